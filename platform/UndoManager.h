@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Records inverse actions in nested groups. Undoing a group runs its actions newest first while
+// registrations made during the undo are collected as the redo group, and the other way round.
+class UndoManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit UndoManager(QObject *parent = nullptr);
+    ~UndoManager() override;
+
+    void beginUndoGrouping();
+    void endUndoGrouping();
+    int groupingLevel() const;
+
+    // Registration outside any open group opens a top-level group that closes by itself at the
+    // next turn of the event loop (or at the next explicit beginUndoGrouping / undo).
+    void registerUndo(std::function<void()> action);
+    void setActionName(const QString &name);
+    QString undoActionName() const;
+    QString redoActionName() const;
+
+    // Counted: registration is on again only after as many enables as disables.
+    void disableUndoRegistration();
+    void enableUndoRegistration();
+    bool isUndoRegistrationEnabled() const;
+
+    bool canUndo() const;
+    bool canRedo() const;
+    void undo();
+    void redo();
+    bool isUndoing() const;
+    bool isRedoing() const;
+    void removeAllActions();
+
+signals:
+    void didUndo();
+    void didRedo();
+    void stackChanged(); // anything that may change canUndo / canRedo / action names
+
+private:
+    struct Group;
+    struct Private;
+    std::unique_ptr<Private> d;
+};
