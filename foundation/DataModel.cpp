@@ -88,14 +88,16 @@ void describeActionItems(ManagedObjectModel &model)
     income.addToOne("account", DataModel::Account, "incomes");
     income.addToMany("fundingSources", DataModel::FundingSource, "income", Rule::Cascade);
 
-    EntityDescription &expense = model.addEntity(EntityDescription(DataModel::Expense, DataModel::ActionItem));
+    EntityDescription &expense =
+        model.addEntity(EntityDescription(DataModel::Expense, DataModel::ActionItem));
     addAttributes(expense, {
                                {"amount", Type::Decimal, decimal(0)},
                                {"amountToEndOfMonth", Type::Decimal, decimal(0), true},
                            });
     expense.addToOne("paymentSource", DataModel::PaymentSource, "expenses");
 
-    EntityDescription &transfer = model.addEntity(EntityDescription(DataModel::Transfer, DataModel::ActionItem));
+    EntityDescription &transfer =
+        model.addEntity(EntityDescription(DataModel::Transfer, DataModel::ActionItem));
     addAttributes(transfer, {
                                 {"amount", Type::Decimal, decimal(0)},
                                 {"overtransfer", Type::Integer, integer(0)},
@@ -111,7 +113,8 @@ void describePaymentSources(ManagedObjectModel &model)
     addAttributes(source, {{"reconciliationDate", Type::Date, None}});
     source.addToMany("expenses", DataModel::Expense, "paymentSource");
 
-    EntityDescription &account = model.addEntity(EntityDescription(DataModel::Account, DataModel::PaymentSource));
+    EntityDescription &account =
+        model.addEntity(EntityDescription(DataModel::Account, DataModel::PaymentSource));
     addAttributes(account, {
                                {"liquid", Type::Boolean, Yes},
                                {"apr", Type::Decimal, decimal(0)},
@@ -169,7 +172,8 @@ void describeEnvelopes(ManagedObjectModel &model)
     budget.addToOne("account", DataModel::Account, "envelopes");
     budget.addToMany("fundingSources", DataModel::FundingSource, "envelope", Rule::Cascade);
 
-    EntityDescription &lineItem = model.addEntity(EntityDescription(DataModel::LineItem, DataModel::Envelope));
+    EntityDescription &lineItem =
+        model.addEntity(EntityDescription(DataModel::LineItem, DataModel::Envelope));
     addAttributes(lineItem, {
                                 {"amount", Type::Decimal, None},
                                 {"sunsetDate", Type::Date, None},
@@ -233,7 +237,8 @@ void describeTransactions(ManagedObjectModel &model)
     transaction.addToOne("envelope", DataModel::Envelope, "transactions");
     transaction.addToOne("destinationEnvelope", DataModel::Envelope, "recipientTransactions");
     transaction.addToOne("creator", DataModel::ActionItem, "createdTransactions");
-    transaction.addToMany("transactionLineItems", DataModel::TransactionLineItem, "transaction", Rule::Cascade);
+    transaction.addToMany("transactionLineItems", DataModel::TransactionLineItem, "transaction",
+                          Rule::Cascade);
     transaction.addToMany("splits", DataModel::SplitRecord, "parent", Rule::Cascade);
 
     EntityDescription &part = model.addEntity(EntityDescription(DataModel::TransactionLineItem));
@@ -270,7 +275,8 @@ Predicate flagAndArchiveFilter(const QString &flag)
     using Op = Predicate::Operator;
     const Predicate byFlag =
         Predicate::compare(flag, Op::Equal, true) || Predicate::compareVariable(flag, Op::Equal, flag);
-    const Predicate byArchive = notArchived() || Predicate::compareVariable("archived", Op::Equal, "archived");
+    const Predicate byArchive =
+        notArchived() || Predicate::compareVariable("archived", Op::Equal, "archived");
     return byFlag && byArchive;
 }
 
@@ -283,17 +289,20 @@ void describeTemplates(ManagedObjectModel &model)
                                   FetchRequest(DataModel::ActionItem, notArchived(), inOrder));
     model.setFetchRequestTemplate(
         DataModel::PastActionItemsTemplate,
-        FetchRequest(DataModel::ActionItem, Predicate::compareVariable("nextDate", Op::LessOrEqual, "NOW") && notArchived(),
+        FetchRequest(DataModel::ActionItem,
+                     Predicate::compareVariable("nextDate", Op::LessOrEqual, "NOW") && notArchived(),
                      inOrder));
     model.setFetchRequestTemplate(DataModel::UnarchivedActionItemsTemplate,
                                   FetchRequest(DataModel::ActionItem, notArchived(), inOrder));
     model.setFetchRequestTemplate(DataModel::LiquidAccountsTemplate,
                                   FetchRequest(DataModel::Account, flagAndArchiveFilter("liquid"), inOrder));
-    model.setFetchRequestTemplate(DataModel::RevolvingDebtsTemplate,
-                                  FetchRequest(DataModel::Debt, flagAndArchiveFilter("isRevolving"), inOrder));
     model.setFetchRequestTemplate(
-        DataModel::FutureTransactionsTemplate,
-        FetchRequest(DataModel::Transaction, Predicate::compareVariable("future", Op::Equal, "future"), inOrder));
+        DataModel::RevolvingDebtsTemplate,
+        FetchRequest(DataModel::Debt, flagAndArchiveFilter("isRevolving"), inOrder));
+    model.setFetchRequestTemplate(DataModel::FutureTransactionsTemplate,
+                                  FetchRequest(DataModel::Transaction,
+                                               Predicate::compareVariable("future", Op::Equal, "future"),
+                                               inOrder));
     const Predicate related = Predicate::compareVariable("creator", Op::Equal, "CREATOR") &&
                               Predicate::compareVariable("date", Op::Equal, "DATE") &&
                               Predicate::compareVariable("future", Op::Equal, "FUTURE");
