@@ -5,9 +5,10 @@
 #include <QString>
 #include <atomic>
 
-// A stored property's name with its attribute or relationship index, looked up once. Every
-// entity of the data model is built by the same description, and inherited properties come
-// first, so the index found in the first object asked holds for every object that has the key.
+// A stored property's name with its attribute or relationship index, remembered from the last
+// lookup. Inherited properties come first in every entity, so the remembered index nearly always
+// holds; it is checked against the name before use, since sibling entities may place a property
+// of the same name elsewhere.
 class PropertyKey
 {
 public:
@@ -16,18 +17,28 @@ public:
     const QString &name() const { return m_name; }
     operator const QString &() const { return m_name; }
 
-    int attribute(const EntityDescription *entity) const { return resolve(m_attribute, entity, true); }
-    int relationship(const EntityDescription *entity) const { return resolve(m_relationship, entity, false); }
+    int attribute(const EntityDescription *entity) const
+    {
+        const int index = m_attribute.load(std::memory_order_relaxed);
+        const auto &all = entity->attributes();
+        if (index >= 0 && size_t(index) < all.size() && all[size_t(index)]->name == m_name)
+            return index;
+        return remember(m_attribute, entity->attributeIndex(m_name));
+    }
+    int relationship(const EntityDescription *entity) const
+    {
+        const int index = m_relationship.load(std::memory_order_relaxed);
+        const auto &all = entity->relationships();
+        if (index >= 0 && size_t(index) < all.size() && all[size_t(index)]->name == m_name)
+            return index;
+        return remember(m_relationship, entity->relationshipIndex(m_name));
+    }
 
 private:
-    int resolve(std::atomic<int> &slot, const EntityDescription *entity, bool attribute) const
+    static int remember(std::atomic<int> &slot, int index)
     {
-        int index = slot.load(std::memory_order_relaxed);
-        if (index < 0) {
-            index = attribute ? entity->attributeIndex(m_name) : entity->relationshipIndex(m_name);
-            if (index >= 0)
-                slot.store(index, std::memory_order_relaxed);
-        }
+        if (index >= 0)
+            slot.store(index, std::memory_order_relaxed);
         return index;
     }
 
