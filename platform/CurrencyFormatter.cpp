@@ -17,6 +17,29 @@ int digitsIn(const QString &sample, const QLocale &locale)
     return digits;
 }
 
+bool takeSign(QString &text, const QLocale &locale)
+{
+    for (const QString &sign : {locale.negativeSign(), QStringLiteral("-")}) {
+        if (text.startsWith(sign)) {
+            text = text.mid(sign.size()).trimmed();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool takeTrailingSign(QString &text, const QLocale &locale)
+{
+    for (const QString &sign : {locale.negativeSign(), QStringLiteral("-")}) {
+        if (text.endsWith(sign)) {
+            text.chop(sign.size());
+            text = text.trimmed();
+            return true;
+        }
+    }
+    return false;
+}
+
 QString patternFrom(const QString &sample, const QString &one)
 {
     QString pattern = sample;
@@ -67,26 +90,42 @@ std::optional<Decimal> CurrencyFormatter::parse(const QString &text) const
     bool negative = false;
     if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')'))) {
         negative = true;
-        rest = rest.mid(1, rest.size() - 2);
+        rest = rest.mid(1, rest.size() - 2).trimmed();
     }
-    for (const QString &symbol : m_symbols)
-        rest.remove(symbol, Qt::CaseInsensitive);
-    rest = rest.trimmed();
+    // The sign may come before the symbol ("-$5"), after it ("$-5") or after the number ("5-").
+    QString sign;
+    if (takeSign(rest, locale()))
+        sign = QStringLiteral("-");
+    rest = withoutSymbol(rest);
+    if (takeTrailingSign(rest, locale()))
+        sign = sign.isEmpty() ? QStringLiteral("-") : QStringLiteral("--");
+    if (sign.size() > 1)
+        return std::nullopt;
 
-    // The sign may sit before or after the symbol, or trail the number.
-    const QString minus = locale().negativeSign();
-    for (const QString &sign : {minus, QStringLiteral("-")}) {
-        if (rest.endsWith(sign)) {
-            rest.chop(sign.size());
-            rest.prepend(QLatin1Char('-'));
-            break;
-        }
-    }
-    auto value = m_numbers.parseMagnitude(rest);
+    auto value = m_numbers.parseMagnitude(sign + rest);
     if (value && negative) {
         if (value->isNegative())
             return std::nullopt; // "(-5)" says minus twice
         value = value->negated();
     }
     return value;
+}
+
+// The symbol counts only at either end, so "5$5" is refused rather than read as 55.
+QString CurrencyFormatter::withoutSymbol(QString text) const
+{
+    for (const QString &symbol : m_symbols) {
+        if (text.startsWith(symbol, Qt::CaseInsensitive)) {
+            text = text.mid(symbol.size()).trimmed();
+            break;
+        }
+    }
+    for (const QString &symbol : m_symbols) {
+        if (text.endsWith(symbol, Qt::CaseInsensitive)) {
+            text.chop(symbol.size());
+            text = text.trimmed();
+            break;
+        }
+    }
+    return text;
 }

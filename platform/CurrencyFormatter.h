@@ -26,6 +26,8 @@ public:
     std::optional<Decimal> parse(const QString &text) const;
 
 private:
+    QString withoutSymbol(QString text) const;
+
     NumberTextFormatter m_numbers;
     int m_fractionDigits = 2;
     QString m_positivePattern; // "%1" stands for the magnitude

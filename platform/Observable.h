@@ -20,7 +20,7 @@ struct ValueChange
 class Observer
 {
 public:
-    Observer() = default;
+    Observer();
     Observer(const Observer &) = delete;
     Observer &operator=(const Observer &) = delete;
     virtual ~Observer();

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,7 +86,7 @@ public:
     void removeObjectFromMany(int relationshipIndex, ManagedObject *object);
     void addObjectToMany(ManagedObject *object, const QString &key);
     void removeObjectFromMany(ManagedObject *object, const QString &key);
-    // Without undo or tracking, but with the inverse kept (for copies and loaders).
+    // Tracked for saving and with the inverse kept, but without undo or notices (for copies).
     void setPrimitiveToOne(int relationshipIndex, ManagedObject *target);
 
     // ---- change tracking ----
@@ -116,16 +117,32 @@ public:
 private:
     friend class ObjectContext;
     friend class SqliteStore;
-    struct Snapshot; // the last saved values, kept only while the object has changes
-    enum : uint8_t { StateInserted = 1, StateDeleted = 2, StateRegistered = 4 };
+    // The last saved values, kept only while the object has changes.
+    struct Snapshot
+    {
+        std::vector<QVariant> values;
+        std::vector<QList<ManagedObject *>> relationships; // a to-one as a list of at most one
+    };
+    enum : uint8_t { StateInserted = 1, StateDeleted = 2, StateRegistered = 4, StateUpdated = 8 };
+    // How a low-level change is made: tracked for saving, registered for undo, announced.
+    enum : int { Silent = 0, TrackBit = 1, UndoBit = 2, NoticeBit = 4, Full = 7 };
 
     void attach(ObjectContext *context, const EntityDescription *entity, ObjectId id);
     void ensureSnapshot();
-    void storeToOne(int relationshipIndex, ManagedObject *target, bool track);
-    void insertIntoMany(int relationshipIndex, ManagedObject *object, qsizetype at, bool track);
-    bool takeFromMany(int relationshipIndex, ManagedObject *object, bool track);
     void markUpdated();
-    bool validateProperties(Error *error, bool inserting);
+    void beforeChange(const QString &key, int mode, std::function<void()> undo);
+    void storeToOne(int index, ManagedObject *target, int mode);
+    void insertIntoMany(int index, ManagedObject *object, qsizetype at, int mode);
+    bool takeFromMany(int index, ManagedObject *object, int mode);
+    void linkToOne(int index, ManagedObject *target, int mode);
+    void linkToMany(int index, ManagedObject *object, int mode);
+    void unlinkToMany(int index, ManagedObject *object, int mode);
+    static void unlinkInverse(ManagedObject *holder, const RelationshipDescription *inverse,
+                              ManagedObject *from, int mode);
+    void checkDestination(const RelationshipDescription *relationship, const ManagedObject *target) const;
+    bool validateProperties(Error *error);
+    void applyDefaults(bool transientOnly);
+    void restoreSnapshot();
 
     ObjectContext *m_context = nullptr;
     const EntityDescription *m_entity = nullptr;

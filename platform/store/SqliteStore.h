@@ -43,7 +43,9 @@ public:
     // Loads every row into an empty context (the context's store must be this one).
     bool loadInto(ObjectContext &context, Error *error);
 
-    // Writes a complete fresh document of the context's live objects at path, atomically.
+    // Writes a complete copy of the context's live objects at path, atomically (temporary file
+    // beside it, then renamed over it). The context is not changed: saveAs() is the one that
+    // moves a context to a new file.
     static bool writeFreshFile(const QString &path, ObjectContext &context, Error *error);
 
     // A hook called before each statement of a write; returning false makes that write fail.
@@ -52,15 +54,21 @@ public:
     void setWriteHook(WriteHook hook) { m_writeHook = std::move(hook); }
     static void setFreshFileWriteHook(WriteHook hook); // the same, for writeFreshFile
 
-private:
-    friend class ObjectContext;
+public:
+    // Internal to the store and its context.
     struct Changes;
     struct Writer;
+
+private:
+    friend class ObjectContext;
     // Writes inserted, updated and deleted objects in one transaction; fills assigned keys.
     bool writeChanges(Changes &changes, Error *error);
+    static bool writeFresh(const QString &path, const ManagedObjectModel &model, const Changes &all,
+                           Error *error);
 
     QString m_path;
     std::shared_ptr<const ManagedObjectModel> m_model;
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<Writer> m_writer;
     WriteHook m_writeHook;
 };

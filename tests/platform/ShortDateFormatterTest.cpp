@@ -1,6 +1,8 @@
 #include "platform/ShortDateFormatter.h"
 #include "platform/Clock.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 #include <thread>
 
