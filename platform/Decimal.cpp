@@ -515,7 +515,7 @@ Decimal Decimal::sum(const Decimal &a, const Decimal &b, bool subtract)
 
     if (shift <= 19 && x.m_coefficient < Small) {
         // Both aligned coefficients stay below 10^38, so their sum fits in 128 bits.
-        const u128 xc = x.m_coefficient * Pow10[shift];
+        const u128 xc = static_cast<u128>(static_cast<u64>(x.m_coefficient)) * Pow10u64(shift);
         const u128 yc = y.m_coefficient;
         if (xNegative == yNegative)
             return fromParts(xc + yc, y.m_exponent, xNegative);
@@ -661,7 +661,7 @@ int Decimal::compare(const Decimal &other) const
         const int shift = x.m_exponent - y.m_exponent;
         int order; // x against y
         if (shift <= 19 && x.m_coefficient < Small) {
-            const u128 xc = x.m_coefficient * Pow10[shift];
+            const u128 xc = static_cast<u128>(static_cast<u64>(x.m_coefficient)) * Pow10u64(shift);
             order = xc < y.m_coefficient ? -1 : (xc > y.m_coefficient ? 1 : 0);
         } else {
             const int xTop = x.m_exponent + digitCount(x.m_coefficient);
