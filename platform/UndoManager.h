@@ -8,6 +8,7 @@
 
 // Records inverse actions in nested groups. Undoing a group runs its actions newest first while
 // registrations made during the undo are collected as the redo group, and the other way round.
+// Main thread only: implicit groups close on the event loop, and actions touch the model freely.
 class UndoManager : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     // Registration outside any open group opens a top-level group that closes by itself at the
     // next turn of the event loop (or at the next explicit beginUndoGrouping / undo).
     void registerUndo(std::function<void()> action);
+    void registerUndo(std::function<void()> action, const QString &actionName);
     void setActionName(const QString &name);
     QString undoActionName() const;
     QString redoActionName() const;
@@ -37,6 +39,7 @@ public:
     void redo();
     bool isUndoing() const;
     bool isRedoing() const;
+    // Empties both stacks and whatever open groups hold; open groups stay open.
     void removeAllActions();
 
 signals:
@@ -45,6 +48,8 @@ signals:
     void stackChanged(); // anything that may change canUndo / canRedo / action names
 
 private:
+    void replay(bool forward);
+
     struct Group;
     struct Private;
     std::unique_ptr<Private> d;
