@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDebug>
 #include <QMetaType>
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -10,6 +12,8 @@
 // Exact decimal money: up to 38 significant digits (an unsigned 128-bit coefficient, a sign and a
 // base-10 exponent). Arithmetic is exact and rounds half-even to 38 digits only when a result
 // needs more. Division by zero and overflow throw DecimalError; there is no not-a-number.
+// Range: magnitudes below 1e128 (anything larger throws Overflow); nothing finer than 1e-127 is
+// kept, results are rounded half-even to that quantum, so anything below 0.5e-127 becomes zero.
 class Decimal
 {
 public:
@@ -25,9 +29,10 @@ public:
     // Narrows to single precision first, then converts that float exactly enough that whole
     // numbers and values exact in single precision come out exact.
     static Decimal fromFloat(double value);
-    // Canonical text or any plain decimal text ("-12.50", "3e-5", "+7"); nullopt when not a number.
+    // Canonical text or any plain decimal text ("-12.50", "3e-5", "+7"); more than 38 digits round
+    // half-even. nullopt when not a number or too large to hold.
     static std::optional<Decimal> fromString(QStringView text);
-    // Throws DecimalError on text that is not a number.
+    // Throws DecimalError (NotANumber) on text that is not a number, Overflow when too large.
     static Decimal parse(QStringView text);
 
     // Missing operands are ignored; on a tie the first operand wins; both missing gives nullopt.
@@ -84,12 +89,20 @@ public:
     int exponent() const { return m_exponent; }
 
 private:
+    static Decimal fromParts(unsigned __int128 coefficient, int64_t exponent, bool negative);
+    static Decimal fromWide(const std::array<uint64_t, 4> &limbs, int64_t exponent, bool negative,
+                            bool sticky);
+    static Decimal sum(const Decimal &a, const Decimal &b, bool subtract);
+    template <typename Char> static bool parseText(const Char *text, qsizetype length, Decimal &out);
+    QString format(int minFraction) const;
+
     unsigned __int128 m_coefficient = 0;
     int32_t m_exponent = 0;
     bool m_negative = false;
 };
 
 size_t qHash(const Decimal &value, size_t seed = 0);
+QDebug operator<<(QDebug debug, const Decimal &value);
 
 template <> struct std::hash<Decimal>
 {
