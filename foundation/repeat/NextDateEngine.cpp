@@ -2,6 +2,7 @@
 
 #include "foundation/repeat/RepeatCalendar.h"
 #include "foundation/repeat/YearIntToArrayTransformer.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -317,6 +318,11 @@ void NextDateEngine::awakeFromInsert(const QDate &today)
 {
     setNextDate(today);
     initializeForReport(-1);
+}
+
+void NextDateEngine::awakeFromInsert()
+{
+    awakeFromInsert(Clock::today());
 }
 
 void NextDateEngine::awakeFromFetch()

@@ -46,6 +46,7 @@ public:
     void valueChanged(const QString &key);
 
     void awakeFromInsert(const QDate &today);
+    void awakeFromInsert();
     void awakeFromFetch();
 
     static QDate closestWeekdateTo(const QDate &date, int closestWeekday);

@@ -1,15 +1,17 @@
 #include "foundation/repeat/RepeatCalendar.h"
 
+#include "platform/CalendarDay.h"
+
 #include <algorithm>
 
 QDate RepeatCalendar::distantFuture()
 {
-    return QDate(4001, 1, 1);
+    return CalendarDay::distantFuture();
 }
 
 QDate RepeatCalendar::distantPast()
 {
-    return QDate(1, 1, 1);
+    return CalendarDay::distantPast();
 }
 
 int RepeatCalendar::weekday(const QDate &date)
@@ -19,7 +21,7 @@ int RepeatCalendar::weekday(const QDate &date)
 
 int RepeatCalendar::lastDayOfMonth(const QDate &date)
 {
-    return date.daysInMonth();
+    return CalendarDay::lastDayOfMonth(date);
 }
 
 QDate RepeatCalendar::dayInMonthAfter(const QDate &date, int months, int day)

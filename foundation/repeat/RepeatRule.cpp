@@ -1,6 +1,7 @@
 #include "foundation/repeat/RepeatRule.h"
 
 #include "foundation/repeat/RepeatCalendar.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -111,6 +112,11 @@ void RepeatRule::setEnds(int value)
 void RepeatRule::awakeFromInsert(const QDate &today)
 {
     setNextDate(today);
+}
+
+void RepeatRule::awakeFromInsert()
+{
+    awakeFromInsert(Clock::today());
 }
 
 void RepeatRule::awakeFromFetch()

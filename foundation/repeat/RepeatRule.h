@@ -41,6 +41,7 @@ struct RepeatRule
 
     // Set-up of a new item and of a loaded one.
     void awakeFromInsert(const QDate &today);
+    void awakeFromInsert();
     void awakeFromFetch();
 
     bool hasEnded() const;

@@ -4,6 +4,15 @@
 #include "foundation/repeat/RepeatCalendar.h"
 #include "foundation/repeat/WeekIntToArrayTransformer.h"
 #include "foundation/repeat/YearIntToArrayTransformer.h"
+#include "platform/ShortDateFormatter.h"
+
+Error RepeatValidator::Result::error(const QVariant &validationObject) const
+{
+    if (passed)
+        return Error();
+    return Error(Error::CocoaDomain, Error::ValidationCode,
+                 {{Error::LocalizedDescriptionKey, message}, {Error::ValidationObjectKey, validationObject}});
+}
 
 RepeatValidator::Result RepeatValidator::failure(const QString &text) const
 {
@@ -27,7 +36,8 @@ RepeatValidator::Result RepeatValidator::validateNextDate(QDate &date) const
         return {};
     }
     if (date.year() < 2010 && !m_subject.archived) {
-        const QString text = m_subject.formatDate ? m_subject.formatDate(date) : date.toString(Qt::ISODate);
+        const QString text =
+            m_subject.formatDate ? m_subject.formatDate(date) : ShortDateFormatter::shared().format(date);
         return failure(
             QStringLiteral(
                 "Next event date (%1) is too far in the past. Please change to the next future date.")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/repeat/RepeatRule.h"
+#include "platform/Error.h"
 
 #include <QString>
 #include <functional>
@@ -17,13 +18,16 @@ public:
         QString entityName;
         QString name;
         bool archived = false;
-        std::function<QString(const QDate &)> formatDate; // the shared date formatter; ISO when unset
+        std::function<QString(const QDate &)> formatDate; // the shared short date formatter when unset
     };
 
     struct Result
     {
         bool passed = true;
         QString message; // empty when passed
+
+        // The validation error to hand back, naming the object that failed; the null error when passed.
+        Error error(const QVariant &validationObject) const;
     };
 
     explicit RepeatValidator(const RepeatRule &rule, Subject subject)

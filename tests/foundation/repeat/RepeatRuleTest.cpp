@@ -3,6 +3,7 @@
 #include "foundation/repeat/DateInfoCache.h"
 #include "foundation/repeat/NextDateEngine.h"
 #include "foundation/repeat/RepeatRule.h"
+#include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,9 @@ TEST(RepeatRule, LoadingFillsMissingFieldsAndDropsAStrayEndDate)
     EXPECT_EQ(rule.customRepeatRule, RepeatRule::MonthlyOnDays); // a custom rule is left as it is
 
     RepeatRule fresh;
-    fresh.awakeFromInsert(ymd(2026, 6, 5));
+    Clock::setToday(ymd(2026, 6, 5));
+    fresh.awakeFromInsert();
+    Clock::resetToday();
     EXPECT_EQ(fresh.nextDate, ymd(2026, 6, 5));
     EXPECT_EQ(fresh.daysOfMonth, days({5}));
     EXPECT_EQ(fresh.daysOfWeek, days({6})); // a Friday

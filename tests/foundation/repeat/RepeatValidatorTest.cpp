@@ -53,6 +53,23 @@ TEST(RepeatValidator, NextDate)
     }
 }
 
+TEST(RepeatValidator, FailureBecomesAValidationErrorNamingTheObject)
+{
+    RepeatRule rule = customRule(RepeatRule::WeeklyOnDays);
+    rule.nextDate = ymd(2026, 3, 3);
+    rule.daysOfWeek = days({2});
+    quint32 mask = days({2});
+    const RepeatValidator::Result result = RepeatValidator(rule, rent()).validateDaysOfWeek(mask);
+    const Error error = result.error(QStringLiteral("the rent"));
+    EXPECT_EQ(error.domain(), Error::CocoaDomain);
+    EXPECT_EQ(error.code(), 1024);
+    EXPECT_EQ(error.localizedDescription(), Weekly);
+    EXPECT_EQ(error.userInfo().value(Error::ValidationObjectKey).toString(), "the rent");
+
+    mask = days({3});
+    EXPECT_TRUE(RepeatValidator(rule, rent()).validateDaysOfWeek(mask).error({}).isNull());
+}
+
 TEST(RepeatValidator, Masks)
 {
     enum Kind { WeekMask, MonthMask, DayMask };
