@@ -2,6 +2,7 @@
 
 #include "foundation/ApplicationServices.h"
 #include "foundation/ObjectCopier.h"
+#include "foundation/colors/ColorPalette.h"
 #include "platform/ThreadCache.h"
 #include "platform/store/ObjectContext.h"
 
@@ -95,7 +96,8 @@ QString ManagedCorvalenObject::defaultName() const
 
 std::optional<QColor> ManagedCorvalenObject::rowColorAtIndex(int row, bool inOutlineView) const
 {
-    // Until the row colour table is wired in, archived rows keep the table's own colouring too.
+    if (isArchivedObject())
+        return ColorPalette::archiveColorAtIndex(row);
     return std::nullopt;
 }
 

@@ -72,7 +72,7 @@ public:
     QString name() const;
     void setName(const QString &name);
     int order() const;
-    void setOrder(int order);
+    virtual void setOrder(int order);
     bool archived() const;
     bool autoArchive() const;
     void setAutoArchive(bool autoArchive);
