@@ -70,3 +70,48 @@ TEST(RowColour, ArchivedRowsTakeTheArchiveColourOfTheirParity)
 }
 
 } // namespace
+
+namespace {
+
+TEST(RepeatRuleFields, TheStoredRuleGoesToTheEngineAndBack)
+{
+    ObjectContext context(DataModel::foundation());
+    ActionObject *item = insertItem(context);
+    RepeatRule rule;
+    rule.nextDate = QDate(2026, 5, 31);
+    rule.repeatRule = RepeatRule::Custom;
+    rule.customRepeatRule = RepeatRule::MonthlyOnLastWeekdays;
+    rule.repeatMultiplier = 3;
+    rule.daysOfWeek = 0x41;
+    rule.daysOfMonth = 1u << 27;
+    rule.monthsOfYear = 0xfff;
+    rule.ends = RepeatRule::EndsAfterTimes;
+    rule.endDate = QDate(2027, 1, 1);
+    rule.repeatTimes = 4;
+    rule.dayIndex = 6;
+    rule.closestWeekday = 3;
+    rule.mappedEventDate = QDate(2026, 5, 29);
+    item->setRepeatRuleFields(rule);
+
+    const RepeatRule back = item->repeatRuleFields();
+    EXPECT_EQ(back.nextDate, rule.nextDate);
+    EXPECT_EQ(back.repeatRule, rule.repeatRule);
+    EXPECT_EQ(back.customRepeatRule, rule.customRepeatRule);
+    EXPECT_EQ(back.repeatMultiplier, rule.repeatMultiplier);
+    EXPECT_EQ(back.daysOfWeek, rule.daysOfWeek);
+    EXPECT_EQ(back.daysOfMonth, rule.daysOfMonth);
+    EXPECT_EQ(back.monthsOfYear, rule.monthsOfYear);
+    EXPECT_EQ(back.ends, rule.ends);
+    EXPECT_EQ(back.endDate, rule.endDate);
+    EXPECT_EQ(back.repeatTimes, rule.repeatTimes);
+    EXPECT_EQ(back.dayIndex, rule.dayIndex);
+    EXPECT_EQ(back.closestWeekday, rule.closestWeekday);
+    EXPECT_EQ(back.mappedEventDate, rule.mappedEventDate);
+
+    Error error;
+    ASSERT_TRUE(context.save(&error));
+    item->setRepeatRuleFields(item->repeatRuleFields());
+    EXPECT_FALSE(item->hasChanges()); // writing an unchanged rule is no edit
+}
+
+} // namespace
