@@ -89,6 +89,18 @@ int ManagedCorvalenObject::suggestOrder() const
     return all.last()->value(OrderKey).toInt() + 1;
 }
 
+int ManagedCorvalenObject::nextOrderAmong(const QList<ManagedObject *> &siblings) const
+{
+    std::optional<int> highest;
+    for (ManagedObject *sibling : siblings) {
+        auto *other = dynamic_cast<ManagedCorvalenObject *>(sibling);
+        if (!other || other == this || other->isDeleted())
+            continue;
+        highest = std::max(highest.value_or(other->order()), other->order());
+    }
+    return highest ? *highest + 1 : 0;
+}
+
 QString ManagedCorvalenObject::defaultName() const
 {
     return entity()->name();

@@ -120,3 +120,39 @@ TEST_F(DefaultOrder, EnvelopesCountAmongTheirOwnersEnvelopes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PartsOrder, TransactionsAndSplitsCountAmongTheirOwnersParts)
+{
+    Household home;
+    ManagedAccountObject *checking = home.account("Checking", 0);
+    ManagedAccountObject *savings = home.account("Savings", 1);
+    ManagedEnvelopeObject *main = checking->primaryBudget();
+    for (int order : {0, 4})
+        home.transaction("old", main, ManagedTransactionObject::Deposit, Household::Today)->setOrder(order);
+    home.transaction("elsewhere", savings->primaryBudget(), 0, Household::Today)->setOrder(40);
+
+    ManagedTransactionObject *added =
+        home.transaction({}, main, ManagedTransactionObject::Deposit, Household::Today);
+    added->setName(QString());
+    added->setDefaultOrder();
+    EXPECT_EQ(added->order(), 5);
+
+    auto *split = home.insert<ManagedSplitRecord>(DataModel::SplitRecord);
+    split->setParent(added);
+    split->setDefaultOrder();
+    EXPECT_EQ(split->order(), 0);
+    EXPECT_EQ(split->name(), "New Split Record 1");
+    auto *second = home.insert<ManagedSplitRecord>(DataModel::SplitRecord);
+    second->setParent(added);
+    second->setDefaultOrder();
+    EXPECT_EQ(second->name(), "New Split Record 2");
+    auto *subsplit = home.insert<ManagedSplitRecord>(DataModel::SplitRecord);
+    subsplit->setSplitParent(split);
+    subsplit->setDefaultOrder();
+    EXPECT_EQ(subsplit->order(), 0);
+    EXPECT_EQ(subsplit->name(), "New Subsplit Record 1");
+}
+
+} // namespace
