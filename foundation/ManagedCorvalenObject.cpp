@@ -12,6 +12,8 @@ ManagedCorvalenObject::~ManagedCorvalenObject()
 {
     if (m_observer)
         m_observer->stopObserving(this);
+    // An override may decline (objects of a report context do); the link goes all the same.
+    setObserver(nullptr);
     if (m_observedParts) {
         for (ManagedCorvalenObject *part : *m_observedParts)
             if (part->m_observer == this)

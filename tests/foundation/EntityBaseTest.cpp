@@ -260,3 +260,38 @@ TEST_F(EntityBase, ObjectsFindTheirDocumentOnlyInTheMainContext)
 }
 
 } // namespace
+
+namespace {
+
+// Stops nothing, as owners in a report context do.
+class IdleOwner : public ActionObject
+{
+public:
+    void startObserving(ManagedCorvalenObject *object) override { ActionObject::startObserving(object); }
+    void stopObserving(ManagedCorvalenObject *) override {}
+};
+
+TEST(ObserverLink, AnOwnerThatDeclinesToStopIsStillCutWhenItsPartGoes)
+{
+    auto built = std::make_shared<ManagedObjectModel>();
+    DataModel::describe(*built);
+    DataModel::registerFoundationClasses(*built);
+    built->setClass<IdleOwner>(DataModel::Account);
+    built->finalize();
+    std::shared_ptr<const ManagedObjectModel> model = std::move(built);
+
+    ObjectContext owners(model);
+    auto *owner = dynamic_cast<IdleOwner *>(owners.insertNewObject(DataModel::Account));
+    ASSERT_NE(owner, nullptr);
+    {
+        ObjectContext parts(model);
+        auto *part = dynamic_cast<ManagedCorvalenObject *>(parts.insertNewObject(DataModel::Income));
+        owner->startObserving(part);
+    }
+    // The owner's going away must not touch the part that is already gone.
+    auto *other = dynamic_cast<ManagedCorvalenObject *>(owners.insertNewObject(DataModel::Income));
+    owner->startObserving(other);
+    EXPECT_EQ(other->observer(), owner);
+}
+
+} // namespace
