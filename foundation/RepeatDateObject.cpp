@@ -73,11 +73,14 @@ void RepeatDateObject::storeRuleFields(const RepeatRule &rule, bool primitive)
     };
     store(NextDateKey, nextDate() != rule.nextDate, dateVariant(rule.nextDate));
     store(RepeatRuleKey, repeatRule() != rule.repeatRule, intVariant(rule.repeatRule));
-    store(CustomRepeatRuleKey, customRepeatRule() != rule.customRepeatRule, intVariant(rule.customRepeatRule));
-    store(RepeatMultiplierKey, repeatMultiplier() != rule.repeatMultiplier, intVariant(rule.repeatMultiplier));
+    store(CustomRepeatRuleKey, customRepeatRule() != rule.customRepeatRule,
+          intVariant(rule.customRepeatRule));
+    store(RepeatMultiplierKey, repeatMultiplier() != rule.repeatMultiplier,
+          intVariant(rule.repeatMultiplier));
     store(DaysOfWeekKey, quint32(daysOfWeek()) != rule.daysOfWeek, intVariant(qint32(rule.daysOfWeek)));
     store(DaysOfMonthKey, quint32(daysOfMonth()) != rule.daysOfMonth, intVariant(qint32(rule.daysOfMonth)));
-    store(MonthsOfYearKey, quint32(monthsOfYear()) != rule.monthsOfYear, intVariant(qint32(rule.monthsOfYear)));
+    store(MonthsOfYearKey, quint32(monthsOfYear()) != rule.monthsOfYear,
+          intVariant(qint32(rule.monthsOfYear)));
     store(EndsKey, ends() != rule.ends, intVariant(rule.ends));
     store(EndDateKey, endDate() != rule.endDate, dateVariant(rule.endDate));
     store(RepeatTimesKey, quint32(std::max(repeatTimes(), 0)) != rule.repeatTimes,
@@ -195,7 +198,7 @@ bool RepeatDateObject::validateValue(QVariant &value, const QString &key, Error 
         result = validator.validateNextDate(date);
         if (result.passed && value.isValid())
             value = date;
-    } else if (value.isValid() || key != MonthsOfYearKey.name()) {
+    } else {
         quint32 mask = quint32(value.toLongLong());
         if (key == DaysOfWeekKey.name())
             result = validator.validateDaysOfWeek(mask);

@@ -143,10 +143,9 @@ protected:
     virtual void setUpFetched();
     void setLoaded(bool loaded) { m_loaded = loaded; }
 
-    // The entity and name the validation messages start with.
-    virtual QString validationEntityName() const;
-
 private:
+    // The entity the validation messages start with.
+    QString validationEntityName() const;
     // Runs one engine step on a copy of the stored rule and stores what the step changed.
     template <class Step> auto withEngine(Step &&step);
     void storeRuleFields(const RepeatRule &rule, bool primitive);
