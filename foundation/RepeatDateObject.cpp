@@ -12,15 +12,38 @@
 template <class Step> auto RepeatDateObject::withEngine(Step &&step)
 {
     RepeatRule rule = repeatRuleFields();
+    keepChainInStep(rule);
     NextDateEngine engine(rule, m_dateInfoCache, this);
+    // Every step that reshapes the rule empties the chain itself, so the chain now follows the
+    // rule as the step left it.
+    const auto finish = [&] {
+        storeRuleFields(rule, false);
+        m_chainShape = shapeOf(rule);
+    };
     if constexpr (std::is_void_v<std::invoke_result_t<Step, NextDateEngine &, RepeatRule &>>) {
         step(engine, rule);
-        storeRuleFields(rule, false);
+        finish();
     } else {
         auto result = step(engine, rule);
-        storeRuleFields(rule, false);
+        finish();
         return result;
     }
+}
+
+RepeatDateObject::RuleShape RepeatDateObject::shapeOf(const RepeatRule &rule)
+{
+    return {rule.repeatRule, rule.customRepeatRule, rule.repeatMultiplier,
+            rule.daysOfWeek, rule.daysOfMonth,      rule.monthsOfYear,
+            rule.ends,       rule.endDate,          rule.closestWeekday};
+}
+
+void RepeatDateObject::keepChainInStep(const RepeatRule &rule)
+{
+    const RuleShape shape = shapeOf(rule);
+    if (m_chainShape == shape)
+        return;
+    m_dateInfoCache.clear();
+    m_chainShape = shape;
 }
 
 RepeatRule RepeatDateObject::repeatRuleFields() const
@@ -115,6 +138,7 @@ void RepeatDateObject::setEnds(int ends)
 void RepeatDateObject::datesChanged()
 {
     m_dateInfoCache.clear();
+    m_chainShape = shapeOf(repeatRuleFields());
     refreshUpcomingAmount();
 }
 
@@ -224,6 +248,7 @@ DateInfoPtr RepeatDateObject::dateAfter(const QDate &date, qint32 dayIndex, quin
                                         const QVariantMap &options)
 {
     RepeatRule rule = repeatRuleFields();
+    keepChainInStep(rule);
     NextDateEngine engine(rule, m_dateInfoCache, this);
     return engine.dateAfter(date, dayIndex, repeatTimes);
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <optional>
 
 // The stored repeat rule of a scheduled item, driven by the repeat engine. The stored fields are
 // the truth: each engine step copies them into a RepeatRule, runs, and stores what changed. The
@@ -151,7 +152,23 @@ private:
     void storeRuleFields(const RepeatRule &rule, bool primitive);
     // After a plain store of a rule field.
     void datesChanged();
+    // Empties the chain when the fields that shape the occurrences are no longer those it was
+    // computed with: an undo or a copy restores fields without going through the edits.
+    void keepChainInStep(const RepeatRule &rule);
+
+    // What decides the occurrences, as against where the item stands among them.
+    struct RuleShape
+    {
+        int repeatRule, customRepeatRule, repeatMultiplier;
+        quint32 daysOfWeek, daysOfMonth, monthsOfYear;
+        int ends;
+        QDate endDate;
+        int closestWeekday;
+        friend bool operator==(const RuleShape &, const RuleShape &) = default;
+    };
+    static RuleShape shapeOf(const RepeatRule &rule);
 
     DateInfoCache m_dateInfoCache;
+    std::optional<RuleShape> m_chainShape;
     bool m_loaded = false;
 };
