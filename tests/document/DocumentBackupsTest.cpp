@@ -14,7 +14,8 @@ struct BackupFixture : ::testing::Test
     BackupFixture()
     {
         UserDefaults::useFile(dir.filePath(QStringLiteral("settings.ini")));
-        UserDefaults::standard().setValue(dir.filePath(QStringLiteral("backups")), QStringLiteral("backupDirectory"));
+        UserDefaults::standard().setValue(dir.filePath(QStringLiteral("backups")),
+                                          QStringLiteral("backupDirectory"));
         Clock::setNowUtc(QDateTime(QDate(2026, 3, 10), QTime(9, 30, 5), Qt::UTC));
         Clock::setToday(QDate(2026, 3, 10));
         document = dir.filePath(QStringLiteral("Home.cvl3"));
@@ -48,18 +49,14 @@ TEST(DocumentBackupsDue, FollowsTheFrequencyMeasuredToTodaysStart)
         bool due;
     };
     const Case cases[] = {
-        {3, at(2026, 3, 2), true},       // eight days
-        {3, at(2026, 3, 10, 8), false},  // made this morning
-        {3, at(2026, 3, 3), false},      // exactly seven days is not more than seven
-        {2, at(2026, 3, 9, 15), false},  // yesterday afternoon: less than a day before midnight
-        {2, at(2026, 3, 8, 23), true},
-        {4, at(2026, 2, 7), true},
-        {4, at(2026, 2, 9), false},
-        {2, QDateTime(), true},          // never backed up
-        {4, QDateTime(), true},
-        {1, QDateTime(), false},         // backups happen at save time instead
-        {5, QDateTime(), false},
-        {0, at(2000, 1, 1), false},
+        {3, at(2026, 3, 2), true},      // eight days
+        {3, at(2026, 3, 10, 8), false}, // made this morning
+        {3, at(2026, 3, 3), false},     // exactly seven days is not more than seven
+        {2, at(2026, 3, 9, 15), false}, // yesterday afternoon: less than a day before midnight
+        {2, at(2026, 3, 8, 23), true},  {4, at(2026, 2, 7), true},
+        {4, at(2026, 2, 9), false},     {2, QDateTime(), true},  // never backed up
+        {4, QDateTime(), true},         {1, QDateTime(), false}, // backups happen at save time instead
+        {5, QDateTime(), false},        {0, at(2000, 1, 1), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DocumentBackups::isBackupDue(c.frequency, c.newest, today), c.due)
@@ -74,7 +71,8 @@ TEST_F(DocumentBackupsCopy, CopiesIntoTheIdentifiersFolderWithTheTime)
     ASSERT_TRUE(DocumentBackups::backupFromPath(document, QStringLiteral("abc-123"), &error));
     const QStringList names = DocumentBackups::backUps(QStringLiteral("abc-123"));
     ASSERT_EQ(names, QStringList{QStringLiteral("Home-2026-03-10 09:30:05 +0000.cvl3")});
-    QFile copy(QDir(DocumentBackups::backupDirectoryForName(QStringLiteral("abc-123"))).filePath(names.first()));
+    QFile copy(
+        QDir(DocumentBackups::backupDirectoryForName(QStringLiteral("abc-123"))).filePath(names.first()));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), QByteArray("household bytes"));
     EXPECT_EQ(DocumentBackups::newestBackupTime(QStringLiteral("abc-123")), Clock::nowUtc());
