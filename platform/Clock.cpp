@@ -15,7 +15,12 @@ QDate Clock::today()
     QMutexLocker locker(&pinLock);
     if (pinnedDay)
         return *pinnedDay;
-    return QDate::currentDate();
+    return dayOf(QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
+}
+
+QDate Clock::dayOf(const QDateTime &instant, const QTimeZone &zone)
+{
+    return instant.toTimeZone(zone).date();
 }
 
 void Clock::setToday(const QDate &day)

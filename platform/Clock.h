@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QTimeZone>
 
 // The one place that reads the current day and instant, so that tests can pin both.
 //
@@ -16,6 +17,8 @@ public:
     static QDate today();
     static void setToday(const QDate &day);
     static void resetToday();
+    // The calendar day an instant falls on in a zone; today() is this for now and the system zone.
+    static QDate dayOf(const QDateTime &instant, const QTimeZone &zone);
 
     // The current instant in UTC (backup times), or the pinned instant.
     static QDateTime nowUtc();

@@ -261,9 +261,19 @@ Decimal Decimal::fromParts(u128 coefficient, int64_t exponent, bool negative)
         return {};
     if (coefficient >= Limit || exponent < MinExponent)
         return fromWide(U256(coefficient).limb, exponent, negative, false);
-    while ((static_cast<u64>(coefficient) & 1) == 0 && coefficient % 10 == 0) {
-        coefficient /= 10;
-        ++exponent;
+    if ((static_cast<u64>(coefficient) & 1) == 0) {
+        while ((coefficient >> 64) != 0 && coefficient % 10 == 0) {
+            coefficient /= 10;
+            ++exponent;
+        }
+        u64 narrow = static_cast<u64>(coefficient);
+        if ((coefficient >> 64) == 0) {
+            while (narrow % 10 == 0) {
+                narrow /= 10;
+                ++exponent;
+            }
+            coefficient = narrow;
+        }
     }
     if (exponent > MaxAdjustedExponent - MaxDigits + 1 &&
         exponent + digitCount(coefficient) - 1 > MaxAdjustedExponent)

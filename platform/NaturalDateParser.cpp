@@ -54,9 +54,10 @@ std::optional<QDate> NaturalDateParser::parse(const QString &text)
     if (phrase == QLatin1String("yesterday"))
         return today.addDays(-1);
 
-    static const QRegularExpression next(QStringLiteral("^next (\\w+)$"));
-    static const QRegularExpression ahead(QStringLiteral("^in (\\d{1,6}) (\\w+)$"));
-    static const QRegularExpression ago(QStringLiteral("^(\\d{1,6}) (\\w+) ago$"));
+    // One pattern object per thread: QRegularExpression is reentrant, not thread-safe.
+    thread_local const QRegularExpression next(QStringLiteral("^next (\\w+)$"));
+    thread_local const QRegularExpression ahead(QStringLiteral("^in (\\d{1,6}) (\\w+)$"));
+    thread_local const QRegularExpression ago(QStringLiteral("^(\\d{1,6}) (\\w+) ago$"));
     if (const auto m = next.match(phrase); m.hasMatch()) {
         const auto unit = unitNamed(m.captured(1));
         if (unit && !m.captured(1).endsWith(QLatin1Char('s')))

@@ -23,7 +23,7 @@ public:
     // separator is "." is refused rather than read as 15.
     std::optional<Decimal> parseMagnitude(const QString &text) const;
 
-    // Lowercases nothing; drops every kind of space the locales use (plain, no-break, narrow).
+    // Drops every kind of space the locales use (plain, no-break, narrow).
     static QString withoutSpaces(const QString &text);
     static bool isSpace(QChar c);
 

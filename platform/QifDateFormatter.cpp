@@ -12,7 +12,8 @@ QString QifDateFormatter::format(const QDate &day)
 
 std::optional<QDate> QifDateFormatter::parse(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
+    // One pattern object per thread: QRegularExpression is reentrant, not thread-safe.
+    thread_local const QRegularExpression pattern(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

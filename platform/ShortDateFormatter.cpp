@@ -7,25 +7,26 @@
 
 namespace {
 // "dd" and "MM" in the locale's pattern become "d" and "M", which read one or two digits, so
-// that "5.3.24" is as good as "05.03.24".
+// that "5.3.24" is as good as "05.03.24". Month and weekday names ("MMM", "ddd") stay.
 QString relaxed(QString format)
 {
-    static const QRegularExpression day(QStringLiteral("d+"));
-    static const QRegularExpression month(QStringLiteral("M{1,2}(?!M)"));
+    // One pattern object per thread: QRegularExpression is reentrant, not thread-safe.
+    thread_local const QRegularExpression day(QStringLiteral("(?<!d)dd(?!d)"));
+    thread_local const QRegularExpression month(QStringLiteral("(?<!M)MM(?!M)"));
     format.replace(day, QStringLiteral("d"));
     return format.replace(month, QStringLiteral("M"));
 }
 
 QString withYear(QString format, const QString &year)
 {
-    static const QRegularExpression years(QStringLiteral("y+"));
+    thread_local const QRegularExpression years(QStringLiteral("y+"));
     return format.replace(years, year);
 }
 
 // A four-digit year is exactly four digits; Qt would otherwise take "24" as the year 24.
 bool hasFourDigitYear(const QString &text)
 {
-    static const QRegularExpression fourDigits(QStringLiteral("(^|\\D)\\d{4}(\\D|$)"));
+    thread_local const QRegularExpression fourDigits(QStringLiteral("(^|\\D)\\d{4}(\\D|$)"));
     return fourDigits.match(text).hasMatch();
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/ThreadCache.h"
 
+#include "platform/CorvalenException.h"
+
 #include <QHash>
 #include <unordered_map>
 
@@ -61,4 +63,10 @@ bool ThreadCache::hasObject(const QString &className, const QString &key)
 void ThreadCache::removeObject(const QString &className, const QString &key)
 {
     objectSlots().erase(ObjectKey{className, key});
+}
+
+void ThreadCache::throwTypeMismatch(const QString &className, const QString &key)
+{
+    throw CorvalenException(
+        QStringLiteral("Per-thread cache entry %1/%2 already holds another type").arg(className, key));
 }

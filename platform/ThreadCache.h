@@ -26,14 +26,18 @@ public:
 
     // The calling thread's object under (class name, key), built by `make` on first use. `make`
     // returns a T, a std::unique_ptr<T> or a std::shared_ptr<T>. The reference stays valid until
-    // the key is removed or the thread ends; never hand it to another thread.
+    // the key is removed or the thread ends; never hand it to another thread. Asking for a key
+    // that holds another type throws CorvalenException.
     template <class T, class Factory>
     static T &object(const QString &className, const QString &key, Factory &&make)
     {
         Entry &entry = entryFor(className, key);
-        if (!entry.pointer || *entry.type != typeid(T)) {
+        if (!entry.pointer) {
             entry.pointer = wrap<T>(std::forward<Factory>(make)());
             entry.type = &typeid(T);
+        } else if (*entry.type != typeid(T)) {
+            // Replacing it would leave the first owner's reference dangling.
+            throwTypeMismatch(className, key);
         }
         return *static_cast<T *>(entry.pointer.get());
     }
@@ -49,6 +53,7 @@ public:
 
 private:
     static Entry &entryFor(const QString &className, const QString &key);
+    [[noreturn]] static void throwTypeMismatch(const QString &className, const QString &key);
 
     template <class T, class Made> static std::shared_ptr<void> wrap(Made &&made)
     {

@@ -22,6 +22,24 @@ TEST_F(ClockTest, TodayIsTheLocalCalendarDay)
     EXPECT_TRUE(today == before || today == after);
 }
 
+TEST_F(ClockTest, TheDayIsTheZonesNotGreenwichs)
+{
+    const struct
+    {
+        QDateTime utc;
+        int offsetHours;
+        QDate day;
+    } cases[] = {
+        // 23:30 on 1 March five hours west: Greenwich is already on 2 March.
+        {QDateTime(QDate(2024, 3, 2), QTime(4, 30), Qt::UTC), -5, QDate(2024, 3, 1)},
+        // 00:30 on 2 March one hour east: Greenwich is still on 1 March.
+        {QDateTime(QDate(2024, 3, 1), QTime(23, 30), Qt::UTC), 1, QDate(2024, 3, 2)},
+        {QDateTime(QDate(2024, 3, 1), QTime(12, 0), Qt::UTC), 0, QDate(2024, 3, 1)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Clock::dayOf(c.utc, QTimeZone(c.offsetHours * 3600)), c.day) << c.offsetHours;
+}
+
 TEST_F(ClockTest, PinnedDayHoldsOnEveryThreadUntilReset)
 {
     Clock::setToday(QDate(2024, 3, 1));

@@ -168,6 +168,22 @@ TEST(DecimalEquality, EqualValuesCompareAndHashEqual)
     EXPECT_EQ(table.value(d("12.1")), 1);
 }
 
+TEST(DecimalSigns, NegateAbsAndCompoundAssignment)
+{
+    Decimal v = d("-3.50");
+    EXPECT_EQ(v.sign(), -1);
+    EXPECT_EQ(str(v.abs()), "3.5");
+    v.negate();
+    EXPECT_EQ(str(v), "3.5");
+    EXPECT_TRUE(v.isPositive());
+    v += d("0.25");
+    v -= d("1");
+    v *= d("4");
+    v /= d("-2");
+    EXPECT_EQ(str(v), "-5.5");
+    EXPECT_EQ(Decimal().sign(), 0);
+}
+
 TEST(DecimalEquality, VariantsCompareByValue)
 {
     const QVariant a = QVariant::fromValue(d("5"));

@@ -1,4 +1,5 @@
 #include "platform/ThreadCache.h"
+#include "platform/CorvalenException.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -81,4 +82,13 @@ TEST_F(ThreadCacheTest, RemovedObjectIsBuiltAfresh)
                                            [] { return std::make_shared<Counter>(); })
                   .value,
               0);
+}
+
+TEST_F(ThreadCacheTest, AKeyKeepsTheTypeItWasBuiltAs)
+{
+    Counter &counter =
+        ThreadCache::object<Counter>(Slot, QStringLiteral("counter"), [] { return Counter{4}; });
+    EXPECT_THROW(ThreadCache::object<QString>(Slot, QStringLiteral("counter"), [] { return QString(); }),
+                 CorvalenException);
+    EXPECT_EQ(counter.value, 4);
 }
