@@ -1,0 +1,42 @@
+#include "finance/ManagedEnvelopeObject.h"
+
+#include "finance/ManagedPaymentSourceObject.h"
+
+QList<ManagedObject *> ManagedEnvelopeObject::transactions() const
+{
+    return toMany(relationshipIndex(TransactionsKey)).toList();
+}
+
+QList<ManagedObject *> ManagedEnvelopeObject::recipientTransactions() const
+{
+    return toMany(relationshipIndex(RecipientTransactionsKey)).toList();
+}
+
+QList<ManagedObject *> ManagedEnvelopeObject::transactionLineItems() const
+{
+    return toMany(relationshipIndex(TransactionLineItemsKey)).toList();
+}
+
+int ManagedEnvelopeObject::suggestOrder() const
+{
+    const ManagedPaymentSourceObject *owner = paymentSource();
+    if (!owner)
+        return 0;
+    bool any = false;
+    int highest = 0;
+    for (ManagedObject *sibling : owner->envelopeObjects()) {
+        auto *envelope = dynamic_cast<ManagedCorvalenObject *>(sibling);
+        if (!envelope || envelope == this || envelope->isDeleted())
+            continue;
+        highest = any ? std::max(highest, envelope->order()) : envelope->order();
+        any = true;
+    }
+    return any ? highest + 1 : 0;
+}
+
+QVariant ManagedEnvelopeObject::value(const QString &key) const
+{
+    if (key == PaymentSourceKey)
+        return QVariant::fromValue(static_cast<ManagedObject *>(paymentSource()));
+    return ManagedCorvalenObject::value(key);
+}
