@@ -436,7 +436,9 @@ void CorvalenDocument::windowDidResize()
     if (!pane)
         return;
     pane->viewDidResize();
-    if (!m_autosizing)
+    // Only sizes the user makes are kept: not the program's own fitting, nor the first layout
+    // of a window being shown.
+    if (!m_autosizing && m_window->isVisible())
         pane->saveViewSize();
 }
 
