@@ -155,9 +155,13 @@ void CorvalenDocument::writeBackMetadata()
     }
     Error error;
     const QByteArray data = m_metadata.archive(&error);
-    // A value the archive cannot hold is left out rather than losing the whole save.
-    if (error.isNull() && m_metadataObject->value(QStringLiteral("data")).toByteArray() != data)
+    if (!error.isNull()) {
+        // The household is saved all the same; only the settings keep their last stored form.
+        displaySheetWith(QStringLiteral("Some document settings could not be saved"),
+                         error.localizedDescription());
+    } else if (m_metadataObject->value(QStringLiteral("data")).toByteArray() != data) {
         m_metadataObject->setValue(data, QStringLiteral("data"));
+    }
     m_context->processPendingChanges();
 }
 
@@ -200,7 +204,19 @@ void CorvalenDocument::observeContext()
 
 bool CorvalenDocument::isDocumentEdited() const
 {
-    return !m_pristine && m_context->hasChanges();
+    return !m_pristine && hasStoredChanges();
+}
+
+bool CorvalenDocument::hasStoredChanges() const
+{
+    if (!m_context->insertedObjects().isEmpty() || !m_context->deletedObjects().isEmpty())
+        return true;
+    // An object whose changes were all undone still counts as updated; what matters is whether
+    // any value differs from the file.
+    for (ManagedObject *object : m_context->updatedObjects())
+        if (!object->changedValues().isEmpty())
+            return true;
+    return false;
 }
 
 void CorvalenDocument::updateEditedMark()
@@ -333,6 +349,8 @@ void CorvalenDocument::initializeDocument()
     m_viewMaster = ViewMaster::viewMasterWithToolbarFile(QStringLiteral("docBar"), this);
     chooseDefaultView();
     QTimer::singleShot(200, this, [this] { runOpenTimePasses(); });
+    // The ledger's filters and the archived-items mode are rebuilt here from the metadata once
+    // the ledger predicates exist.
     m_metadata.setValue({}, QStringLiteral("searchTransactionFilter"));
     if (!m_metadataReadError.isNull())
         displaySheetWith(QStringLiteral("Some document settings could not be read"),
@@ -446,7 +464,7 @@ void CorvalenDocument::windowDidResize()
 
 bool CorvalenDocument::writeToPath(const QString &path, bool saveAs, Error *error)
 {
-    if (m_context->hasChanges() &&
+    if (hasStoredChanges() &&
         UserDefaults::standard().intValue(QStringLiteral("backupFrequency")) ==
             DocumentBackups::BeforeEverySave &&
         QFileInfo(path).isFile()) {

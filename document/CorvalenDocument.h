@@ -63,6 +63,8 @@ public:
     void windowDidResize();
     QString displayName() const override;
     bool isDocumentEdited() const;
+    // Whether any stored value differs from the file.
+    bool hasStoredChanges() const;
 
     // ---- saving ----
     QString filePath() const { return m_filePath; }

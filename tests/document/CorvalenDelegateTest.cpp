@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QUrlQuery>
 
 using CorvalenDelegateLaunch = DocumentFixture;
@@ -153,4 +154,14 @@ TEST(CachedReportsFolder, IsPrivateToTheUser)
     CachedReports::setFolder(QString());
     // The default lives under the user's own cache, never the shared temporary folder.
     EXPECT_FALSE(CachedReports::folder().startsWith(QDir::tempPath()));
+}
+
+TEST_F(CorvalenDelegateLaunch, FilesGivenAtLaunchAreOpened)
+{
+    savedDocument(QStringLiteral("Given.cvl3"));
+    delegate.applicationDidFinishLaunching({path(QStringLiteral("Given.cvl3"))});
+    ASSERT_EQ(delegate.documents().size(), 1u);
+    EXPECT_EQ(delegate.documents().front()->filePath(), path(QStringLiteral("Given.cvl3")));
+    EXPECT_TRUE(delegate.documents().front()->window()->isVisible());
+    delegate.documents().front()->close();
 }

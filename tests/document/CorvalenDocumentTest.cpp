@@ -2,12 +2,17 @@
 
 #include "document/DocumentBackups.h"
 #include "document/ViewMaster.h"
+#include "platform/CborArchive.h"
 #include "platform/UndoManager.h"
 #include "platform/store/SqliteStore.h"
 
 #include <QAction>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 namespace {
@@ -314,8 +319,17 @@ TEST_F(CorvalenDocumentWindow, TitleMenusAndTheEditedMark)
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->isWindowModified());
 
-    document->managedObjectContext()->undoManager()->undo();
+    QAction *undo = nullptr;
+    for (QAction *menu : window->menuBar()->actions())
+        for (QAction *item : menu->menu()->actions())
+            if (item->text().remove(u'&') == u"Undo")
+                undo = item;
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    QCoreApplication::processEvents();
     EXPECT_EQ(nameOf(account), QStringLiteral("Default Bank Account"));
+    EXPECT_FALSE(window->isWindowModified());
     document->close();
 }
 
@@ -375,4 +389,31 @@ TEST_F(CorvalenDocumentWindow, ClosingStopsWorkersAndTheDocumentOutlivesThem)
     heldByWorker->endWorker(token);
     heldByWorker.reset();
     EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(CorvalenDocumentLife, UnreadableSettingsAreReportedAndTheRestIsKept)
+{
+    savedDocument(QStringLiteral("Home.cvl3"));
+    {
+        // Another program left a value of a kind we never store in the settings.
+        Error error;
+        auto context =
+            ObjectContext::openDocument(CorvalenDelegate::documentModel(), path("Home.cvl3"), &error);
+        ASSERT_TRUE(context);
+        QCborMap map;
+        map.insert(QStringLiteral("lastTab"), QStringLiteral("Debts"));
+        map.insert(QStringLiteral("odd"),
+                   QCborValue(QCborKnownTags::RegularExpression, QStringLiteral("a.*")));
+        const QByteArray data =
+            QCborValue(QCborArray{CborArchive::Magic, CborArchive::Version, map}).toCbor();
+        context->fetch(QStringLiteral("MetaData")).first()->setValue(data, QStringLiteral("data"));
+        ASSERT_TRUE(context->save(&error)) << error.localizedDescription().toStdString();
+    }
+    Error error;
+    auto document = CorvalenDocument::openDocument(path(QStringLiteral("Home.cvl3")), &error);
+    ASSERT_TRUE(document) << error.localizedDescription().toStdString();
+    EXPECT_FALSE(document->metadataReadError().isNull());
+    EXPECT_EQ(document->metadataValueForKey(QStringLiteral("lastTab")).toString(), QStringLiteral("Debts"));
+    EXPECT_FALSE(document->metadataValueForKey(QStringLiteral("odd")).isValid());
+    EXPECT_EQ(objects(*document, QStringLiteral("Account")).size(), 1);
 }
