@@ -14,6 +14,7 @@
 #include "foundation/ManagedCorvalenObject.h"
 #include "foundation/ProgressRecorder.h"
 #include "platform/Clock.h"
+#include "platform/Exception.h"
 #include "platform/MainThread.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
@@ -522,9 +523,11 @@ void CorvalenDocument::saveAction()
         saveAsAction();
         return;
     }
-    Error error;
-    if (!saveDocument(&error))
-        displayError(error, QStringLiteral("The document could not be saved"));
+    performReporting(QStringLiteral("The document could not be saved"), [this] {
+        Error error;
+        if (!saveDocument(&error))
+            displayError(error, QStringLiteral("The document could not be saved"));
+    });
 }
 
 void CorvalenDocument::saveAsAction()
@@ -537,29 +540,45 @@ void CorvalenDocument::saveAsAction()
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += u'.' + FileExtension;
-    Error error;
-    if (!saveDocumentAs(path, &error))
-        displayError(error, QStringLiteral("The document could not be saved"));
+    performReporting(QStringLiteral("The document could not be saved"), [this, path] {
+        Error error;
+        if (!saveDocumentAs(path, &error))
+            displayError(error, QStringLiteral("The document could not be saved"));
+    });
+}
+
+bool CorvalenDocument::performReporting(const QString &title, const std::function<void()> &action)
+{
+    // Menu actions run from the event loop, which an exception must never reach.
+    try {
+        action();
+        return true;
+    } catch (const Exception &e) {
+        displaySheetWith(title, e.reason());
+    } catch (const std::exception &e) {
+        displaySheetWith(title, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
 }
 
 void CorvalenDocument::printDocument()
 {
-    if (Pane *pane = m_viewMaster ? m_viewMaster->selectedViewController() : nullptr;
-        pane && pane->canPrint())
-        pane->print();
+    Pane *pane = m_viewMaster ? m_viewMaster->selectedViewController() : nullptr;
+    if (pane && pane->canPrint())
+        performReporting(QStringLiteral("Printing failed"), [pane] { pane->print(); });
 }
 
 void CorvalenDocument::exportDocument()
 {
     if (Pane *pane = m_viewMaster ? m_viewMaster->selectedViewController() : nullptr)
-        pane->exportItems();
+        performReporting(QStringLiteral("Export failed"), [pane] { pane->exportItems(); });
 }
 
 void CorvalenDocument::changeFileType()
 {
-    if (Pane *pane = m_viewMaster ? m_viewMaster->selectedViewController() : nullptr;
-        pane && pane->canChangeFileType())
-        pane->changeFileType();
+    Pane *pane = m_viewMaster ? m_viewMaster->selectedViewController() : nullptr;
+    if (pane && pane->canChangeFileType())
+        performReporting(QStringLiteral("Export failed"), [pane] { pane->changeFileType(); });
 }
 
 // ---- closing ----

@@ -78,6 +78,8 @@ public:
     void printDocument();
     void exportDocument();
     void changeFileType();
+    // Runs a menu action; an exception it throws is shown as a sheet under the title.
+    bool performReporting(const QString &title, const std::function<void()> &action);
 
     // ---- closing ----
     // Stops the workers that can be stopped and closes the window; the object lives on while

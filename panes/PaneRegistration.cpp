@@ -9,15 +9,20 @@ struct PaneEntry
 {
     const char *paneFile;
     const char *className;
+    const char *governedEntity; // null for panes that list no kind of item
 };
 
-// Pane file -> the class name that keys the pane's saved size.
+// Pane file -> the class name that keys the pane's saved size, and the kind of item it lists.
 constexpr PaneEntry Panes[] = {
-    {"AccountView", "AccountViewController"},   {"TransferView", "TransferViewController"},
-    {"LedgerView", "LedgerViewController"},     {"DebtView", "DebtViewController"},
-    {"ExpenseView", "ExpenseViewController"},   {"IncomeView", "IncomeViewController"},
-    {"ReportView", "ReportViewController"},     {"GraphView", "GraphViewController"},
-    {"AdvancedView", "AdvancedViewController"},
+    {"AccountView", "AccountViewController", "Account"},
+    {"TransferView", "TransferViewController", "Transfer"},
+    {"LedgerView", "LedgerViewController", "Transaction"},
+    {"DebtView", "DebtViewController", "Debt"},
+    {"ExpenseView", "ExpenseViewController", "Expense"},
+    {"IncomeView", "IncomeViewController", "Income"},
+    {"ReportView", "ReportViewController", nullptr},
+    {"GraphView", "GraphViewController", nullptr},
+    {"AdvancedView", "AdvancedViewController", nullptr},
 };
 } // namespace
 
@@ -25,8 +30,9 @@ void registerPanes()
 {
     for (const PaneEntry &entry : Panes) {
         const QString className = QString::fromLatin1(entry.className);
-        PaneRegistry::registerPane(QString::fromLatin1(entry.paneFile), [className](PaneHost &host) {
-            return std::unique_ptr<Pane>(std::make_unique<ViewController>(host, className));
+        const QString entity = entry.governedEntity ? QString::fromLatin1(entry.governedEntity) : QString();
+        PaneRegistry::registerPane(QString::fromLatin1(entry.paneFile), [className, entity](PaneHost &host) {
+            return std::unique_ptr<Pane>(std::make_unique<ViewController>(host, className, entity));
         });
     }
 }

@@ -44,8 +44,9 @@ QSize sizeFromText(const QString &text)
 }
 } // namespace
 
-ViewController::ViewController(PaneHost &host, QString className)
-    : m_host(host), m_className(std::move(className)), m_view(std::make_unique<QWidget>())
+ViewController::ViewController(PaneHost &host, QString className, QString governedEntity)
+    : m_host(host), m_className(std::move(className)), m_governedEntity(std::move(governedEntity)),
+      m_view(std::make_unique<QWidget>())
 {
     m_view->resize(720, 480);
 }
@@ -102,6 +103,8 @@ QStringList ViewController::exportOptions()
 
 QString ViewController::governedEntity() const
 {
+    if (!m_governedEntity.isEmpty())
+        return m_governedEntity;
     throw AbstractMethodException(QStringLiteral("ViewControllers do not govern entities. Please subclass"));
 }
 
@@ -235,6 +238,8 @@ void ViewController::print()
 
 void ViewController::exportItems()
 {
+    // Named before anything is built: a pane that governs no kind of item stops here.
+    const QString proposedName = proposedExportName(GovernedItems);
     auto *panel = new QFileDialog;
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptSave);
@@ -257,7 +262,7 @@ void ViewController::exportItems()
         grid->addWidget(include, row + 1, 1);
     }
     setupExportPanel(panel);
-    panel->selectFile(proposedExportName(include->currentData().toInt()));
+    panel->selectFile(proposedName);
     m_exportPanel = panel;
     connect(panel, &QFileDialog::fileSelected, this, [this, encoding, include](const QString &path) {
         Error error;

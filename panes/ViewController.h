@@ -29,7 +29,9 @@ public:
     enum ExportEncoding { Ascii = 0, Utf8 = 1 };
     enum ExportInclude { GovernedItems = 0, UserEnteredData = 1 };
 
-    ViewController(PaneHost &host, QString className = QStringLiteral("ViewController"));
+    // A pane that is only the base so far names its entity here; the bare base governs none.
+    ViewController(PaneHost &host, QString className = QStringLiteral("ViewController"),
+                   QString governedEntity = QString());
     ~ViewController() override;
 
     QWidget *view() const override { return m_view.get(); }
@@ -78,6 +80,7 @@ public:
 private:
     PaneHost &m_host;
     QString m_className;
+    QString m_governedEntity;
     std::unique_ptr<QWidget> m_view;
     ViewMaster *m_viewMaster = nullptr;
     QVariantMap m_interfaceDictionary;

@@ -1,6 +1,7 @@
 #include "../document/DocumentFixture.h"
 
 #include "document/PaneRegistry.h"
+#include "document/SheetQueue.h"
 #include "document/ViewMaster.h"
 #include "panes/PaneRegistration.h"
 #include "panes/ViewController.h"
@@ -18,16 +19,23 @@ TEST_F(PanesInADocument, EveryToolbarPaneIsAPaneBaseKeyedByItsClass)
     {
         const char *identifier;
         const char *viewKey;
+        const char *entity;
     };
-    const Case cases[] = {{"Accounts", "AccountViewController"}, {"Transfers", "TransferViewController"},
-                          {"Ledger", "LedgerViewController"},    {"Debts", "DebtViewController"},
-                          {"Expenses", "ExpenseViewController"}, {"Incomes", "IncomeViewController"},
-                          {"Scenarios", "ReportViewController"}, {"Graphs", "GraphViewController"}};
+    const Case cases[] = {{"Accounts", "AccountViewController", "Account"},
+                          {"Transfers", "TransferViewController", "Transfer"},
+                          {"Ledger", "LedgerViewController", "Transaction"},
+                          {"Debts", "DebtViewController", "Debt"},
+                          {"Expenses", "ExpenseViewController", "Expense"},
+                          {"Incomes", "IncomeViewController", "Income"},
+                          {"Scenarios", "ReportViewController", nullptr},
+                          {"Graphs", "GraphViewController", nullptr}};
     for (const Case &c : cases) {
         document->chooseView(QString::fromLatin1(c.identifier));
         auto *pane = dynamic_cast<ViewController *>(document->viewMaster()->selectedViewController());
         ASSERT_NE(pane, nullptr) << c.identifier;
         EXPECT_EQ(pane->viewKey(), QString::fromLatin1(c.viewKey));
+        if (c.entity)
+            EXPECT_EQ(pane->governedEntity(), QString::fromLatin1(c.entity));
         EXPECT_EQ(&pane->document(), static_cast<PaneHost *>(document.get()));
     }
     document->close();
@@ -72,4 +80,19 @@ TEST(PaneRegistryFallback, AnUnregisteredPaneFileGivesABlankPane)
     ASSERT_TRUE(pane);
     EXPECT_NE(pane->view(), nullptr);
     EXPECT_TRUE(pane->deactivateView());
+}
+
+TEST_F(PanesInADocument, AFailingMenuActionIsShownNotThrown)
+{
+    registerPanes();
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    document->initializeDocument();
+    document->chooseView(QStringLiteral("Graphs")); // lists no kind of item: its export cannot name one
+    EXPECT_NO_THROW(document->exportDocument());
+    auto *alert = SheetQueue::forWindow(document->window())->currentSheet();
+    ASSERT_NE(alert, nullptr);
+    alert->reject();
+    EXPECT_FALSE(
+        document->performReporting(QStringLiteral("Failed"), [] { throw std::runtime_error("boom"); }));
+    document->close();
 }
