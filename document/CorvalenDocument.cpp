@@ -681,8 +681,18 @@ bool CorvalenDocument::showsArchivedItems() const
 std::unique_ptr<ObjectContext> CorvalenDocument::newReportObjectContext()
 {
     std::unique_ptr<ObjectContext> context = m_context->cloneForReport();
-    if (context)
-        CorvalenDelegate::registry().registerReportObjectContext(*context);
+    if (!context)
+        return nullptr;
+    CorvalenDelegate::registry().registerReportObjectContext(*context);
+    // Registered first, so the copies already know they are scratch copies while they prepare.
+    ObjectContext::UndoRegistrationSuspender suspended(*context);
+    for (const QString &entity : {QStringLiteral("Account"), QStringLiteral("LineItem")}) {
+        for (ManagedObject *object : context->fetch(entity)) {
+            auto *stored = dynamic_cast<ManagedCorvalenObject *>(object);
+            if (stored && !object->value(QStringLiteral("archived")).toBool())
+                stored->prepForROC();
+        }
+    }
     return context;
 }
 
