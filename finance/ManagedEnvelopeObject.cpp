@@ -20,18 +20,7 @@ QList<ManagedObject *> ManagedEnvelopeObject::transactionLineItems() const
 int ManagedEnvelopeObject::suggestOrder() const
 {
     const ManagedPaymentSourceObject *owner = paymentSource();
-    if (!owner)
-        return 0;
-    bool any = false;
-    int highest = 0;
-    for (ManagedObject *sibling : owner->envelopeObjects()) {
-        auto *envelope = dynamic_cast<ManagedCorvalenObject *>(sibling);
-        if (!envelope || envelope == this || envelope->isDeleted())
-            continue;
-        highest = any ? std::max(highest, envelope->order()) : envelope->order();
-        any = true;
-    }
-    return any ? highest + 1 : 0;
+    return owner ? nextOrderAmong(owner->envelopeObjects()) : 0;
 }
 
 QVariant ManagedEnvelopeObject::value(const QString &key) const

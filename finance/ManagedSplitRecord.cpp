@@ -32,3 +32,17 @@ QList<ManagedSplitRecord *> ManagedSplitRecord::splits() const
 {
     return toManyOf<ManagedSplitRecord>(SplitsKey);
 }
+
+QString ManagedSplitRecord::defaultName() const
+{
+    return splitParent() ? QStringLiteral("Subsplit Record") : QStringLiteral("Split Record");
+}
+
+int ManagedSplitRecord::suggestOrder() const
+{
+    if (const ManagedSplitRecord *owner = splitParent())
+        return nextOrderAmong(owner->toMany(owner->relationshipIndex(SplitsKey)).toList());
+    if (const ManagedTransactionObject *owner = parent())
+        return nextOrderAmong(owner->toMany(owner->entity()->relationshipIndex(SplitsKey)).toList());
+    return 0;
+}

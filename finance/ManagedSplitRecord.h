@@ -22,4 +22,9 @@ public:
     ManagedSplitRecord *splitParent() const;
     void setSplitParent(ManagedSplitRecord *split);
     QList<ManagedSplitRecord *> splits() const;
+
+    // "Split Record" for a split of a transaction, "Subsplit Record" for a split of a split.
+    QString defaultName() const override;
+    // Counted among the splits of its parent.
+    int suggestOrder() const override;
 };

@@ -74,6 +74,12 @@ bool ManagedTransactionObject::isInternalTransfer() const
     return from && to && from->paymentSource() && from->paymentSource() == to->paymentSource();
 }
 
+int ManagedTransactionObject::suggestOrder() const
+{
+    const ManagedEnvelopeObject *owner = envelope();
+    return owner ? nextOrderAmong(owner->transactions()) : 0;
+}
+
 void ManagedTransactionObject::awakeFromInsert()
 {
     ManagedCorvalenObject::awakeFromInsert();

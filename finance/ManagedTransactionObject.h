@@ -129,6 +129,9 @@ public:
     // Moves money between two envelopes of one payment source.
     bool isInternalTransfer() const;
 
+    // Counted among the transactions of its envelope.
+    int suggestOrder() const override;
+
     void awakeFromInsert() override;
     void awakeFromFetch() override;
 };

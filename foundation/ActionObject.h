@@ -3,6 +3,7 @@
 #include "foundation/RepeatDateObject.h"
 
 #include <QByteArray>
+#include <QColor>
 
 class ObjectContext;
 
@@ -31,6 +32,18 @@ public:
     QDate lastAppliedDate() const { return dateOf(LastAppliedDateKey); }
     void setLastAppliedDate(const QDate &date) { setDate(LastAppliedDateKey, date); }
     QList<ManagedObject *> createdTransactions() const;
+
+    // The item's colour, archived in colorData; black when none is stored.
+    QColor color() const;
+    void setColor(const QColor &color);
+    static QByteArray archivedColor(const QColor &color);
+    static std::optional<QColor> colorFromArchive(const QByteArray &data);
+
+    // A new place in the list gives an item without a colour the palette colour of that place.
+    void setOrder(int order) override;
+
+protected:
+    void setUpFetched() override;
 
     // Every object of that entity (sub-entities included) in the context, ascending by order,
     // read under the context's lock.

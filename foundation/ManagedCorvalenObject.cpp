@@ -2,6 +2,7 @@
 
 #include "foundation/ApplicationServices.h"
 #include "foundation/ObjectCopier.h"
+#include "foundation/colors/ColorPalette.h"
 #include "platform/ThreadCache.h"
 #include "platform/store/ObjectContext.h"
 
@@ -11,6 +12,8 @@ ManagedCorvalenObject::~ManagedCorvalenObject()
 {
     if (m_observer)
         m_observer->stopObserving(this);
+    // An override may decline (objects of a report context do); the link goes all the same.
+    setObserver(nullptr);
     if (m_observedParts) {
         for (ManagedCorvalenObject *part : *m_observedParts)
             if (part->m_observer == this)
@@ -88,6 +91,18 @@ int ManagedCorvalenObject::suggestOrder() const
     return all.last()->value(OrderKey).toInt() + 1;
 }
 
+int ManagedCorvalenObject::nextOrderAmong(const QList<ManagedObject *> &siblings) const
+{
+    std::optional<int> highest;
+    for (ManagedObject *sibling : siblings) {
+        auto *other = dynamic_cast<ManagedCorvalenObject *>(sibling);
+        if (!other || other == this || other->isDeleted())
+            continue;
+        highest = std::max(highest.value_or(other->order()), other->order());
+    }
+    return highest ? *highest + 1 : 0;
+}
+
 QString ManagedCorvalenObject::defaultName() const
 {
     return entity()->name();
@@ -95,7 +110,8 @@ QString ManagedCorvalenObject::defaultName() const
 
 std::optional<QColor> ManagedCorvalenObject::rowColorAtIndex(int row, bool inOutlineView) const
 {
-    // Until the row colour table is wired in, archived rows keep the table's own colouring too.
+    if (isArchivedObject())
+        return ColorPalette::archiveColorAtIndex(row);
     return std::nullopt;
 }
 

@@ -72,7 +72,7 @@ public:
     QString name() const;
     void setName(const QString &name);
     int order() const;
-    void setOrder(int order);
+    virtual void setOrder(int order);
     bool archived() const;
     bool autoArchive() const;
     void setAutoArchive(bool autoArchive);
@@ -98,6 +98,9 @@ public:
     bool validateValue(QVariant &value, const QString &key, Error *error) override;
 
 protected:
+    // One more than the highest order among the siblings, this object left out; 0 without siblings.
+    int nextOrderAmong(const QList<ManagedObject *> &siblings) const;
+
     int attributeIndex(const PropertyKey &key) const { return key.attribute(entity()); }
     int relationshipIndex(const PropertyKey &key) const { return key.relationship(entity()); }
 

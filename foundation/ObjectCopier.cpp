@@ -79,8 +79,11 @@ void ObjectCopier::copyAttributes(ManagedObject &receiver, const ManagedObject &
     for (const AttributeDescription *attribute : receiver.entity()->attributes()) {
         if (!allowed(names, attribute->name))
             continue;
-        const bool wanted = includeAll || (includeTransient && attribute->transient) ||
-                            (includeUpdates && changed.contains(attribute->name));
+        // A transient keeps its fresh value unless transients are asked for, changed or not: the
+        // in-memory working values of one context mean nothing in another.
+        const bool wanted =
+            includeAll ||
+            (attribute->transient ? includeTransient : includeUpdates && changed.contains(attribute->name));
         const int sourceIndex = source.entity()->attributeIndex(attribute->name);
         if (!wanted || sourceIndex < 0)
             continue;

@@ -13,8 +13,10 @@ class ManagedObject;
 class ObjectCopier
 {
 public:
-    // Options: includeTransient (YES), includeUpdates (YES), includeAll (NO), copyAttributes (a
-    // list of names; all when absent). A value equal to the receiver's is left alone.
+    // Options: includeTransient (YES: copy transient attributes), includeUpdates (YES: copy the
+    // stored attributes changed in the source since its last save), includeAll (NO: copy every
+    // attribute), copyAttributes (a list of names; all when absent). A transient attribute is
+    // copied only with includeTransient or includeAll. A value equal to the receiver's is left alone.
     static void copyAttributes(ManagedObject &receiver, const ManagedObject &source,
                                const QVariantMap &options);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ManagedCorvalenObject.h"
+#include "foundation/repeat/RepeatRule.h"
 
 #include <QDate>
 
@@ -53,6 +54,11 @@ public:
     void setMapEventDateToIncome(bool map) { setBool(MapEventDateToIncomeKey, map); }
     QDate mappedEventDate() const { return dateOf(MappedEventDateKey); }
     void setMappedEventDate(const QDate &date) { setDate(MappedEventDateKey, date); }
+
+    // The stored rule as one value for the repeat engine, and back. Writing stores only the
+    // fields that differ, so an unchanged rule is no edit.
+    RepeatRule repeatRuleFields() const;
+    void setRepeatRuleFields(const RepeatRule &rule);
 
     // Set once the object has finished setting itself up after insert or load.
     bool loaded() const { return m_loaded; }

@@ -171,6 +171,14 @@ TEST(CborArchive, DeepNestingIsRefusedBothWays)
         nested = QCborArray{nested};
     EXPECT_FALSE(CborArchive::decode(frame(QCborMap{{"k", nested}}), &error));
     EXPECT_TRUE(error.localizedDescription().contains("too deeply"));
+
+    // Raw bytes far deeper than any writer makes: refused, and the lenient path survives too.
+    QByteArray hostile = frame(QCborMap{{"k", 0}});
+    hostile.chop(1);
+    hostile += QByteArray(200000, char(0x81)) + char(0xa0);
+    EXPECT_FALSE(CborArchive::decode(hostile, &error));
+    CborArchive::decodeLenient(hostile, &error);
+    EXPECT_FALSE(error.isNull());
 }
 
 TEST(CborArchive, EveryTruncationIsRefusedWithoutCrashing)
