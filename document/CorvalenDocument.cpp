@@ -60,12 +60,45 @@ int untitledCounter = 0;
 
 std::shared_ptr<CorvalenDocument> CorvalenDocument::adopt(CorvalenDocument *document)
 {
-    return std::shared_ptr<CorvalenDocument>(document, [](CorvalenDocument *d) {
+    std::shared_ptr<CorvalenDocument> shared(document, [](CorvalenDocument *d) {
         if (MainThread::isMainThread())
             delete d;
         else
             MainThread::perform([d] { delete d; }, false);
     });
+    shared->observeSaves();
+    return shared;
+}
+
+void CorvalenDocument::observeSaves()
+{
+    // Any save to our file that touched stored items makes every cached run stale, whoever saved
+    // and on whatever thread; the document is held while the notice is handled.
+    std::weak_ptr<CorvalenDocument> weak = weak_from_this();
+    m_observers.append(NotificationCenter::defaultCenter().addObserver(
+        ObjectContext::DidSaveNotification, nullptr, [weak](const NotificationCenter::Notification &notice) {
+            const std::shared_ptr<CorvalenDocument> document = weak.lock();
+            if (!document)
+                return;
+            const QString path = document->filePathForWorkers();
+            const SaveResult result = notice.userInfo.value(ObjectContext::SaveResultKey).value<SaveResult>();
+            if (path.isEmpty() || QFileInfo(result.storePath) != QFileInfo(path))
+                return;
+            if (CachedReports::saveChangesStoredItems(result))
+                CachedReports::deleteForDocument(QUrl::fromLocalFile(path));
+        }));
+}
+
+QString CorvalenDocument::filePathForWorkers() const
+{
+    std::lock_guard lock(m_pathMutex);
+    return m_filePath;
+}
+
+void CorvalenDocument::setFilePath(const QString &path)
+{
+    std::lock_guard lock(m_pathMutex);
+    m_filePath = path;
 }
 
 CorvalenDocument::CorvalenDocument(std::unique_ptr<ObjectContext> context, QString filePath)
@@ -186,15 +219,6 @@ void CorvalenDocument::observeContext()
                                                   },
                                                   Qt::QueuedConnection);
                                           }));
-    // Any save to our file that touched stored items makes every cached run stale, whoever saved.
-    m_observers.append(center.addObserver(
-        ObjectContext::DidSaveNotification, nullptr, [this](const NotificationCenter::Notification &notice) {
-            const SaveResult result = notice.userInfo.value(ObjectContext::SaveResultKey).value<SaveResult>();
-            if (m_filePath.isEmpty() || QFileInfo(result.storePath) != QFileInfo(m_filePath))
-                return;
-            if (CachedReports::saveChangesStoredItems(result))
-                CachedReports::deleteForDocument(fileUrl());
-        }));
     if (UndoManager *undo = m_context->undoManager()) {
         connect(undo, &UndoManager::stackChanged, this, [this] {
             m_pristine = false;
@@ -507,7 +531,7 @@ bool CorvalenDocument::saveDocumentAs(const QString &path, Error *error)
     const bool wasUntitled = m_filePath.isEmpty();
     if (!writeToPath(absolute, true, error))
         return false;
-    m_filePath = absolute;
+    setFilePath(absolute);
     m_pristine = true;
     if (wasUntitled)
         backupAccordingToFrequency();

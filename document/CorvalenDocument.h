@@ -150,6 +150,10 @@ private:
     void writeBackMetadata();
     bool writeToPath(const QString &path, bool saveAs, Error *error);
     void observeContext();
+    void observeSaves();
+    // The path as workers may read it; only the main thread changes it.
+    QString filePathForWorkers() const;
+    void setFilePath(const QString &path);
     void updateEditedMark();
     void updateWindowTitle();
     void buildMenus();
@@ -162,6 +166,7 @@ private:
 
     std::unique_ptr<ObjectContext> m_context;
     QString m_filePath;
+    mutable std::mutex m_pathMutex;
     QString m_untitledName;
     DocumentMetadata m_metadata;
     Error m_metadataReadError;
