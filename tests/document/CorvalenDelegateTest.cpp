@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QUrlQuery>
+#include <thread>
 
 using CorvalenDelegateLaunch = DocumentFixture;
 
@@ -164,4 +165,23 @@ TEST_F(CorvalenDelegateLaunch, FilesGivenAtLaunchAreOpened)
     EXPECT_EQ(delegate.documents().front()->filePath(), path(QStringLiteral("Given.cvl3")));
     EXPECT_TRUE(delegate.documents().front()->window()->isVisible());
     delegate.documents().front()->close();
+}
+
+TEST_F(CorvalenDelegateLaunch, WorkersFindDocumentsAndReportContexts)
+{
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    std::unique_ptr<ObjectContext> report = document->newReportObjectContext();
+    DocumentServices *found = nullptr;
+    bool mainIsReport = true;
+    bool reportIsReport = false;
+    std::thread worker([&] {
+        ApplicationServices *services = ApplicationServices::shared();
+        found = services->documentForManagedObjectContext(document->managedObjectContext());
+        mainIsReport = services->isReportObjectContext(document->managedObjectContext());
+        reportIsReport = services->isReportObjectContext(report.get());
+    });
+    worker.join();
+    EXPECT_EQ(found, static_cast<DocumentServices *>(document.get()));
+    EXPECT_FALSE(mainIsReport);
+    EXPECT_TRUE(reportIsReport);
 }

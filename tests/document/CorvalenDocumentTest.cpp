@@ -1,6 +1,7 @@
 #include "DocumentFixture.h"
 
 #include "document/DocumentBackups.h"
+#include "document/SheetQueue.h"
 #include "document/ViewMaster.h"
 #include "platform/CborArchive.h"
 #include "platform/UndoManager.h"
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 
 namespace {
 QString nameOf(ManagedObject *object)
@@ -416,4 +418,20 @@ TEST_F(CorvalenDocumentLife, UnreadableSettingsAreReportedAndTheRestIsKept)
     EXPECT_EQ(document->metadataValueForKey(QStringLiteral("lastTab")).toString(), QStringLiteral("Debts"));
     EXPECT_FALSE(document->metadataValueForKey(QStringLiteral("odd")).isValid());
     EXPECT_EQ(objects(*document, QStringLiteral("Account")).size(), 1);
+}
+
+TEST_F(CorvalenDocumentBackups, AFailedBackupIsReportedAndAnswersNo)
+{
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    QFile blocker(path(QStringLiteral("not a folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    UserDefaults::standard().setValue(blocker.fileName(), QStringLiteral("backupDirectory"));
+    UserDefaults::standard().setValue(3, QStringLiteral("backupFrequency"));
+    document->makeWindow();
+    EXPECT_FALSE(document->backupAccordingToFrequency());
+    auto *alert = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Backup failed"));
+    alert->accept();
 }
