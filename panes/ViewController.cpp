@@ -221,18 +221,22 @@ QString ViewController::printHtml() const
     return html + QStringLiteral("</body></html>");
 }
 
+void ViewController::printHtmlTo(QPrinter &printer) const
+{
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    QTextDocument page;
+    page.setHtml(printHtml());
+    page.print(&printer);
+}
+
 void ViewController::print()
 {
     auto printer = std::make_shared<QPrinter>();
     printer->setPageOrientation(QPageLayout::Portrait);
     printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
     auto *dialog = new QPrintDialog(printer.get());
-    const QString html = printHtml();
-    connect(dialog, &QDialog::accepted, this, [printer, html] {
-        QTextDocument page;
-        page.setHtml(html);
-        page.print(printer.get());
-    });
+    connect(dialog, &QDialog::accepted, this, [this, printer] { printHtmlTo(*printer); });
     SheetQueue::forWindow(m_host.window())->present(dialog);
 }
 

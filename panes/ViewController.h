@@ -11,6 +11,7 @@
 #include <memory>
 
 class Error;
+class QPrinter;
 class PaneHost;
 
 // The base of every pane: the operations the pane switcher and the document drive, the pane's
@@ -69,6 +70,8 @@ public:
 
     QString printHtml() const;
     static QString htmlTable(const ExportTable &table);
+    // Lays the printout out on the printer: portrait, 10 point margins.
+    void printHtmlTo(QPrinter &printer) const;
 
     bool canPrint() const override { return true; }
     void print() override;

@@ -3,8 +3,12 @@
 #include "platform/AbstractMethodException.h"
 #include "platform/Error.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QMainWindow>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -168,4 +172,44 @@ TEST_F(ViewControllerExport, TheBaseGovernsNoEntity)
     } catch (const AbstractMethodException &e) {
         EXPECT_EQ(e.reason(), QStringLiteral("ViewControllers do not govern entities. Please subclass"));
     }
+}
+
+TEST_F(ViewControllerExport, PrintsToAPrinter)
+{
+    QTemporaryDir dir;
+    AccountsPane pane(host);
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("accounts.pdf")));
+    pane.printHtmlTo(printer);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Point), QMarginsF(10, 10, 10, 10));
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+}
+
+TEST_F(ViewControllerExport, TheExportSheetWritesTheChosenFile)
+{
+    QTemporaryDir dir;
+    window.show();
+    AccountsPane pane(host);
+    pane.exportItems();
+    QFileDialog *panel = pane.exportPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+    auto *include = panel->findChild<QComboBox *>(QStringLiteral("exportIncludeButton"));
+    auto *encoding = panel->findChild<QComboBox *>(QStringLiteral("exportEncodingButton"));
+    ASSERT_TRUE(include && encoding);
+    EXPECT_EQ(encoding->itemText(0), QStringLiteral("ASCII tab delimited text file"));
+    EXPECT_EQ(encoding->itemText(1), QStringLiteral("UTF-8 tab delimited text file"));
+    include->setCurrentIndex(1);
+    const QString target = dir.filePath(QStringLiteral("export.txt"));
+    panel->selectFile(target);
+    QMetaObject::invokeMethod(panel, "accept");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.exportPanel(), nullptr);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("Accounts\nName\tBalance\n"));
 }
