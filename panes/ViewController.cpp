@@ -7,6 +7,7 @@
 #include "platform/Error.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -219,6 +220,20 @@ QString ViewController::printHtml() const
     for (const QString &kind : exportableEntities())
         html += htmlTable(exportTable(kind)) + QStringLiteral("<br/>\n");
     return html + QStringLiteral("</body></html>");
+}
+
+QUrl ViewController::webAddress(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        return {};
+    return url;
+}
+
+bool ViewController::openURL(const QString &text)
+{
+    const QUrl url = webAddress(text);
+    return !url.isEmpty() && QDesktopServices::openUrl(url);
 }
 
 void ViewController::printHtmlTo(QPrinter &printer) const

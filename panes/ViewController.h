@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 #include <memory>
 
@@ -72,6 +73,11 @@ public:
     static QString htmlTable(const ExportTable &table);
     // Lays the printout out on the printer: portrait, 10 point margins.
     void printHtmlTo(QPrinter &printer) const;
+
+    // A web address a user typed for an item, when it is one: http or https with a host.
+    static QUrl webAddress(const QString &text);
+    // Opens the address in the browser; anything else is not opened.
+    static bool openURL(const QString &text);
 
     bool canPrint() const override { return true; }
     void print() override;

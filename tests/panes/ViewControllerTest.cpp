@@ -213,3 +213,21 @@ TEST_F(ViewControllerExport, TheExportSheetWritesTheChosenFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("Accounts\nName\tBalance\n"));
 }
+
+TEST(ViewControllerLinks, OnlyWebAddressesAreOpened)
+{
+    struct Case
+    {
+        const char *text;
+        bool opened;
+    };
+    const Case cases[] = {{"https://bank.example/login", true},
+                          {" http://bank.example ", true},
+                          {"file:///etc/passwd", false},
+                          {"javascript:alert(1)", false},
+                          {"mailto:me@example.org", false},
+                          {"bank.example", false},
+                          {"", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(!ViewController::webAddress(QString::fromLatin1(c.text)).isEmpty(), c.opened) << c.text;
+}
