@@ -77,11 +77,26 @@ void ObjectContext::Private::compact()
             } else if (keepForUndo) {
                 graveyard.push_back(object);
             } else {
-                delete object;
+                release(object);
             }
         }
         list.resize(kept);
     }
+}
+
+// Frees a dead object; partners that still point at it (a NoAction rule) let go first.
+void ObjectContext::Private::release(ManagedObject *object)
+{
+    for (const RelationshipDescription *relationship : object->m_entity->relationships()) {
+        QList<ManagedObject *> partners;
+        if (relationship->toMany)
+            partners = object->toMany(relationship->index).toList();
+        else if (ManagedObject *one = object->toOne(relationship->index))
+            partners.append(one);
+        for (ManagedObject *partner : partners)
+            ManagedObject::unlinkInverse(partner, relationship->inverse, object, ManagedObject::Silent);
+    }
+    delete object;
 }
 
 void ObjectContext::Private::dropInsert(ManagedObject *object)

@@ -40,6 +40,7 @@ struct ObjectContext::Private
     void noteUpdated(ManagedObject *object);
     void adopt(ManagedObject *object); // append to byEntity and registry
     void compact();
+    void release(ManagedObject *object);
     void reinsert(ManagedObject *object);
     void dropInsert(ManagedObject *object);
     void undelete(ManagedObject *object);

@@ -318,3 +318,18 @@ TEST(StorelessContext, SavesInMemoryForScratchJobs)
     owner->setValue(str("Changed"), str("name"));
     EXPECT_EQ(owner->committedValues({str("name")}).value(str("name")).toString(), str("Temp"));
 }
+
+TEST_F(Household, AReportContextFreesDroppedObjectsWithoutLeavingPointersToThem)
+{
+    auto report = main->cloneForReport();
+    ManagedObject *ann = ownerNamed(*report, "Ann");
+    ManagedObject *profile = report->insertNewObject(str("Profile"));
+    ann->setValue(QVariant::fromValue(profile),
+                  str("profile")); // the profile side denies, so nothing nullifies
+    report->deleteObject(profile);
+    Error error;
+    ASSERT_TRUE(report->save(&error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(ann->value(str("profile")).value<ManagedObject *>(), nullptr);
+    report->rollback();
+    EXPECT_EQ(ann->valueForKeyPath(str("profile.bio")), QVariant());
+}
