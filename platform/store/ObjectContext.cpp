@@ -5,6 +5,7 @@
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContextPrivate.h"
 #include "platform/store/SqliteStore.h"
+#include "platform/store/ValueComparison.h"
 
 #include <algorithm>
 #include <atomic>
@@ -746,6 +747,7 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
     if (m_store)
         clone->m_store = std::make_shared<SqliteStore>(m_store->path(), m_model);
     Private &c = *clone->d;
+    c.registry.reserve(d->registry.size());
     std::vector<std::vector<ManagedObject *>> map(d->byEntity.size());
     for (size_t e = 0; e < d->byEntity.size(); ++e) {
         const std::vector<ManagedObject *> &list = d->byEntity[e];
@@ -852,23 +854,47 @@ QList<ManagedObject *> ObjectContext::executeFetchRequest(const FetchRequest &re
         }
     }
     if (!request.sortDescriptors.isEmpty() && matches.size() > 1) {
-        // Read each sort key once per object rather than once per comparison.
-        const qsizetype keyCount = request.sortDescriptors.size();
-        std::vector<QVariant> keys(size_t(matches.size() * keyCount));
+        // Read each sort key once per object rather than once per comparison; a case-insensitive
+        // key is folded once too, with the exact text as its tie-break column.
+        struct Column
+        {
+            qsizetype descriptor;
+            bool folded;
+            bool ascending;
+        };
+        std::vector<Column> columns;
+        for (qsizetype k = 0; k < request.sortDescriptors.size(); ++k) {
+            const SortDescriptor &descriptor = request.sortDescriptors[k];
+            if (descriptor.caseInsensitive())
+                columns.push_back({k, true, descriptor.ascending()});
+            columns.push_back({k, false, descriptor.ascending()});
+        }
+        const size_t width = columns.size();
+        std::vector<QVariant> keys(size_t(matches.size()) * width);
         for (qsizetype i = 0; i < matches.size(); ++i) {
-            for (qsizetype k = 0; k < keyCount; ++k)
-                keys[size_t(i * keyCount + k)] =
-                    matches[i]->valueForKeyPath(request.sortDescriptors[k].keyPath());
+            QVariant *row = &keys[size_t(i) * width];
+            for (size_t c = 0; c < width; ++c) {
+                if (c > 0 && columns[c].descriptor == columns[c - 1].descriptor) {
+                    row[c] = row[c - 1];
+                    row[c - 1] = row[c].metaType() == QMetaType::fromType<QString>()
+                                     ? QVariant(ValueComparison::fold(row[c].toString(), true, false))
+                                     : row[c];
+                    continue;
+                }
+                row[c] =
+                    matches[i]->valueForKeyPath(request.sortDescriptors[columns[c].descriptor].keyPath());
+            }
         }
         std::vector<qsizetype> order(size_t(matches.size()));
         for (qsizetype i = 0; i < matches.size(); ++i)
             order[size_t(i)] = i;
         std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            for (qsizetype k = 0; k < keyCount; ++k) {
-                const int c = request.sortDescriptors[k].compareValues(keys[size_t(a * keyCount + k)],
-                                                                       keys[size_t(b * keyCount + k)]);
-                if (c != 0)
-                    return c < 0;
+            const QVariant *ra = &keys[size_t(a) * width];
+            const QVariant *rb = &keys[size_t(b) * width];
+            for (size_t c = 0; c < width; ++c) {
+                const int result = ValueComparison::order(ra[c], rb[c], false);
+                if (result != 0)
+                    return columns[c].ascending ? result < 0 : result > 0;
             }
             return false;
         });
