@@ -63,6 +63,27 @@ void BM_DecimalMultiply(benchmark::State &state)
 }
 BENCHMARK(BM_DecimalMultiply);
 
+// Full-width operands take the 256-bit path; not money, but the bound on the slow case.
+void BM_DecimalMultiplyWide(benchmark::State &state)
+{
+    const Decimal a = Decimal::parse(u"12345678901234567890123456789012345678");
+    const Decimal b = Decimal::parse(u"0.98765432109876543210987654321098765432");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a * b);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecimalMultiplyWide);
+
+void BM_DecimalDivideWide(benchmark::State &state)
+{
+    const Decimal a = Decimal::parse(u"12345678901234567890123456789012345678");
+    const Decimal b = Decimal::parse(u"0.98765432109876543210987654321098765432");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a / b);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecimalDivideWide);
+
 void BM_DecimalDivide(benchmark::State &state)
 {
     const auto &a = balances();

@@ -176,22 +176,6 @@ U256 multiplyWide(u128 a, u128 b)
     return r;
 }
 
-// Shift-and-subtract long division; only used when the divisor does not fit in 64 bits.
-U256 divideWide(const U256 &numerator, u128 divisor, bool &remainderNonZero)
-{
-    U256 quotient;
-    u128 rem = 0; // stays below 2 * divisor < 2^128 because every coefficient is below 10^38
-    for (int i = numerator.bitLength() - 1; i >= 0; --i) {
-        rem = (rem << 1) | static_cast<u128>(numerator.bit(i));
-        if (rem >= divisor) {
-            rem -= divisor;
-            quotient.setBit(i);
-        }
-    }
-    remainderNonZero = rem != 0;
-    return quotient;
-}
-
 int bitLength(u128 v)
 {
     const u64 hi = static_cast<u64>(v >> 64);
@@ -210,6 +194,43 @@ int digitCount(u128 v)
     return t - (v < Pow10[t] ? 1 : 0) + 1;
 }
 
+// The low 128 bits of v >> shift.
+u128 bitsFrom(const U256 &v, int shift)
+{
+    const int first = shift / 64, bits = shift % 64;
+    u64 w[3];
+    for (int k = 0; k < 3; ++k)
+        w[k] = first + k < 4 ? v.limb[first + k] : 0;
+    if (bits == 0)
+        return (static_cast<u128>(w[1]) << 64) | w[0];
+    const u64 lo = (w[0] >> bits) | (w[1] << (64 - bits));
+    const u64 hi = (w[1] >> bits) | (w[2] << (64 - bits));
+    return (static_cast<u128>(hi) << 64) | lo;
+}
+
+// Shift-and-subtract long division; only used when the divisor does not fit in 64 bits. The top
+// bits, fewer than the divisor has, go straight into the remainder.
+U256 divideWide(const U256 &numerator, u128 divisor, bool &remainderNonZero)
+{
+    U256 quotient;
+    const int numeratorBits = numerator.bitLength(), divisorBits = bitLength(divisor);
+    if (numeratorBits < divisorBits) {
+        remainderNonZero = !numerator.isZero();
+        return quotient;
+    }
+    const int start = numeratorBits - divisorBits; // highest quotient bit
+    u128 rem = bitsFrom(numerator, start + 1);     // stays below 2 * divisor < 2^128: divisor < 10^38
+    for (int i = start; i >= 0; --i) {
+        rem = (rem << 1) | static_cast<u128>(numerator.bit(i));
+        if (rem >= divisor) {
+            rem -= divisor;
+            quotient.setBit(i);
+        }
+    }
+    remainderNonZero = rem != 0;
+    return quotient;
+}
+
 int digitCount(const U256 &v)
 {
     if (v.fitsIn128()) {
@@ -217,9 +238,11 @@ int digitCount(const U256 &v)
         if (low < Limit)
             return low == 0 ? 0 : digitCount(low);
     }
-    // Beyond 38 digits: count by dividing a copy down; rare and never on a fast path.
+    // Beyond 38 digits: count by dividing a copy down. The bit length gives a lower bound on the
+    // digits, so all but the last one or two divisions by ten happen in one pass.
     U256 copy = v;
-    int digits = 0;
+    int digits = std::max(0, ((v.bitLength() * 1233) >> 12) - (MaxDigits + 1));
+    copy.dividePow10(digits);
     while (!copy.fitsIn128() || copy.low128() >= Limit) {
         copy.divideSmall(10);
         ++digits;
@@ -492,7 +515,7 @@ Decimal Decimal::sum(const Decimal &a, const Decimal &b, bool subtract)
 
     if (shift <= 19 && x.m_coefficient < Small) {
         // Both aligned coefficients stay below 10^38, so their sum fits in 128 bits.
-        const u128 xc = x.m_coefficient * Pow10[shift];
+        const u128 xc = static_cast<u128>(static_cast<u64>(x.m_coefficient)) * Pow10u64(shift);
         const u128 yc = y.m_coefficient;
         if (xNegative == yNegative)
             return fromParts(xc + yc, y.m_exponent, xNegative);
@@ -638,7 +661,7 @@ int Decimal::compare(const Decimal &other) const
         const int shift = x.m_exponent - y.m_exponent;
         int order; // x against y
         if (shift <= 19 && x.m_coefficient < Small) {
-            const u128 xc = x.m_coefficient * Pow10[shift];
+            const u128 xc = static_cast<u128>(static_cast<u64>(x.m_coefficient)) * Pow10u64(shift);
             order = xc < y.m_coefficient ? -1 : (xc > y.m_coefficient ? 1 : 0);
         } else {
             const int xTop = x.m_exponent + digitCount(x.m_coefficient);

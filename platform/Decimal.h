@@ -26,8 +26,9 @@ public:
 
     static Decimal fromInt(int64_t value) { return Decimal(value); }
     static Decimal fromUnsignedInt(uint64_t value) { return Decimal(value); }
-    // Narrows to single precision first, then converts that float exactly enough that whole
-    // numbers and values exact in single precision come out exact.
+    // Narrows to single precision first. Whole numbers and short exact fractions (0.5, 0.375) come
+    // out exact; other fractions take the shortest decimal that reads back as the same float
+    // (0.1f gives 0.1). Throws NotANumber for NaN, Overflow for infinity or beyond float range.
     static Decimal fromFloat(double value);
     // Canonical text or any plain decimal text ("-12.50", "3e-5", "+7"); more than 38 digits round
     // half-even. nullopt when not a number or too large to hold.

@@ -75,12 +75,28 @@ private:
         return result;
     }
 
+    // Element text read token by token: the stock reader quietly drops references to entities
+    // a DOCTYPE might have declared, and a value must not lose characters without a word.
     QString text()
     {
-        const QString content = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (m_xml.hasError())
-            fail(m_xml.errorString());
-        return content;
+        QString content;
+        while (true) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::Characters:
+                content += m_xml.text();
+                break;
+            case QXmlStreamReader::EndElement:
+                return content;
+            case QXmlStreamReader::EntityReference:
+                fail(QStringLiteral("the entity “&%1;” is not known").arg(m_xml.name()));
+            case QXmlStreamReader::StartElement:
+                fail(QStringLiteral("unexpected element <%1> inside a value").arg(m_xml.name()));
+            case QXmlStreamReader::Invalid:
+                fail(m_xml.errorString());
+            default:
+                break; // comments and processing instructions
+            }
+        }
     }
 
     QVariant value(int depth)

@@ -190,6 +190,7 @@ TEST(DecimalEquality, VariantsCompareByValue)
     const QVariant b = QVariant::fromValue(d("5.00"));
     EXPECT_EQ(a, b);
     EXPECT_NE(a, QVariant::fromValue(d("6")));
+    EXPECT_EQ(QVariant::compare(a, QVariant::fromValue(d("5.01"))), QPartialOrdering::Less);
     EXPECT_EQ(a.value<Decimal>(), d("5"));
     EXPECT_EQ(QMetaType::fromName("Decimal"), QMetaType::fromType<Decimal>());
     QString debugText;

@@ -24,7 +24,7 @@ TEST(PropertyListReader, ReadsAToolbarLikeFileWithEveryValueKind)
     <key>toolbarItems</key>
     <array>
         <dict>
-            <key>identifier</key><string>Debts &amp; Loans</string>
+            <key>identifier</key><string>Debts &amp; <!-- note -->Loans&#33;</string>
             <key>label</key><string></string>
         </dict>
     </array>
@@ -46,7 +46,7 @@ TEST(PropertyListReader, ReadsAToolbarLikeFileWithEveryValueKind)
     const QVariantMap root = read.toMap();
     EXPECT_EQ(root.value("toolbarIdentifier"), QVariant(QString("DocumentToolbar")));
     const QVariantMap item = root.value("toolbarItems").toList().value(0).toMap();
-    EXPECT_EQ(item.value("identifier").toString(), "Debts & Loans");
+    EXPECT_EQ(item.value("identifier").toString(), "Debts & Loans!");
     EXPECT_EQ(item.value("label").metaType(), QMetaType::fromType<QString>());
     EXPECT_EQ(root.value("count").metaType(), QMetaType::fromType<qlonglong>());
     EXPECT_EQ(root.value("count").toLongLong(), -12);
@@ -85,6 +85,7 @@ TEST(PropertyListReader, RefusesBrokenInputWithWhereAndWhy)
         {"unknown element", plist("<colour>red</colour>"), "unknown element <colour>"},
         {"two values", plist("<true/><false/>"), "more than one value"},
         {"nested element in string", plist("<string>a<b/></string>"), "Line 4"},
+        {"undeclared entity", plist("<string>a&nbsp;b</string>"), "“&nbsp;” is not known"},
         {"internal entity", R"(<?xml version="1.0"?>
 <!DOCTYPE plist [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;">]>
 <plist><string>&b;</string></plist>)",

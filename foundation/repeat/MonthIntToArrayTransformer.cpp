@@ -1,0 +1,7 @@
+#include "foundation/repeat/MonthIntToArrayTransformer.h"
+
+const MonthIntToArrayTransformer &MonthIntToArrayTransformer::shared()
+{
+    static const MonthIntToArrayTransformer instance;
+    return instance;
+}
