@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -85,7 +86,10 @@ protected:
 TEST_F(Document, EveryAttributeTypeAndRelationshipSurvivesTheFile)
 {
     const QDateTime stamp(QDate(2023, 11, 5), QTime(14, 30, 15, 250), Qt::UTC);
-    const QVariantMap extras{{str("list"), QVariantList{1, str("two")}}, {str("flag"), true}};
+    const QVariantMap extras{
+        {str("list"), QVariantList{qlonglong(1), str("two")}},
+        {str("flag"), true},
+        {str("exact"), QVariant::fromValue(Decimal::parse(u"0.10000000000000000000000000000000000001"))}};
     {
         ObjectContext context(testModel());
         ManagedObject *ann = context.insertNewObject(str("Owner"));
@@ -335,4 +339,19 @@ TEST_F(Document, TheFileCarriesItsMagicAndVersionAndNoSideFiles)
         << "decimals as exact text";
     sqlite3_close(db);
     EXPECT_TRUE(sideFiles().isEmpty());
+}
+
+TEST_F(Document, AValueTheArchiveCannotHoldIsRefusedRatherThanLost)
+{
+    writeSmallDocument();
+    const QByteArray before = digest(path);
+    auto context = reopen();
+    ManagedObject *ann = only(*context, "Owner", "name", str("Ann"));
+    ann->setValue(QVariant::fromValue(QPoint(1, 2)), str("extras"));
+    Error error;
+    EXPECT_FALSE(context->save(&error));
+    EXPECT_EQ(error.code(), Error::ValidationCode);
+    EXPECT_TRUE(error.localizedDescription().contains(str("extras")))
+        << error.localizedDescription().toStdString();
+    EXPECT_EQ(digest(path), before);
 }
