@@ -9,10 +9,26 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
 std::atomic<uint64_t> nextSerial{1};
+
+// A clone shares the temporary ids of its source's pending inserts. Whichever of the two saves
+// such an object first records the key it got, so that the other writes that same row instead of
+// a second copy, even when it saves before merging.
+struct SavedTemporaries
+{
+    std::mutex mutex;
+    QHash<int64_t, std::pair<QString, int64_t>> keys; // temporary key -> (file, row key)
+};
+
+SavedTemporaries &savedTemporaries()
+{
+    static SavedTemporaries registry;
+    return registry;
+}
 
 [[noreturn]] void invalidArgument(const QString &reason)
 {
@@ -456,12 +472,21 @@ SaveResult ObjectContext::Private::commit(const SqliteStore::Changes &changes)
     result.contextSerial = q->m_serial;
     result.storePath = q->storePath();
     QList<ObjectId> temporaryIds;
+    const bool shared = sharesTemporaries && q->m_store;
+    std::unique_lock<std::mutex> lock(savedTemporaries().mutex, std::defer_lock);
+    if (shared)
+        lock.lock();
     for (size_t i = 0; i < changes.inserted.size(); ++i) {
         ManagedObject *object = changes.inserted[i];
         temporaryIds.append(object->m_id);
-        if (object->m_id.isTemporary())
-            reidentify(object, ObjectId(object->m_entity, changes.insertedKeys[i]));
+        if (!object->m_id.isTemporary())
+            continue;
+        if (shared)
+            savedTemporaries().keys.insert(object->m_id.key(), {result.storePath, changes.insertedKeys[i]});
+        reidentify(object, ObjectId(object->m_entity, changes.insertedKeys[i]));
     }
+    if (shared)
+        lock.unlock();
     for (ManagedObject *object : changes.deleted) {
         result.deleted.append(object->m_id);
         registry.remove(object->m_id);
@@ -487,6 +512,31 @@ SaveResult ObjectContext::Private::commit(const SqliteStore::Changes &changes)
     return result;
 }
 
+void ObjectContext::Private::adoptKeysSavedElsewhere()
+{
+    if (!sharesTemporaries || !q->m_store)
+        return;
+    const QString path = q->storePath();
+    std::lock_guard<std::mutex> lock(savedTemporaries().mutex);
+    const QList<ManagedObject *> pending = inserted.values();
+    for (ManagedObject *object : pending) {
+        auto it = savedTemporaries().keys.constFind(object->m_id.key());
+        if (!object->m_id.isTemporary() || it == savedTemporaries().keys.cend() || it->first != path)
+            continue;
+        const ObjectId saved(object->m_entity, it->second);
+        if (registry.contains(saved))
+            continue;
+        // The row exists already: write this object over it as an update of every column.
+        reidentify(object, saved);
+        object->m_state = ManagedObject::StateRegistered;
+        inserted.remove(object);
+        object->m_snapshot = std::make_unique<ManagedObject::Snapshot>();
+        object->m_snapshot->values.resize(object->m_values.size());
+        object->m_snapshot->relationships.resize(object->m_relationships.size());
+        noteUpdated(object);
+    }
+}
+
 bool ObjectContext::save(Error *error, SaveResult *result)
 {
     Locker locker(*this);
@@ -496,6 +546,7 @@ bool ObjectContext::save(Error *error, SaveResult *result)
             *result = SaveResult{m_serial, storePath(), {}, {}, {}};
         return true;
     }
+    d->adoptKeysSavedElsewhere();
     if (!d->validateAll(error))
         return false;
     std::vector<Private::Replacement> previous;
@@ -743,6 +794,8 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
     Locker locker(*this);
     std::unique_ptr<ObjectContext> clone(new ObjectContext(m_model, false));
     clone->m_isReport = true;
+    d->sharesTemporaries = true;
+    clone->d->sharesTemporaries = true;
     clone->m_sourceSerial = m_serial;
     if (m_store)
         clone->m_store = std::make_shared<SqliteStore>(m_store->path(), m_model);

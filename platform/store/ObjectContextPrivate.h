@@ -24,7 +24,8 @@ struct ObjectContext::Private
     // Changes since the last ObjectsDidChange notice.
     QSet<ManagedObject *> noticeInserted, noticeUpdated, noticeDeleted;
     int undoSuspensions = 0;
-    int64_t nextMemoryKey = 1; // permanent keys of a context without a store
+    int64_t nextMemoryKey = 1;      // permanent keys of a context without a store
+    bool sharesTemporaries = false; // a clone, or cloned: its temporary ids live in two contexts
 
     struct Replacement
     {
@@ -47,6 +48,7 @@ struct ObjectContext::Private
     void applyDeleteRules(ManagedObject *object);
     void reidentify(ManagedObject *object, const ObjectId &id);
 
+    void adoptKeysSavedElsewhere();
     bool validateAll(Error *error);
     void applyReplacements(std::vector<Replacement> &undoList);
     SqliteStore::Changes collectChanges() const;

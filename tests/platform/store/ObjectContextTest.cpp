@@ -333,3 +333,31 @@ TEST_F(Household, AReportContextFreesDroppedObjectsWithoutLeavingPointersToThem)
     report->rollback();
     EXPECT_EQ(ann->valueForKeyPath(str("profile.bio")), QVariant());
 }
+
+TEST_F(Household, AnObjectPendingInBothContextsIsWrittenOnceWhicheverSavesFirst)
+{
+    for (bool mainFirst : {true, false}) {
+        ManagedObject *pending = main->insertNewObject(str("Owner"));
+        pending->setValue(mainFirst ? str("Main first") : str("Report first"), str("name"));
+        auto report = main->cloneForReport();
+        report->objectWithId(pending->objectId())->setValue(str("planned"), str("note"));
+        Error error;
+        SaveResult fromReport;
+        if (mainFirst) {
+            ASSERT_TRUE(main->save(&error));
+            ASSERT_TRUE(report->save(&error, &fromReport)) << error.localizedDescription().toStdString();
+        } else {
+            ASSERT_TRUE(report->save(&error, &fromReport));
+            ASSERT_TRUE(main->save(&error)) << error.localizedDescription().toStdString(); // before merging
+        }
+        main->mergeChangesFromSave(fromReport);
+        const char *name = mainFirst ? "Main first" : "Report first";
+        auto reopened = ObjectContext::openDocument(testModel(), main->storePath(), &error);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(reopened->fetch(str("Owner"), Predicate::compare(str("name"), Op::Equal, str(name))).size(),
+                  1)
+            << name;
+        EXPECT_EQ(main->fetch(str("Owner"), Predicate::compare(str("name"), Op::Equal, str(name))).size(), 1)
+            << name;
+    }
+}
