@@ -665,7 +665,7 @@ SqliteStore::Changes ObjectContext::Private::collectFresh() const
 // ---- merging another context's save ----
 
 void ObjectContext::Private::mergeRow(const SaveResult::Row &row, bool insertedRow,
-                                      QSet<ManagedObject *> &touched)
+                                      QSet<ManagedObject *> &touched, std::vector<ManagedObject *> &awaiting)
 {
     ManagedObject *object = nullptr;
     if (insertedRow && !row.temporaryId.isNull())
@@ -682,7 +682,7 @@ void ObjectContext::Private::mergeRow(const SaveResult::Row &row, bool insertedR
         object->applyDefaults(true);
         adopt(object);
         noticeInserted.insert(object);
-        object->m_state = ManagedObject::StateRegistered;
+        awaiting.push_back(object); // registered once its links are in and it has awoken
     } else {
         noticeUpdated.insert(object);
     }
@@ -713,10 +713,11 @@ void ObjectContext::mergeChangesFromSave(const SaveResult &result)
     Locker locker(*this);
     UndoRegistrationSuspender quiet(*this);
     QSet<ManagedObject *> touched;
+    std::vector<ManagedObject *> awaiting;
     for (const SaveResult::Row &row : result.inserted)
-        d->mergeRow(row, true, touched);
+        d->mergeRow(row, true, touched, awaiting);
     for (const SaveResult::Row &row : result.updated)
-        d->mergeRow(row, false, touched);
+        d->mergeRow(row, false, touched, awaiting);
     // Relationships once every merged object exists. The to-one side carries one-to-many links.
     auto applyRelationships = [&](const SaveResult::Row &row) {
         ManagedObject *object = d->registry.value(row.id, nullptr);
@@ -750,6 +751,10 @@ void ObjectContext::mergeChangesFromSave(const SaveResult &result)
     };
     std::for_each(result.inserted.begin(), result.inserted.end(), applyRelationships);
     std::for_each(result.updated.begin(), result.updated.end(), applyRelationships);
+    for (ManagedObject *object : awaiting)
+        object->awakeFromFetch();
+    for (ManagedObject *object : awaiting)
+        object->m_state = ManagedObject::StateRegistered;
     for (const ObjectId &id : result.deleted) {
         ManagedObject *object = d->registry.value(id, nullptr);
         if (!object)

@@ -55,7 +55,8 @@ struct ObjectContext::Private
     SqliteStore::Changes collectFresh() const;
     SaveResult commit(const SqliteStore::Changes &changes);
     static SaveResult::Row rowOf(const ManagedObject *object, const ObjectId &temporaryId);
-    void mergeRow(const SaveResult::Row &row, bool inserted, QSet<ManagedObject *> &touched);
+    void mergeRow(const SaveResult::Row &row, bool inserted, QSet<ManagedObject *> &touched,
+                  std::vector<ManagedObject *> &awaiting);
 };
 
 // One save's work for the store: which rows to write; the store fills in the keys it gave the

@@ -271,6 +271,7 @@ TEST_F(Household, AReportContextSavesThroughItsOwnConnectionAndTheMainContextMer
     plan->setValue(str("plan"), str("title"));
     plan->setValue(QVariant::fromValue(annCopy), str("owner"));
     report->deleteObject(only(*report, "Item", "title", str("d")));
+    report->insertNewObject(str("Owner"))->setValue(str("Cy"), str("name"));
 
     SaveResult result;
     Error error;
@@ -292,6 +293,9 @@ TEST_F(Household, AReportContextSavesThroughItsOwnConnectionAndTheMainContextMer
               QList<ManagedObject *>{pending})
         << "the main context's own pending insert is adopted, not doubled";
     EXPECT_FALSE(pending->objectId().isTemporary());
+    ManagedObject *cy = ownerNamed(*main, "Cy");
+    ASSERT_NE(cy, nullptr);
+    EXPECT_EQ(cy->value(str("scratch")).toString(), str("awake")) << "merged-in objects awake as fetched";
     EXPECT_FALSE(main->hasChanges());
 
     // The file holds the same, and the main context goes on saving on top of it.
@@ -302,7 +306,7 @@ TEST_F(Household, AReportContextSavesThroughItsOwnConnectionAndTheMainContextMer
     EXPECT_EQ(titles(reopened->fetch(str("Item"), {}, {SortDescriptor(str("title"))})),
               (QStringList{str("a"), str("b"), str("c"), str("plan")}));
     EXPECT_EQ(titles(reopened->fetch(str("Owner"), {}, {SortDescriptor(str("name"))}), "name"),
-              (QStringList{str("Ann"), str("Bob"), str("Pending")}));
+              (QStringList{str("Ann"), str("Bob"), str("Cy"), str("Pending")}));
 }
 
 TEST(StorelessContext, SavesInMemoryForScratchJobs)
