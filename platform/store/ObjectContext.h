@@ -29,6 +29,11 @@ class UndoManager;
 //    ManagedObject *.
 //  - DidSaveNotification only after the file's COMMIT succeeded, with SaveResultKey holding the
 //    SaveResult; a failed save sends nothing.
+// Both are posted on the thread that made the change or the save (a report context saves on its
+// worker): an observer that touches another context hands the work to that context's thread.
+//
+// Delete rules run in processPendingChanges(); call it inside the same undo group as the
+// deleteObject() calls so that one undo takes back the deletion and its cascade together.
 class ObjectContext
 {
 public:
