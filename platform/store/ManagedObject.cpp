@@ -799,11 +799,8 @@ void ManagedObject::restoreSnapshot()
             auto *set = static_cast<OrderedObjectSet *>(m_relationships[i]);
             if (!set && !then.isEmpty())
                 m_relationships[i] = set = new OrderedObjectSet;
-            if (set) {
-                set->clear();
-                for (ManagedObject *member : then)
-                    set->append(member);
-            }
+            if (set)
+                set->assignUnique(then);
         } else {
             m_relationships[i] = then.isEmpty() ? nullptr : then.first();
         }

@@ -851,8 +851,7 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
                     const auto *set = static_cast<const OrderedObjectSet *>(source->m_relationships[i]);
                     if (set && !set->isEmpty()) {
                         auto *copySet = new OrderedObjectSet;
-                        for (ManagedObject *member : mapList(set->toList()))
-                            copySet->append(member);
+                        copySet->assignUnique(mapList(set->toList()));
                         copy->m_relationships[i] = copySet;
                     }
                 } else {
