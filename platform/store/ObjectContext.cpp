@@ -897,6 +897,7 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
 
 QList<ManagedObject *> ObjectContext::executeFetchRequest(const FetchRequest &request) const
 {
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     const EntityDescription *entity = m_model->entity(request.entityName);
     if (!entity)
         invalidArgument(QStringLiteral("The model has no entity named %1").arg(request.entityName));

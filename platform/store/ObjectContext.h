@@ -102,7 +102,7 @@ public:
     bool isReportContext() const { return m_isReport; }
     uint64_t sourceSerial() const { return m_sourceSerial; } // the context cloned, or 0
 
-    // ---- fetching (in memory) ----
+    // ---- fetching (in memory, under the context's lock) ----
     QList<ManagedObject *> executeFetchRequest(const FetchRequest &request) const;
     QList<ManagedObject *> fetch(const QString &entityName, const Predicate &predicate = {},
                                  const QList<SortDescriptor> &sort = {}, int limit = 0) const;
@@ -159,7 +159,7 @@ private:
     std::shared_ptr<SqliteStore> m_store;
     std::unique_ptr<UndoManager> m_undoManager;
     std::unique_ptr<Private> d;
-    std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex; // fetches lock it too, and they are const
     uint64_t m_serial = 0;
     uint64_t m_sourceSerial = 0;
     bool m_isReport = false;
