@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -420,7 +421,9 @@ void CorvalenDocument::archiveInactiveItems()
 void CorvalenDocument::showWindows()
 {
     makeWindow();
-    if (const auto point = pointFromText(m_metadata.value(UpperLeftPointKey).toString())) {
+    const auto point = pointFromText(m_metadata.value(UpperLeftPointKey).toString());
+    // A corner saved on a screen that is no longer there would put the window out of reach.
+    if (point && QGuiApplication::screenAt(*point)) {
         const bool locked = m_lockedMetadata;
         m_lockedMetadata = true; // placing the window is not the user moving it
         m_window->move(*point);
