@@ -14,6 +14,7 @@
 #include "platform/store/ObjectContext.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
