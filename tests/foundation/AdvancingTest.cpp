@@ -70,6 +70,11 @@ TEST_F(CatchUpTest, EveryOccurrenceUpToAndIncludingTodayGivesItsRows)
     ended->setRepeatRule(RepeatRule::Never);
     ended->setNextDate(QDate(2026, 3, 1));
     EXPECT_EQ(ended->makeCurrent().size(), 1);
+
+    // No next date, no occurrence to offer.
+    TestItem *undated = insertItem(context, DataModel::Income, "Undated");
+    undated->setPrimitiveValue(QVariant(), "nextDate");
+    EXPECT_TRUE(undated->makeCurrent().isEmpty());
 }
 
 TEST_F(CatchUpTest, AWalkThatCannotReachTodayStopsAndSaysSo)
