@@ -1,0 +1,66 @@
+#pragma once
+
+// The inside of ObjectContext, shared with ManagedObject and SqliteStore; not for other callers.
+
+#include "platform/store/ManagedObject.h"
+#include "platform/store/ObjectContext.h"
+#include "platform/store/SqliteStore.h"
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+#include <vector>
+
+struct ObjectContext::Private
+{
+    ObjectContext *q = nullptr;
+    // Every object of each concrete entity that is or was registered since the last compaction,
+    // by ManagedObject::m_slot. The context owns these and the graveyard.
+    std::vector<std::vector<ManagedObject *>> byEntity;
+    std::vector<ManagedObject *> graveyard; // saved deletions and dropped inserts, kept for undo
+    QHash<ObjectId, ManagedObject *> registry;
+    QSet<ManagedObject *> inserted, updated, deleted;
+    std::vector<ManagedObject *> pendingDeleteRules;
+    // Changes since the last ObjectsDidChange notice.
+    QSet<ManagedObject *> noticeInserted, noticeUpdated, noticeDeleted;
+    int undoSuspensions = 0;
+    int64_t nextMemoryKey = 1; // permanent keys of a context without a store
+
+    struct Replacement
+    {
+        ManagedObject *object;
+        int index;
+        QVariant value;
+    };
+    std::vector<Replacement> replacements; // values validation chose, applied when all of it passes
+
+    static bool isLive(const ManagedObject *object);
+    bool undoEnabled() const;
+    void registerUndo(std::function<void()> action);
+    void noteUpdated(ManagedObject *object);
+    void adopt(ManagedObject *object); // append to byEntity and registry
+    void compact();
+    void reinsert(ManagedObject *object);
+    void dropInsert(ManagedObject *object);
+    void undelete(ManagedObject *object);
+    void applyDeleteRules(ManagedObject *object);
+    void reidentify(ManagedObject *object, const ObjectId &id);
+
+    bool validateAll(Error *error);
+    void applyReplacements(std::vector<Replacement> &undoList);
+    SqliteStore::Changes collectChanges() const;
+    SqliteStore::Changes collectFresh() const;
+    SaveResult commit(const SqliteStore::Changes &changes);
+    static SaveResult::Row rowOf(const ManagedObject *object, const ObjectId &temporaryId);
+    void mergeRow(const SaveResult::Row &row, bool inserted, QSet<ManagedObject *> &touched);
+};
+
+// One save's work for the store: which rows to write; the store fills in the keys it gave the
+// inserted rows (parallel to `inserted`), which the context adopts only after COMMIT.
+struct SqliteStore::Changes
+{
+    std::vector<ManagedObject *> inserted;
+    std::vector<ManagedObject *> updated;
+    std::vector<ManagedObject *> deleted;
+    std::vector<int64_t> insertedKeys;
+};

@@ -1,0 +1,951 @@
+#include "platform/store/SqliteStore.h"
+
+#include "platform/Decimal.h"
+#include "platform/store/ObjectContextPrivate.h"
+
+#include <QCborValue>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace {
+
+using Type = AttributeDescription::Type;
+const QString MetadataTable = QStringLiteral("CorvalenStore");
+SqliteStore::WriteHook freshFileHook;
+
+QString quote(const QString &identifier)
+{
+    QString escaped = identifier;
+    escaped.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + escaped + u'"';
+}
+
+QString columnType(Type type)
+{
+    switch (type) {
+    case Type::Integer:
+    case Type::Boolean:
+        return QStringLiteral("INTEGER");
+    case Type::Double:
+        return QStringLiteral("REAL");
+    case Type::Data:
+    case Type::Transformable:
+        return QStringLiteral("BLOB");
+    default:
+        return QStringLiteral("TEXT");
+    }
+}
+
+Error storeError(SqliteStore::ErrorCode code, const QString &message)
+{
+    return Error(SqliteStore::ErrorDomain, code, {{Error::LocalizedDescriptionKey, message}});
+}
+
+void setError(Error *error, SqliteStore::ErrorCode code, const QString &message)
+{
+    if (error)
+        *error = storeError(code, message);
+}
+
+QString displayName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// The table layout of one concrete entity, read from the model.
+struct Table
+{
+    QString name;
+    std::vector<const AttributeDescription *> attributes; // stored ones
+    std::vector<const RelationshipDescription *> toOnes;
+};
+
+Table tableOf(const EntityDescription *entity)
+{
+    Table table{entity->name(), {}, {}};
+    for (const AttributeDescription *attribute : entity->attributes()) {
+        if (!attribute->transient)
+            table.attributes.push_back(attribute);
+    }
+    for (const RelationshipDescription *relationship : entity->relationships()) {
+        if (!relationship->toMany)
+            table.toOnes.push_back(relationship);
+    }
+    return table;
+}
+
+QString keyColumn(const RelationshipDescription *relationship)
+{
+    return relationship->name + QStringLiteral("_pk");
+}
+
+QString entityColumn(const RelationshipDescription *relationship)
+{
+    return relationship->name + QStringLiteral("_entity");
+}
+
+bool needsEntityColumn(const RelationshipDescription *relationship)
+{
+    return relationship->destination->hasSubEntities() || relationship->destination->isAbstract();
+}
+
+// A many-to-many pair is stored once, in the table of the side whose name sorts first.
+QString declaredName(const RelationshipDescription *relationship)
+{
+    return relationship->inverse->destination->name() + u'.' + relationship->name;
+}
+
+bool ownsJoinTable(const RelationshipDescription *relationship)
+{
+    return relationship->isManyToMany() && declaredName(relationship) < declaredName(relationship->inverse);
+}
+
+QString joinTable(const RelationshipDescription *relationship)
+{
+    return QStringLiteral("%1_%2").arg(relationship->inverse->destination->name(), relationship->name);
+}
+
+QByteArray encodeTransformable(const AttributeDescription *attribute, const QVariant &value)
+{
+    if (attribute->encode)
+        return attribute->encode(value);
+    return QCborValue::fromVariant(value).toCbor();
+}
+
+QVariant decodeTransformable(const AttributeDescription *attribute, const QByteArray &bytes, bool *ok)
+{
+    if (attribute->decode)
+        return attribute->decode(bytes, ok);
+    QCborParserError parseError;
+    const QCborValue value = QCborValue::fromCbor(bytes, &parseError);
+    *ok = parseError.error == QCborError::NoError;
+    return value.toVariant();
+}
+
+} // namespace
+
+// A connection's statements, prepared once and reused; every value is bound, never spliced.
+struct SqliteStore::Writer
+{
+    sqlite3 *db = nullptr;
+    const WriteHook *hook = nullptr;
+    QHash<QString, sqlite3_stmt *> statements;
+    QString failure;
+
+    ~Writer()
+    {
+        for (sqlite3_stmt *statement : std::as_const(statements))
+            sqlite3_finalize(statement);
+    }
+
+    sqlite3_stmt *prepare(const QString &sql)
+    {
+        auto it = statements.constFind(sql);
+        if (it != statements.cend()) {
+            sqlite3_reset(*it);
+            sqlite3_clear_bindings(*it);
+            return *it;
+        }
+        sqlite3_stmt *statement = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+            failure = QString::fromUtf8(sqlite3_errmsg(db));
+            return nullptr;
+        }
+        statements.insert(sql, statement);
+        return statement;
+    }
+
+    // Runs a statement to completion; for writes the hook may refuse it first.
+    bool run(sqlite3_stmt *statement, const QString &sql, bool isWrite = true)
+    {
+        if (isWrite && hook && *hook && !(*hook)(sql)) {
+            failure = QStringLiteral("the disk refused the write");
+            return false;
+        }
+        int rc;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            failure = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+        return true;
+    }
+
+    bool exec(const QString &sql, bool isWrite = true)
+    {
+        sqlite3_stmt *statement = prepare(sql);
+        return statement && run(statement, sql, isWrite);
+    }
+
+    static void bindText(sqlite3_stmt *statement, int column, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(statement, column, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+
+    static void bindValue(sqlite3_stmt *statement, int column, const AttributeDescription *attribute,
+                          const QVariant &value)
+    {
+        if (!value.isValid()) {
+            sqlite3_bind_null(statement, column);
+            return;
+        }
+        switch (attribute->type) {
+        case Type::String:
+            bindText(statement, column, value.toString());
+            break;
+        case Type::Integer:
+            sqlite3_bind_int64(statement, column, value.toLongLong());
+            break;
+        case Type::Boolean:
+            sqlite3_bind_int(statement, column, value.toBool() ? 1 : 0);
+            break;
+        case Type::Decimal:
+            bindText(statement, column, value.value<Decimal>().toString());
+            break;
+        case Type::Date:
+            bindText(statement, column, value.toDate().toString(Qt::ISODate));
+            break;
+        case Type::DateTime:
+            bindText(statement, column, value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
+            break;
+        case Type::Double:
+            sqlite3_bind_double(statement, column, value.toDouble());
+            break;
+        case Type::Data:
+        case Type::Transformable: {
+            const QByteArray bytes =
+                attribute->type == Type::Data ? value.toByteArray() : encodeTransformable(attribute, value);
+            sqlite3_bind_blob(statement, column, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+};
+
+namespace {
+
+QString columnText(sqlite3_stmt *statement, int column)
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+QByteArray columnBlob(sqlite3_stmt *statement, int column)
+{
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+    return QByteArray(data, sqlite3_column_bytes(statement, column));
+}
+
+// Reads one stored value; ok false when the text or bytes do not hold a value of the type.
+QVariant readValue(sqlite3_stmt *statement, int column, const AttributeDescription *attribute, bool *ok)
+{
+    *ok = true;
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return {};
+    switch (attribute->type) {
+    case Type::String:
+        return columnText(statement, column);
+    case Type::Integer:
+        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
+    case Type::Boolean:
+        return QVariant(sqlite3_column_int64(statement, column) != 0);
+    case Type::Double:
+        return QVariant(sqlite3_column_double(statement, column));
+    case Type::Decimal: {
+        const std::optional<Decimal> value = Decimal::fromString(columnText(statement, column));
+        *ok = value.has_value();
+        return value ? QVariant::fromValue(*value) : QVariant();
+    }
+    case Type::Date: {
+        const QDate date = QDate::fromString(columnText(statement, column), Qt::ISODate);
+        *ok = date.isValid();
+        return date;
+    }
+    case Type::DateTime: {
+        QDateTime time = QDateTime::fromString(columnText(statement, column), Qt::ISODateWithMs);
+        *ok = time.isValid();
+        return time.toUTC();
+    }
+    case Type::Data:
+        return columnBlob(statement, column);
+    case Type::Transformable:
+        return decodeTransformable(attribute, columnBlob(statement, column), ok);
+    }
+    return {};
+}
+
+// Runs a read query and hands each row to fn; false with a message on an SQLite failure.
+template <class Fn> bool query(sqlite3 *db, const QString &sql, Fn fn, QString *failure, int *code = nullptr)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            if (!fn(statement)) {
+                rc = SQLITE_ABORT;
+                break;
+            }
+        }
+    }
+    if (code)
+        *code = rc;
+    if (rc != SQLITE_DONE && rc != SQLITE_ABORT && failure)
+        *failure = QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
+QSet<QString> columnsOf(sqlite3 *db, const QString &table)
+{
+    QSet<QString> columns;
+    query(
+        db, QStringLiteral("PRAGMA table_info(%1)").arg(quote(table)),
+        [&](sqlite3_stmt *row) {
+            columns.insert(columnText(row, 1));
+            return true;
+        },
+        nullptr);
+    return columns;
+}
+
+} // namespace
+
+SqliteStore::SqliteStore(QString path, std::shared_ptr<const ManagedObjectModel> model)
+    : m_path(std::move(path)), m_model(std::move(model))
+{
+}
+
+SqliteStore::~SqliteStore()
+{
+    close();
+}
+
+void SqliteStore::close()
+{
+    m_writer.reset();
+    if (m_db)
+        sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+void SqliteStore::setFreshFileWriteHook(WriteHook hook)
+{
+    freshFileHook = std::move(hook);
+}
+
+bool SqliteStore::checkDocument(const QString &path, Error *error)
+{
+    const QString name = displayName(path);
+    if (!QFileInfo(path).isFile()) {
+        setError(error, CannotOpen, QStringLiteral("The document “%1” could not be found.").arg(name));
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        setError(error, CannotOpen, QStringLiteral("The document “%1” could not be opened.").arg(name));
+        return false;
+    }
+    auto finish = [&](ErrorCode code, const QString &message) {
+        sqlite3_close(db);
+        setError(error, code, message);
+        return false;
+    };
+    QString failure;
+    int code = SQLITE_OK;
+    bool hasMetadata = false;
+    query(
+        db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"),
+        [&](sqlite3_stmt *row) {
+            hasMetadata = hasMetadata || columnText(row, 0) == MetadataTable;
+            return true;
+        },
+        &failure, &code);
+    if (code == SQLITE_NOTADB)
+        return finish(NotADocument, QStringLiteral("“%1” is not a Corvalen document.").arg(name));
+    if (code != SQLITE_DONE)
+        return finish(Damaged, QStringLiteral("The document “%1” is damaged (%2).").arg(name, failure));
+    QStringList problems;
+    const bool checked = query(
+        db, QStringLiteral("PRAGMA integrity_check"),
+        [&](sqlite3_stmt *row) {
+            problems.append(columnText(row, 0));
+            return true;
+        },
+        &failure);
+    if (!checked || problems != QStringList{QStringLiteral("ok")})
+        return finish(Damaged,
+                      QStringLiteral("The document “%1” is damaged and cannot be opened.").arg(name));
+    QString magic;
+    int version = -1;
+    if (hasMetadata) {
+        query(
+            db, QStringLiteral("SELECT key, value FROM %1").arg(quote(MetadataTable)),
+            [&](sqlite3_stmt *row) {
+                const QString key = columnText(row, 0);
+                if (key == QLatin1String("magic"))
+                    magic = columnText(row, 1);
+                else if (key == QLatin1String("schemaVersion"))
+                    version = sqlite3_column_int(row, 1);
+                return true;
+            },
+            &failure);
+    }
+    if (magic != Magic)
+        return finish(NotADocument, QStringLiteral("“%1” is not a Corvalen document.").arg(name));
+    int userVersion = -1;
+    query(
+        db, QStringLiteral("PRAGMA user_version"),
+        [&](sqlite3_stmt *row) {
+            userVersion = sqlite3_column_int(row, 0);
+            return true;
+        },
+        &failure);
+    if (version != SchemaVersion || userVersion != SchemaVersion)
+        return finish(
+            UnknownVersion,
+            QStringLiteral("The document “%1” was made by a version of Corvalen this one does not know "
+                           "(format %2).")
+                .arg(name)
+                .arg(version));
+    sqlite3_close(db);
+    return true;
+}
+
+bool SqliteStore::open(Error *error)
+{
+    if (m_db)
+        return true;
+    if (!checkDocument(m_path, error))
+        return false;
+    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        close();
+        setError(error, CannotOpen,
+                 QStringLiteral("The document “%1” could not be opened.").arg(displayName(m_path)));
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, 5000);
+    m_writer = std::make_unique<Writer>();
+    m_writer->db = m_db;
+    m_writer->hook = &m_writeHook;
+    m_writer->exec(QStringLiteral("PRAGMA journal_mode=DELETE"), false);
+    return true;
+}
+
+namespace {
+
+// Creates what the model needs and the file lacks; inside the write transaction, so a failed
+// save leaves no half-made table behind.
+bool ensureSchema(SqliteStore::Writer &writer, const ManagedObjectModel &model)
+{
+    for (const EntityDescription *entity : model.entities()) {
+        if (entity->isAbstract())
+            continue;
+        const Table table = tableOf(entity);
+        const QSet<QString> existing = columnsOf(writer.db, table.name);
+        QList<std::pair<QString, QString>> wanted; // column, type
+        for (const AttributeDescription *attribute : table.attributes)
+            wanted.append({attribute->name, columnType(attribute->type)});
+        for (const RelationshipDescription *relationship : table.toOnes) {
+            wanted.append({keyColumn(relationship), QStringLiteral("INTEGER")});
+            if (needsEntityColumn(relationship))
+                wanted.append({entityColumn(relationship), QStringLiteral("TEXT")});
+        }
+        if (existing.isEmpty()) {
+            QStringList columns{QStringLiteral("\"pk\" INTEGER PRIMARY KEY AUTOINCREMENT")};
+            for (const auto &[name, type] : std::as_const(wanted))
+                columns.append(quote(name) + u' ' + type);
+            if (!writer.exec(
+                    QStringLiteral("CREATE TABLE %1 (%2)").arg(quote(table.name), columns.join(u", "))))
+                return false;
+        } else {
+            // A document from before an attribute was added gains its column at the next save.
+            for (const auto &[name, type] : std::as_const(wanted)) {
+                if (!existing.contains(name) && !writer.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                                                 .arg(quote(table.name), quote(name), type)))
+                    return false;
+            }
+        }
+        for (const RelationshipDescription *relationship : entity->relationships()) {
+            if (!ownsJoinTable(relationship) || relationship->inverse->destination != entity)
+                continue;
+            if (!writer.exec(
+                    QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\"src_entity\" TEXT, \"src_pk\" INTEGER, "
+                                   "\"dst_entity\" TEXT, \"dst_pk\" INTEGER)")
+                        .arg(quote(joinTable(relationship)))))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The key each object is written under: the one given in this save, else its own.
+struct KeyMap
+{
+    QHash<const ManagedObject *, int64_t> assigned;
+    int64_t keyOf(const ManagedObject *object) const
+    {
+        auto it = assigned.constFind(object);
+        if (it != assigned.cend())
+            return *it;
+        return object->objectId().isTemporary() ? 0 : object->objectId().key();
+    }
+};
+
+QString insertSql(const Table &table)
+{
+    QStringList columns{QStringLiteral("\"pk\"")};
+    for (const AttributeDescription *attribute : table.attributes)
+        columns.append(quote(attribute->name));
+    for (const RelationshipDescription *relationship : table.toOnes) {
+        columns.append(quote(keyColumn(relationship)));
+        if (needsEntityColumn(relationship))
+            columns.append(quote(entityColumn(relationship)));
+    }
+    QStringList marks(columns.size(), QStringLiteral("?"));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quote(table.name), columns.join(u", "), marks.join(u", "));
+}
+
+QString updateSql(const Table &table)
+{
+    QStringList sets;
+    for (const AttributeDescription *attribute : table.attributes)
+        sets.append(quote(attribute->name) + QStringLiteral(" = ?"));
+    for (const RelationshipDescription *relationship : table.toOnes) {
+        sets.append(quote(keyColumn(relationship)) + QStringLiteral(" = ?"));
+        if (needsEntityColumn(relationship))
+            sets.append(quote(entityColumn(relationship)) + QStringLiteral(" = ?"));
+    }
+    if (sets.isEmpty())
+        sets.append(QStringLiteral("\"pk\" = \"pk\""));
+    return QStringLiteral("UPDATE %1 SET %2 WHERE \"pk\" = ?").arg(quote(table.name), sets.join(u", "));
+}
+
+// Binds attribute and to-one columns from column `first` on; answers the next free column.
+int bindRow(sqlite3_stmt *statement, int first, const Table &table, const ManagedObject *object,
+            const KeyMap &keys)
+{
+    int column = first;
+    for (const AttributeDescription *attribute : table.attributes)
+        SqliteStore::Writer::bindValue(statement, column++, attribute,
+                                       object->attributeValue(attribute->index));
+    for (const RelationshipDescription *relationship : table.toOnes) {
+        const ManagedObject *target = object->toOne(relationship->index);
+        const int64_t key = target ? keys.keyOf(target) : 0;
+        if (key > 0)
+            sqlite3_bind_int64(statement, column, key);
+        else
+            sqlite3_bind_null(statement, column);
+        ++column;
+        if (needsEntityColumn(relationship)) {
+            if (key > 0)
+                SqliteStore::Writer::bindText(statement, column, target->entity()->name());
+            else
+                sqlite3_bind_null(statement, column);
+            ++column;
+        }
+    }
+    return column;
+}
+
+bool writeJoins(SqliteStore::Writer &writer, const ManagedObject *object, const KeyMap &keys, bool replace)
+{
+    for (const RelationshipDescription *relationship : object->entity()->relationships()) {
+        if (!ownsJoinTable(relationship))
+            continue;
+        if (replace && !object->hasChangedKey(relationship->name))
+            continue;
+        const QString table = quote(joinTable(relationship));
+        if (replace) {
+            const QString sql =
+                QStringLiteral("DELETE FROM %1 WHERE \"src_entity\" = ? AND \"src_pk\" = ?").arg(table);
+            sqlite3_stmt *statement = writer.prepare(sql);
+            if (!statement)
+                return false;
+            SqliteStore::Writer::bindText(statement, 1, object->entity()->name());
+            sqlite3_bind_int64(statement, 2, keys.keyOf(object));
+            if (!writer.run(statement, sql))
+                return false;
+        }
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (\"src_entity\", \"src_pk\", \"dst_entity\", \"dst_pk\") "
+                           "VALUES (?, ?, ?, ?)")
+                .arg(table);
+        for (const ManagedObject *member : object->toMany(relationship->index)) {
+            if (member->isDeleted())
+                continue;
+            sqlite3_stmt *statement = writer.prepare(sql);
+            if (!statement)
+                return false;
+            SqliteStore::Writer::bindText(statement, 1, object->entity()->name());
+            sqlite3_bind_int64(statement, 2, keys.keyOf(object));
+            SqliteStore::Writer::bindText(statement, 3, member->entity()->name());
+            sqlite3_bind_int64(statement, 4, keys.keyOf(member));
+            if (!writer.run(statement, sql))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool deleteRow(SqliteStore::Writer &writer, const ManagedObjectModel &model, const ManagedObject *object)
+{
+    const QString sql =
+        QStringLiteral("DELETE FROM %1 WHERE \"pk\" = ?").arg(quote(object->entity()->name()));
+    sqlite3_stmt *statement = writer.prepare(sql);
+    if (!statement)
+        return false;
+    sqlite3_bind_int64(statement, 1, object->objectId().key());
+    if (!writer.run(statement, sql))
+        return false;
+    for (const RelationshipDescription *relationship : object->entity()->relationships()) {
+        if (!relationship->isManyToMany())
+            continue;
+        const RelationshipDescription *owner =
+            ownsJoinTable(relationship) ? relationship : relationship->inverse;
+        const QString side = owner == relationship ? QStringLiteral("src") : QStringLiteral("dst");
+        const QString joinSql = QStringLiteral("DELETE FROM %1 WHERE \"%2_entity\" = ? AND \"%2_pk\" = ?")
+                                    .arg(quote(joinTable(owner)), side);
+        sqlite3_stmt *join = writer.prepare(joinSql);
+        if (!join)
+            return false;
+        SqliteStore::Writer::bindText(join, 1, object->entity()->name());
+        sqlite3_bind_int64(join, 2, object->objectId().key());
+        if (!writer.run(join, joinSql))
+            return false;
+    }
+    Q_UNUSED(model);
+    return true;
+}
+
+bool insertRows(SqliteStore::Writer &writer, const std::vector<ManagedObject *> &objects, const KeyMap &keys)
+{
+    QHash<const EntityDescription *, std::pair<Table, QString>> tables;
+    for (const ManagedObject *object : objects) {
+        auto it = tables.find(object->entity());
+        if (it == tables.end()) {
+            Table table = tableOf(object->entity());
+            QString sql = insertSql(table);
+            it = tables.insert(object->entity(), {std::move(table), std::move(sql)});
+        }
+        sqlite3_stmt *statement = writer.prepare(it->second);
+        if (!statement)
+            return false;
+        sqlite3_bind_int64(statement, 1, keys.keyOf(object));
+        bindRow(statement, 2, it->first, object, keys);
+        if (!writer.run(statement, it->second))
+            return false;
+    }
+    for (const ManagedObject *object : objects) {
+        if (!writeJoins(writer, object, keys, false))
+            return false;
+    }
+    return true;
+}
+
+bool updateRows(SqliteStore::Writer &writer, const std::vector<ManagedObject *> &objects, const KeyMap &keys)
+{
+    for (const ManagedObject *object : objects) {
+        const Table table = tableOf(object->entity());
+        const QString sql = updateSql(table);
+        sqlite3_stmt *statement = writer.prepare(sql);
+        if (!statement)
+            return false;
+        const int last = bindRow(statement, 1, table, object, keys);
+        sqlite3_bind_int64(statement, last, object->objectId().key());
+        if (!writer.run(statement, sql) || !writeJoins(writer, object, keys, true))
+            return false;
+    }
+    return true;
+}
+
+// Numbers new rows past every key the table has had (AUTOINCREMENT's sequence included), so a
+// key is never handed out twice, not even after its row was deleted.
+bool assignKeys(SqliteStore::Writer &writer, SqliteStore::Changes &changes, KeyMap &keys)
+{
+    QHash<const EntityDescription *, int64_t> next;
+    auto nextFor = [&](const EntityDescription *entity) -> int64_t & {
+        auto it = next.find(entity);
+        if (it != next.end())
+            return *it;
+        int64_t highest = 0;
+        QString failure;
+        query(
+            writer.db, QStringLiteral("SELECT MAX(\"pk\") FROM %1").arg(quote(entity->name())),
+            [&](sqlite3_stmt *row) {
+                highest = std::max<int64_t>(highest, sqlite3_column_int64(row, 0));
+                return true;
+            },
+            &failure);
+        sqlite3_stmt *sequence =
+            writer.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+        if (sequence) {
+            SqliteStore::Writer::bindText(sequence, 1, entity->name());
+            if (sqlite3_step(sequence) == SQLITE_ROW)
+                highest = std::max<int64_t>(highest, sqlite3_column_int64(sequence, 0));
+            sqlite3_reset(sequence);
+        }
+        return *next.insert(entity, highest + 1);
+    };
+    changes.insertedKeys.clear();
+    for (ManagedObject *object : changes.inserted) {
+        int64_t key = object->objectId().key();
+        if (object->objectId().isTemporary())
+            key = nextFor(object->entity())++;
+        keys.assigned.insert(object, key);
+        changes.insertedKeys.push_back(key);
+    }
+    return true;
+}
+
+bool writeMetadata(SqliteStore::Writer &writer)
+{
+    const QString create =
+        QStringLiteral("CREATE TABLE %1 (\"key\" TEXT PRIMARY KEY, \"value\")").arg(quote(MetadataTable));
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (\"key\", \"value\") VALUES (?, ?)").arg(quote(MetadataTable));
+    if (!writer.exec(create))
+        return false;
+    sqlite3_stmt *statement = writer.prepare(insert);
+    if (!statement)
+        return false;
+    SqliteStore::Writer::bindText(statement, 1, QStringLiteral("magic"));
+    SqliteStore::Writer::bindText(statement, 2, SqliteStore::Magic);
+    if (!writer.run(statement, insert))
+        return false;
+    statement = writer.prepare(insert);
+    SqliteStore::Writer::bindText(statement, 1, QStringLiteral("schemaVersion"));
+    sqlite3_bind_int(statement, 2, SqliteStore::SchemaVersion);
+    return writer.run(statement, insert) &&
+           writer.exec(QStringLiteral("PRAGMA user_version = %1").arg(SqliteStore::SchemaVersion));
+}
+
+} // namespace
+
+bool SqliteStore::writeChanges(Changes &changes, Error *error)
+{
+    if (!open(error))
+        return false;
+    Writer &writer = *m_writer;
+    writer.failure.clear();
+    if (!writer.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        setError(error, WriteFailed,
+                 QStringLiteral("The document “%1” could not be saved: %2")
+                     .arg(displayName(m_path), writer.failure));
+        return false;
+    }
+    KeyMap keys;
+    const bool written =
+        ensureSchema(writer, *m_model) && assignKeys(writer, changes, keys) &&
+        std::all_of(changes.deleted.begin(), changes.deleted.end(),
+                    [&](const ManagedObject *o) { return deleteRow(writer, *m_model, o); }) &&
+        insertRows(writer, changes.inserted, keys) && updateRows(writer, changes.updated, keys) &&
+        writer.exec(QStringLiteral("COMMIT"));
+    if (!written) {
+        const QString failure = writer.failure;
+        if (!sqlite3_get_autocommit(m_db))
+            writer.exec(QStringLiteral("ROLLBACK"), false);
+        changes.insertedKeys.clear();
+        setError(
+            error, WriteFailed,
+            QStringLiteral("The document “%1” could not be saved: %2").arg(displayName(m_path), failure));
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::writeFresh(const QString &path, const ManagedObjectModel &model, const Changes &all,
+                             Error *error)
+{
+    const QFileInfo target(path);
+    const QString temporary = target.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.tmp").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    auto fail = [&](const QString &reason) {
+        QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-journal"));
+        setError(error, WriteFailed,
+                 QStringLiteral("The document “%1” could not be saved: %2").arg(target.fileName(), reason));
+        return false;
+    };
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+                        nullptr) != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return fail(reason);
+    }
+    bool written = false;
+    QString failure;
+    {
+        Writer writer;
+        writer.db = db;
+        writer.hook = &freshFileHook;
+        KeyMap keys;
+        for (size_t i = 0; i < all.inserted.size(); ++i)
+            keys.assigned.insert(all.inserted[i], all.insertedKeys[i]);
+        written = writer.exec(QStringLiteral("PRAGMA journal_mode=DELETE"), false) &&
+                  writer.exec(QStringLiteral("BEGIN")) && writeMetadata(writer) &&
+                  ensureSchema(writer, model) && insertRows(writer, all.inserted, keys) &&
+                  writer.exec(QStringLiteral("COMMIT"));
+        failure = writer.failure;
+    }
+    sqlite3_close(db);
+    if (!written)
+        return fail(failure);
+    // rename(2) replaces the target in one step: readers see the old file or the new, never half.
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
+}
+
+bool SqliteStore::writeFreshFile(const QString &path, ObjectContext &context, Error *error)
+{
+    ObjectContext::Locker locker(context);
+    return writeFresh(path, context.model(), context.d->collectFresh(), error);
+}
+
+bool SqliteStore::loadInto(ObjectContext &context, Error *error)
+{
+    if (!open(error))
+        return false;
+    ObjectContext::Locker locker(context);
+    ObjectContext::Private &d = *context.d;
+    struct PendingLink
+    {
+        ManagedObject *object;
+        int relationship;
+        const EntityDescription *entity;
+        int64_t key;
+    };
+    std::vector<PendingLink> links;
+    std::vector<ManagedObject *> loaded;
+    QString failure;
+    const QString name = displayName(m_path);
+    for (const EntityDescription *entity : m_model->entities()) {
+        if (entity->isAbstract())
+            continue;
+        const Table table = tableOf(entity);
+        const QSet<QString> present = columnsOf(m_db, table.name);
+        if (present.isEmpty())
+            continue; // an entity newer than the document: no rows yet
+        QStringList columns{QStringLiteral("\"pk\"")};
+        std::vector<const AttributeDescription *> read;
+        for (const AttributeDescription *attribute : table.attributes) {
+            if (present.contains(attribute->name)) {
+                columns.append(quote(attribute->name));
+                read.push_back(attribute);
+            }
+        }
+        std::vector<const RelationshipDescription *> toOnes;
+        for (const RelationshipDescription *relationship : table.toOnes) {
+            if (!present.contains(keyColumn(relationship)))
+                continue;
+            toOnes.push_back(relationship);
+            columns.append(quote(keyColumn(relationship)));
+            columns.append(needsEntityColumn(relationship) && present.contains(entityColumn(relationship))
+                               ? quote(entityColumn(relationship))
+                               : QStringLiteral("NULL"));
+        }
+        bool valuesOk = true;
+        QString badKey;
+        const bool ok = query(
+            m_db,
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY \"pk\"").arg(columns.join(u", "), quote(table.name)),
+            [&](sqlite3_stmt *row) {
+                ManagedObject *object = m_model->instantiate(entity);
+                object->attach(&context, entity, ObjectId(entity, sqlite3_column_int64(row, 0)));
+                object->applyDefaults(true);
+                d.adopt(object);
+                loaded.push_back(object);
+                int column = 1;
+                for (const AttributeDescription *attribute : read) {
+                    bool valueOk = true;
+                    object->m_values[size_t(attribute->index)] =
+                        readValue(row, column++, attribute, &valueOk);
+                    if (!valueOk) {
+                        badKey = entity->name() + u'.' + attribute->name;
+                        valuesOk = false;
+                        return false;
+                    }
+                }
+                for (const RelationshipDescription *relationship : toOnes) {
+                    const bool hasKey = sqlite3_column_type(row, column) != SQLITE_NULL;
+                    const int64_t key = sqlite3_column_int64(row, column++);
+                    const QString entityName = columnText(row, column++);
+                    if (!hasKey)
+                        continue;
+                    const EntityDescription *target =
+                        entityName.isEmpty() ? relationship->destination : m_model->entity(entityName);
+                    if (target)
+                        links.push_back({object, relationship->index, target, key});
+                }
+                return true;
+            },
+            &failure);
+        if (!valuesOk) {
+            setError(error, Damaged,
+                     QStringLiteral("The document “%1” is damaged: a value of %2 cannot be read.")
+                         .arg(name, badKey));
+            return false;
+        }
+        if (!ok) {
+            setError(error, Damaged,
+                     QStringLiteral("The document “%1” could not be read: %2").arg(name, failure));
+            return false;
+        }
+    }
+    for (const PendingLink &link : links) {
+        ManagedObject *target = d.registry.value(ObjectId(link.entity, link.key), nullptr);
+        if (target)
+            link.object->linkToOne(link.relationship, target, ManagedObject::Silent);
+    }
+    for (const EntityDescription *entity : m_model->entities()) {
+        for (const RelationshipDescription *relationship : entity->relationships()) {
+            if (!ownsJoinTable(relationship) || relationship->inverse->destination != entity)
+                continue;
+            query(
+                m_db,
+                QStringLiteral("SELECT \"src_entity\", \"src_pk\", \"dst_entity\", \"dst_pk\" FROM %1")
+                    .arg(quote(joinTable(relationship))),
+                [&](sqlite3_stmt *row) {
+                    const EntityDescription *from = m_model->entity(columnText(row, 0));
+                    const EntityDescription *to = m_model->entity(columnText(row, 2));
+                    ManagedObject *source =
+                        from ? d.registry.value(ObjectId(from, sqlite3_column_int64(row, 1)), nullptr)
+                             : nullptr;
+                    ManagedObject *member =
+                        to ? d.registry.value(ObjectId(to, sqlite3_column_int64(row, 3)), nullptr) : nullptr;
+                    if (source && member &&
+                        source->entity()->relationship(relationship->name) == relationship)
+                        source->linkToMany(relationship->index, member, ManagedObject::Silent);
+                    return true;
+                },
+                &failure);
+        }
+    }
+    // Fetch hooks run before the objects count as registered, so what they set is not a change.
+    context.disableUndoRegistration();
+    for (ManagedObject *object : loaded)
+        object->awakeFromFetch();
+    context.enableUndoRegistration();
+    for (ManagedObject *object : loaded)
+        object->m_state = ManagedObject::StateRegistered;
+    return true;
+}
