@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../foundation/FakeDocumentServices.h"
+#include "../platform/QtPrinters.h"
 #include "Household.h"
 
 #include "finance/EnvelopeProxy.h"
