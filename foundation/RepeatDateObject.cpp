@@ -329,6 +329,10 @@ void RepeatDateObject::setUpInserted()
     // A new object's values are all written at its first save: no undo step or notice needed.
     RepeatRule rule = repeatRuleFields();
     rule.awakeFromInsert(Clock::today());
+    // Whatever the defaults, a standard rule starts in its custom form, or the engine would
+    // follow a custom rule the item does not show.
+    if (rule.repeatRule >= RepeatRule::EveryDay && rule.repeatRule <= RepeatRule::Never)
+        rule.setRepeatRule(rule.repeatRule, true);
     storeRuleFields(rule, true);
     m_dateInfoCache.clear();
 }
@@ -339,8 +343,6 @@ void RepeatDateObject::setUpFetched()
     RepeatRule rule = repeatRuleFields();
     rule.awakeFromFetch();
     storeRuleFields(rule, true);
-    if (isMissing(DayIndexKey))
-        setPrimitive(DayIndexKey, QVariant::fromValue(qint64(-1)));
     if (isMissing(RepeatTimesKey))
         setPrimitive(RepeatTimesKey, QVariant::fromValue(qint64(0)));
     if (isMissing(ClosestWeekdayKey))
