@@ -143,12 +143,11 @@ void ManagedAccountObject::setUpFetched()
 
 // ---- class operations ----
 
-const QStringList &ManagedAccountObject::exportHeaders()
+QStringList ManagedAccountObject::exportHeaders() const
 {
-    static const QStringList headers{QStringLiteral("Account"),         QStringLiteral("Balance"),
+    return {QStringLiteral("Account"),         QStringLiteral("Balance"),
                                      QStringLiteral("Minimum Balance"), QStringLiteral("Liquid Account"),
                                      QStringLiteral("Interest Rate"),   QStringLiteral("Annual Fee")};
-    return headers;
 }
 
 Decimal ManagedAccountObject::totalFundsInContext(ObjectContext *context)
@@ -281,9 +280,9 @@ Decimal ManagedAccountObject::monthlyFee() const
     return (annualFee() / Decimal(12)).roundedToCents();
 }
 
-bool ManagedAccountObject::canSetReportVisibility()
+bool ManagedAccountObject::canSetReportVisibility() const
 {
-    return !monthlyFee().isZero() || !interest().isZero();
+    return !monthlyFee().isZero() || !const_cast<ManagedAccountObject *>(this)->interest().isZero();
 }
 
 // ---- balance history ----
@@ -292,8 +291,8 @@ void ManagedAccountObject::saveBalance(const std::optional<Decimal> &balance, co
 {
     if (!balance)
         return;
-    if (m_futureImperfect) {
-        m_futureImperfect = false;
+    if (futureImperfect()) {
+        setFutureImperfect(false);
         // After a rollback the saved days at or past this one describe a future that was undone.
         while (!m_balanceOnDate.isEmpty() && !(m_balanceOnDate.lastKey() < date))
             m_balanceOnDate.erase(std::prev(m_balanceOnDate.end()));
@@ -505,19 +504,20 @@ QString ManagedAccountObject::qifString() const
         .arg(name(), QifDateFormatter::format(Clock::today()), present.toString());
 }
 
-QStringList ManagedAccountObject::exportColumns()
+QStringList ManagedAccountObject::exportColumns() const
 {
+    auto *self = const_cast<ManagedAccountObject *>(this);
     const CurrencyFormatter &currency = CurrencyFormatter::shared();
     // The rate is kept as a percentage; the formatter takes a fraction.
     return {name(),
-            currency.format(balance()),
+            currency.format(self->balance()),
             currency.format(minimumBalance()),
             liquid() ? QStringLiteral("Yes") : QStringLiteral("No"),
             PercentFormatter::shared().format(apr() / Decimal(100)),
             currency.format(annualFee())};
 }
 
-QList<QStringList> ManagedAccountObject::exportRows()
+QList<QStringList> ManagedAccountObject::exportRows() const
 {
     QList<QStringList> rows{exportColumns()};
     const CurrencyFormatter &currency = CurrencyFormatter::shared();
