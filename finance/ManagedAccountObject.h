@@ -89,6 +89,18 @@ public:
     QString accountName() const override { return name(); }
     QString eventName() const override { return QStringLiteral("Interest paid on %1").arg(name()); }
 
+    // ---- the simulation contract ----
+    void prepForROC() override;
+    void initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options = {}) override;
+    // The month's interest and fee; no row when neither moved the balance.
+    ReportRows performActionOnDate(const QDate &date, int sortOrder, const QVariantMap &options) override;
+    QDate advanceToNextDateWithOptions(const QVariantMap &options) override;
+    QDate rollbackToLastDate() override;
+    QDate rollbackToBeforeDate(const QDate &date) override;
+    AdvancingRows advancingCallbackWithDateInfo(const DateInfo &dateInfo) override;
+    // The last day on or before `date` on which money came in: an income, or a transfer in.
+    QDate lastIncomeDateBefore(const QDate &date);
+
     // ---- balance history within one run ----
     void saveBalance(const std::optional<Decimal> &balance, const QDate &date);
     void restoreBalanceFromBeforeDate(const QDate &date);
@@ -124,6 +136,8 @@ public:
     QStringList exportColumns() const override;
     QList<QStringList> exportRows() const override;
 
+    void awakeFromFetch() override;
+
 protected:
     void setUpFetched() override;
 
@@ -131,6 +145,9 @@ private:
     // The damaged case of an account with budgets but none primary: the unarchived budget with
     // the lowest order takes the role; true when one was promoted.
     bool promoteLowestBudget();
+    void applyInterestAndFeeAndRecordInto(QVariantMap &row);
+    // Nothing can be owed or earned: no interest on either side and no fee.
+    bool cannotAccrue();
 
     QMap<QDate, Decimal> m_balanceOnDate;
     QHash<QString, Decimal> m_interestCache;
