@@ -143,12 +143,11 @@ void ManagedAccountObject::setUpFetched()
 
 // ---- class operations ----
 
-const QStringList &ManagedAccountObject::exportHeaders()
+QStringList ManagedAccountObject::exportHeaders() const
 {
-    static const QStringList headers{QStringLiteral("Account"),         QStringLiteral("Balance"),
-                                     QStringLiteral("Minimum Balance"), QStringLiteral("Liquid Account"),
-                                     QStringLiteral("Interest Rate"),   QStringLiteral("Annual Fee")};
-    return headers;
+    return {QStringLiteral("Account"),         QStringLiteral("Balance"),
+            QStringLiteral("Minimum Balance"), QStringLiteral("Liquid Account"),
+            QStringLiteral("Interest Rate"),   QStringLiteral("Annual Fee")};
 }
 
 Decimal ManagedAccountObject::totalFundsInContext(ObjectContext *context)
@@ -262,18 +261,9 @@ Decimal ManagedAccountObject::interest()
 {
     const Decimal principal = balance();
     const Decimal rate = principal.isNegative() ? overdraftApr() : apr();
-    const double periods = repeatRuleFields().repeatTimesPerYear();
-    if (rate.isZero() || principal.isZero() || !(periods > 0))
+    if (rate.isZero() || principal.isZero() || multiplierForCompounding().isZero())
         return {};
-    const QString key = QStringLiteral("%1|%2|%3|%4")
-                            .arg(principal.toString(), rate.toString())
-                            .arg(aprCompounding())
-                            .arg(periods);
-    if (const auto found = m_interestCache.constFind(key); found != m_interestCache.cend())
-        return *found;
-    const Decimal result = (principal * rate / Decimal(100) / Decimal::fromFloat(periods)).roundedToCents();
-    m_interestCache.insert(key, result);
-    return result;
+    return interestFromCompoundingPrincipal(principal, rate, aprCompounding());
 }
 
 Decimal ManagedAccountObject::monthlyFee() const
@@ -281,9 +271,9 @@ Decimal ManagedAccountObject::monthlyFee() const
     return (annualFee() / Decimal(12)).roundedToCents();
 }
 
-bool ManagedAccountObject::canSetReportVisibility()
+bool ManagedAccountObject::canSetReportVisibility() const
 {
-    return !monthlyFee().isZero() || !interest().isZero();
+    return !monthlyFee().isZero() || !const_cast<ManagedAccountObject *>(this)->interest().isZero();
 }
 
 // ---- balance history ----
@@ -292,8 +282,8 @@ void ManagedAccountObject::saveBalance(const std::optional<Decimal> &balance, co
 {
     if (!balance)
         return;
-    if (m_futureImperfect) {
-        m_futureImperfect = false;
+    if (futureImperfect()) {
+        setFutureImperfect(false);
         // After a rollback the saved days at or past this one describe a future that was undone.
         while (!m_balanceOnDate.isEmpty() && !(m_balanceOnDate.lastKey() < date))
             m_balanceOnDate.erase(std::prev(m_balanceOnDate.end()));
@@ -505,19 +495,20 @@ QString ManagedAccountObject::qifString() const
         .arg(name(), QifDateFormatter::format(Clock::today()), present.toString());
 }
 
-QStringList ManagedAccountObject::exportColumns()
+QStringList ManagedAccountObject::exportColumns() const
 {
+    auto *self = const_cast<ManagedAccountObject *>(this);
     const CurrencyFormatter &currency = CurrencyFormatter::shared();
     // The rate is kept as a percentage; the formatter takes a fraction.
     return {name(),
-            currency.format(balance()),
+            currency.format(self->balance()),
             currency.format(minimumBalance()),
             liquid() ? QStringLiteral("Yes") : QStringLiteral("No"),
             PercentFormatter::shared().format(apr() / Decimal(100)),
             currency.format(annualFee())};
 }
 
-QList<QStringList> ManagedAccountObject::exportRows()
+QList<QStringList> ManagedAccountObject::exportRows() const
 {
     QList<QStringList> rows{exportColumns()};
     const CurrencyFormatter &currency = CurrencyFormatter::shared();
@@ -525,4 +516,154 @@ QList<QStringList> ManagedAccountObject::exportRows()
         rows.append({budget->combinedName(), currency.format(budget->balance()), QString(), QString(),
                      QString(), QString()});
     return rows;
+}
+
+// ---- the simulation contract ----
+
+namespace {
+const QColor Green(Qt::darkGreen);
+const QColor Red(Qt::red);
+} // namespace
+
+void ManagedAccountObject::prepForROC()
+{
+    if (!inReportMode())
+        return;
+    if (ManagedBudgetObject *primary = primaryBudget())
+        setBalance(primary->auditedBalance().value_or(Decimal()));
+}
+
+void ManagedAccountObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)
+{
+    ManagedPaymentSourceObject::initializeForReportWithSortOrder(sortOrder, options);
+    if (!inReportMode())
+        return;
+    if (sortOrder != -1)
+        prepForROC();
+    for (ManagedBudgetObject *budget : envelopes())
+        budget->initializeForReport(sortOrder, options);
+    resetBalanceHistory();
+    m_balanceOnDate.insert(CalendarDay::distantPast(), balance());
+}
+
+void ManagedAccountObject::applyInterestAndFeeAndRecordInto(QVariantMap &row)
+{
+    const Decimal before = balance();
+    const Decimal earned = interest();
+    const Decimal interim = before + earned;
+    row.insert(QStringLiteral("interest"), QVariant::fromValue(earned));
+    row.insert(QStringLiteral("interestColor"), earned.isNegative() ? Red : Green);
+    row.insert(QStringLiteral("interimBalance"), QVariant::fromValue(interim));
+    const Decimal fee = monthlyFee();
+    const Decimal final = interim - fee;
+    if (fee.isPositive()) {
+        row.insert(QStringLiteral("amount"), QVariant::fromValue(fee));
+        row.insert(QStringLiteral("amountColor"), Red);
+    }
+    row.insert(QStringLiteral("finalBalance"), QVariant::fromValue(final));
+    row.insert(QStringLiteral("accountFinalBalance"), QVariant::fromValue(final));
+    // An account already below its minimum keeps paying; only the step that crosses it raises.
+    if (before >= minimumBalance() && final < minimumBalance()) {
+        const QVariant asked = QVariant::fromValue(fee);
+        throw OutOfMoneyException(QStringLiteral("Your account is overdrawn"),
+                                  {{QStringLiteral("accountBalance"), QVariant::fromValue(before)},
+                                   {QStringLiteral("withdrawal"), asked},
+                                   {QStringLiteral("withdraw"), asked},
+                                   {QStringLiteral("amount"), QVariant::fromValue(minimumBalance() - final)},
+                                   {QStringLiteral("date"), row.value(QStringLiteral("date"))}});
+    }
+    setBalance(final);
+}
+
+ActionObject::ReportRows ManagedAccountObject::performActionOnDate(const QDate &date, int,
+                                                                   const QVariantMap &options)
+{
+    const QVariant start = QVariant::fromValue(balance());
+    QVariantMap row{{QStringLiteral("date"), date},
+                    {QStringLiteral("account"), name()},
+                    {QStringLiteral("nameLookup"), name()},
+                    {QStringLiteral("event"), eventName()},
+                    {QStringLiteral("originalEvent"), eventName()},
+                    {QStringLiteral("startBalance"), start},
+                    {QStringLiteral("accountStartBalance"), start},
+                    {QStringLiteral("isDebt"), false},
+                    {QStringLiteral("isVisible"), true},
+                    {QStringLiteral("entity"), entityName()}};
+    if (const QVariant unmapped = options.value(QStringLiteral("unmappedEventDate")); unmapped.isValid())
+        row.insert(QStringLiteral("unmappedEventDate"), unmapped);
+    applyInterestAndFeeAndRecordInto(row);
+    const Decimal before = start.value<Decimal>();
+    const Decimal after = row.value(QStringLiteral("finalBalance")).value<Decimal>();
+    if (before == after)
+        return {};
+    row.insert(after < before ? QStringLiteral("isExpense") : QStringLiteral("isIncome"), true);
+    return {row};
+}
+
+QDate ManagedAccountObject::advanceToNextDateWithOptions(const QVariantMap &options)
+{
+    if (inReportMode())
+        saveBalance(balance(), nextDate());
+    return ManagedPaymentSourceObject::advanceToNextDateWithOptions(options);
+}
+
+QDate ManagedAccountObject::rollbackToLastDate()
+{
+    const QDate date = ManagedPaymentSourceObject::rollbackToLastDate();
+    if (inReportMode()) {
+        restoreBalanceFromBeforeDate(date);
+        setFutureImperfect(true);
+    }
+    return date;
+}
+
+QDate ManagedAccountObject::rollbackToBeforeDate(const QDate &date)
+{
+    const QDate result = ManagedPaymentSourceObject::rollbackToBeforeDate(date);
+    if (inReportMode()) {
+        restoreBalanceFromBeforeDate(date);
+        setFutureImperfect(true);
+    }
+    return result;
+}
+
+AdvancingRows ManagedAccountObject::advancingCallbackWithDateInfo(const DateInfo &dateInfo)
+{
+    QVariantMap row{
+        {AdvancingProxyDictionary::ObjectKey, QVariant::fromValue(static_cast<ManagedObject *>(this))},
+        {AdvancingProxyDictionary::DateKey, dateInfo.date},
+        {AdvancingProxyDictionary::AccountKey, name()},
+        {AdvancingProxyDictionary::AmountKey, QVariant::fromValue(interest() - monthlyFee())},
+        {AdvancingProxyDictionary::EventKey, QStringLiteral("Interest and Fees")},
+        {AdvancingProxyDictionary::ColorKey, Green},
+        {AdvancingProxyDictionary::CreditKey, true}};
+    return {AdvancingProxyDictionary::proxyDictionaryWithDictionary(row)};
+}
+
+QDate ManagedAccountObject::lastIncomeDateBefore(const QDate &date)
+{
+    const QDate income = lastDateBefore(date, DataModel::Income, this, context());
+    const QDate transfer =
+        lastDateBefore(date, DataModel::Transfer, this, context(), QStringLiteral("toAccount"));
+    if (!(income < transfer))
+        return income;
+    return transfer != date ? transfer : income;
+}
+
+bool ManagedAccountObject::cannotAccrue()
+{
+    return apr().isZero() && annualFee().isZero() && (overdraftApr().isZero() || !balance().isNegative());
+}
+
+void ManagedAccountObject::awakeFromFetch()
+{
+    ManagedPaymentSourceObject::awakeFromFetch();
+    // An account that can neither earn, owe nor pay skips its past months instead of offering
+    // rows of nothing; one that can keeps them for the advance sheet.
+    if (archived() || !cannotAccrue())
+        return;
+    const QDate today = Clock::today();
+    for (int round = 0; round < MaximumCatchUpOccurrences && nextDate().isValid() && nextDate() <= today;
+         ++round)
+        advanceToNextDate();
 }

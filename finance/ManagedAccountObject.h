@@ -29,8 +29,6 @@ public:
     static inline const QString PrimaryBudgetName = QStringLiteral("Debts and Expenses");
 
     static QString entityName();
-    static QString exportSectionHeader() { return QStringLiteral("Accounts"); }
-    static const QStringList &exportHeaders();
     // The sum of the balances of every unarchived account.
     static Decimal totalFundsInContext(ObjectContext *context);
     static int negativeAccountBalancesForAccounts(const QList<ManagedAccountObject *> &accounts);
@@ -87,17 +85,27 @@ public:
     // One period's interest at the present balance, by the rate for its sign.
     Decimal interest();
     Decimal monthlyFee() const;
-    bool canSetReportVisibility();
-    QString accountName() const { return name(); }
-    QString eventName() const { return QStringLiteral("Interest paid on %1").arg(name()); }
+    bool canSetReportVisibility() const override;
+    QString accountName() const override { return name(); }
+    QString eventName() const override { return QStringLiteral("Interest paid on %1").arg(name()); }
+
+    // ---- the simulation contract ----
+    void prepForROC() override;
+    void initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options = {}) override;
+    // The month's interest and fee; no row when neither moved the balance.
+    ReportRows performActionOnDate(const QDate &date, int sortOrder, const QVariantMap &options) override;
+    QDate advanceToNextDateWithOptions(const QVariantMap &options) override;
+    QDate rollbackToLastDate() override;
+    QDate rollbackToBeforeDate(const QDate &date) override;
+    AdvancingRows advancingCallbackWithDateInfo(const DateInfo &dateInfo) override;
+    // The last day on or before `date` on which money came in: an income, or a transfer in.
+    QDate lastIncomeDateBefore(const QDate &date);
 
     // ---- balance history within one run ----
     void saveBalance(const std::optional<Decimal> &balance, const QDate &date);
     void restoreBalanceFromBeforeDate(const QDate &date);
     const QMap<QDate, Decimal> &balanceOnDate() const { return m_balanceOnDate; }
     void resetBalanceHistory();
-    bool futureImperfect() const { return m_futureImperfect; }
-    void setFutureImperfect(bool imperfect) { m_futureImperfect = imperfect; }
 
     // ---- budgets ----
     void addEnvelopesObject(ManagedBudgetObject *budget);
@@ -123,8 +131,12 @@ public:
 
     // ---- records ----
     QString qifString() const override;
-    QStringList exportColumns();
-    QList<QStringList> exportRows();
+    QStringList exportHeaders() const override;
+    QString exportSectionHeader() const override { return QStringLiteral("Accounts"); }
+    QStringList exportColumns() const override;
+    QList<QStringList> exportRows() const override;
+
+    void awakeFromFetch() override;
 
 protected:
     void setUpFetched() override;
@@ -133,8 +145,10 @@ private:
     // The damaged case of an account with budgets but none primary: the unarchived budget with
     // the lowest order takes the role; true when one was promoted.
     bool promoteLowestBudget();
+    void applyInterestAndFeeAndRecordInto(QVariantMap &row);
+    // Nothing can be owed or earned: no interest on either side and no fee.
+    bool cannotAccrue();
 
     QMap<QDate, Decimal> m_balanceOnDate;
     QHash<QString, Decimal> m_interestCache;
-    bool m_futureImperfect = false;
 };

@@ -322,7 +322,7 @@ bool ManagedEnvelopeObject::canSetBalance() const
 bool ManagedEnvelopeObject::isPrimary() const
 {
     const ManagedPaymentSourceObject *source = paymentSource();
-    return source && source->primaryEnvelope() == this;
+    return source && source->primaryEnvelopeReportingDamage() == this;
 }
 
 bool ManagedEnvelopeObject::canDeltaFunds(const Decimal &change, Error *error)
@@ -557,7 +557,7 @@ void ManagedEnvelopeObject::removeTransactionLineItemsObject(ManagedObject *item
 bool ManagedEnvelopeObject::cleanupBeforeDelete()
 {
     ManagedPaymentSourceObject *source = paymentSource();
-    ManagedEnvelopeObject *primary = source ? source->primaryEnvelope() : nullptr;
+    ManagedEnvelopeObject *primary = source ? source->primaryEnvelopeReportingDamage() : nullptr;
     ObjectContext *objects = context();
     UndoManager *undo = objects ? objects->undoManager() : nullptr;
     if (undo)

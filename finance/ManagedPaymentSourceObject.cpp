@@ -9,6 +9,7 @@
 #include "platform/AbstractMethodException.h"
 #include "platform/Clock.h"
 #include "platform/CorvalenException.h"
+#include "platform/DebtBudgetException.h"
 #include "platform/ThreadCache.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
@@ -242,7 +243,7 @@ void ManagedPaymentSourceObject::setBalance(const Decimal &balance)
 
 void ManagedPaymentSourceObject::setAdjustingBalance(const std::optional<Decimal> &value)
 {
-    ManagedEnvelopeObject *primary = primaryEnvelope();
+    ManagedEnvelopeObject *primary = primaryEnvelopeReportingDamage();
     if (!primary)
         return;
     const Decimal difference = value.value_or(Decimal()) - balance();
@@ -278,6 +279,17 @@ ManagedEnvelopeObject *ManagedPaymentSourceObject::paymentEnvelope() const
 {
     abstractMethod(
         "ManagedPaymentSourceObjects don't know how to find their paymentEnvelope. Please subclass");
+}
+
+ManagedEnvelopeObject *ManagedPaymentSourceObject::primaryEnvelopeReportingDamage() const
+{
+    try {
+        return primaryEnvelope();
+    } catch (const DebtBudgetException &damage) {
+        if (DocumentServices *owner = document())
+            owner->displaySheetWith(QStringLiteral("Warning"), damage.reason());
+        return nullptr;
+    }
 }
 
 // ---- transactions ----

@@ -84,6 +84,9 @@ public:
     virtual void processPayment(const Decimal &amount, const QDate &date);
     virtual ManagedEnvelopeObject *primaryEnvelope() const;
     virtual ManagedEnvelopeObject *paymentEnvelope() const;
+    // The primary envelope for the ledger's own operations: a damaged account (budgets but none
+    // primary) is reported on the document's "Warning" sheet instead of stopping the operation.
+    ManagedEnvelopeObject *primaryEnvelopeReportingDamage() const;
 
     // ---- transactions ----
     // Every transaction recorded in one of the envelopes, planned ones too, each once.

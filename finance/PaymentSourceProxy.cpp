@@ -99,7 +99,8 @@ QList<ManagedTransactionObject *> PaymentSourceProxy::associatedTransactions() c
 
 void PaymentSourceProxy::addAssociatedTransactionsObject(ManagedTransactionObject *transaction)
 {
-    if (ManagedEnvelopeObject *primary = paymentSource() ? paymentSource()->primaryEnvelope() : nullptr)
+    if (ManagedEnvelopeObject *primary =
+            paymentSource() ? paymentSource()->primaryEnvelopeReportingDamage() : nullptr)
         primary->addTransactionsObject(transaction);
 }
 
