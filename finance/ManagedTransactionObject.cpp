@@ -491,7 +491,7 @@ void ManagedTransactionObject::setAmount(const Decimal &newAmount)
         if (undoingOrRedoing())
             recalculate();
     } else {
-        setDecimal(AmountKey, newAmount);
+        storeAnnouncingDependents(AmountKey, [&] { setDecimal(AmountKey, newAmount); });
         reapply();
         recalculate();
     }
@@ -517,7 +517,7 @@ void ManagedTransactionObject::setType(int newType)
             previousDestination->removeRecipientTransactionsObject(this);
             dropped = previousDestination;
         }
-        setInt(TypeKey, newType);
+        storeType(newType);
         if (ActionObject *maker = creator(); maker && !creators().contains(maker))
             setCreator(nullptr);
         reapply();
@@ -545,7 +545,7 @@ void ManagedTransactionObject::setEnvelope(ManagedEnvelopeObject *newEnvelope)
         inverse = {objectValue(previous), type()};
     if (newEnvelope != previous) {
         if (newEnvelope && !newEnvelope->validTransactionType(type()))
-            setInt(TypeKey, newEnvelope->defaultTransactionType());
+            storeType(newEnvelope->defaultTransactionType());
         storeEnvelope(newEnvelope);
         reapply();
         if (!future())
@@ -562,9 +562,50 @@ void ManagedTransactionObject::undoSetEnvelope(const QVariantList &previous)
     setType(previous.at(1).toInt());
 }
 
+void ManagedTransactionObject::storeAnnouncingDependents(const QString &key,
+                                                         const std::function<void()> &store)
+{
+    static const QHash<QString, QStringList> dependents{
+        {TypeKey,
+         {"withdrawalEvent", "depositEvent", "transferEvent", "chargeEvent", "interestEvent", "paymentEvent",
+          "bonusEvent", "targettedEvent", "outgoingEvent", "incomingEvent", "typeName", "transactionTypes",
+          "possibleDestinationEnvelopes", "creators", "eventColor", "overpayment"}},
+        {EnvelopeKey, {"possibleEnvelopes"}},
+        {CreatorKey, {"creators"}},
+        {AmountKey, {"overpayment", "overpaymentColor", "eventColor"}},
+        {MinimumAmountKey, {"overpayment", "overpaymentColor"}},
+        {HasFundsToApplyKey, {"eventColor"}},
+    };
+    if (!hasObservers()) {
+        store();
+        return;
+    }
+    const QStringList keys = dependents.value(key);
+    for (const QString &dependent : keys)
+        willChangeValueForKey(dependent);
+    store();
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it)
+        didChangeValueForKey(*it);
+}
+
+void ManagedTransactionObject::storeType(int newType)
+{
+    storeAnnouncingDependents(TypeKey, [&] { setInt(TypeKey, newType); });
+}
+
 void ManagedTransactionObject::storeEnvelope(ManagedEnvelopeObject *newEnvelope)
 {
-    setToOneOf(EnvelopeKey, newEnvelope);
+    storeAnnouncingDependents(EnvelopeKey, [&] { setToOneOf(EnvelopeKey, newEnvelope); });
+}
+
+void ManagedTransactionObject::setMinimumAmount(const std::optional<Decimal> &minimum)
+{
+    storeAnnouncingDependents(MinimumAmountKey, [&] { setOptionalDecimal(MinimumAmountKey, minimum); });
+}
+
+void ManagedTransactionObject::setHasFundsToApply(int answer)
+{
+    storeAnnouncingDependents(HasFundsToApplyKey, [&] { setInt(HasFundsToApplyKey, answer); });
 }
 
 void ManagedTransactionObject::storeDestination(ManagedEnvelopeObject *newDestination)
@@ -605,7 +646,7 @@ void ManagedTransactionObject::setCreator(ActionObject *newCreator)
             if (validateAmount(proposed, &ignored))
                 setAmount(proposed.value<Decimal>());
         }
-        setToOneOf(CreatorKey, newCreator);
+        storeAnnouncingDependents(CreatorKey, [&] { setToOneOf(CreatorKey, newCreator); });
     }
     registerInverse([this, previous] { setCreator(previous); });
 }
@@ -1045,8 +1086,67 @@ QString ManagedTransactionObject::paymentPlanApplyButtonToolTip() const
 
 // ---- keyed access ----
 
+namespace {
+
+template <class Item> QVariantList objectList(const QList<Item *> &items)
+{
+    QVariantList list;
+    for (Item *item : items)
+        list.append(QVariant::fromValue<ManagedObject *>(item));
+    return list;
+}
+
+QVariant colorValue(const std::optional<QColor> &color)
+{
+    return color ? QVariant(*color) : QVariant();
+}
+
+} // namespace
+
 QVariant ManagedTransactionObject::value(const QString &key) const
 {
+    using Question = bool (ManagedTransactionObject::*)() const;
+    static const QHash<QString, Question> questions{
+        {"depositEvent", &ManagedTransactionObject::depositEvent},
+        {"withdrawalEvent", &ManagedTransactionObject::withdrawalEvent},
+        {"transferEvent", &ManagedTransactionObject::transferEvent},
+        {"paymentEvent", &ManagedTransactionObject::paymentEvent},
+        {"chargeEvent", &ManagedTransactionObject::chargeEvent},
+        {"interestEvent", &ManagedTransactionObject::interestEvent},
+        {"bonusEvent", &ManagedTransactionObject::bonusEvent},
+        {"targettedEvent", &ManagedTransactionObject::targettedEvent},
+        {"incomingEvent", &ManagedTransactionObject::incomingEvent},
+        {"outgoingEvent", &ManagedTransactionObject::outgoingEvent},
+        {"canSetOverpayment", &ManagedTransactionObject::canSetOverpayment},
+        {"canSetEscrowAmount", &ManagedTransactionObject::canSetEscrowAmount},
+        {"canSetAnnualFeeAmount", &ManagedTransactionObject::canSetAnnualFeeAmount},
+        {"isComplex", &ManagedTransactionObject::isComplex},
+        {"shouldDisplayLineItemInfo", &ManagedTransactionObject::shouldDisplayLineItemInfo},
+    };
+    if (const Question question = questions.value(key))
+        return (this->*question)();
+    if (key == QLatin1String("transactionTypes")) {
+        QVariantList codes;
+        for (int code : transactionTypes())
+            codes.append(code);
+        return codes;
+    }
+    if (key == QLatin1String("possibleEnvelopes"))
+        return objectList(possibleEnvelopes());
+    if (key == QLatin1String("possibleDestinationEnvelopes")) {
+        const auto offered = possibleDestinationEnvelopes();
+        return offered ? QVariant(objectList(*offered)) : QVariant();
+    }
+    if (key == QLatin1String("creators"))
+        return objectList(creators());
+    if (key == QLatin1String("eventColor"))
+        return colorValue(eventColor());
+    if (key == QLatin1String("overpaymentColor"))
+        return overpaymentColor();
+    if (key == QLatin1String("directedAmount"))
+        return QVariant::fromValue(directedAmount());
+    if (key == QLatin1String("transactionLineItemAmount"))
+        return QVariant::fromValue(transactionLineItemAmount());
     if (key == OverpaymentKey) {
         const std::optional<Decimal> extra = overpayment();
         return extra ? QVariant::fromValue(*extra) : QVariant();
@@ -1090,6 +1190,10 @@ void ManagedTransactionObject::setValue(const QVariant &value, const QString &ke
         setMemo(memoText(value));
     else if (key == OverpaymentKey)
         setOverpayment(decimalFrom(value));
+    else if (key == MinimumAmountKey.name())
+        setMinimumAmount(decimalFrom(value));
+    else if (key == HasFundsToApplyKey.name())
+        setHasFundsToApply(value.toInt());
     else if (key == EscrowAmountKey.name())
         setEscrowAmount(decimalFrom(value));
     else if (key == AnnualFeeAmountKey.name())
