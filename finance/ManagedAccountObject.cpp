@@ -652,7 +652,16 @@ QDate ManagedAccountObject::lastIncomeDateBefore(const QDate &date)
 
 bool ManagedAccountObject::cannotAccrue()
 {
-    return apr().isZero() && annualFee().isZero() && (overdraftApr().isZero() || !balance().isNegative());
+    if (!apr().isZero() || !annualFee().isZero())
+        return false;
+    if (overdraftApr().isZero())
+        return true;
+    // At load the budgets may not have woken yet, so their ledgers are read directly.
+    Decimal ledger;
+    for (ManagedBudgetObject *budget : envelopes())
+        if (!budget->isArchivedObject())
+            ledger += budget->auditedBalanceForTransactions(budget->associatedTransactions())->balance;
+    return !ledger.isNegative();
 }
 
 void ManagedAccountObject::awakeFromFetch()
