@@ -234,3 +234,35 @@ TEST(SetFuture, ApplyingMovesTheCreatorPastTheEventDateAndUndoBringsItBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReportContext, TransactionsWorkWithoutUndoOrDocument)
+{
+    Ledger ledger;
+    ManagedAccountObject *checking = ledger.home.account("Checking", 0);
+    ManagedBudgetObject *fun = ledger.budget(checking, "Fun");
+    ledger.context().processPendingChanges();
+    std::unique_ptr<ObjectContext> scratch = ledger.context().cloneForReport();
+    const uint64_t key = ledger.scope.registry.registerReportObjectContext(*scratch);
+    auto *main = dynamic_cast<ManagedBudgetObject *>(scratch->objectWithId(checking->primaryBudget()->objectId()));
+    auto *copyOfFun = dynamic_cast<ManagedBudgetObject *>(scratch->objectWithId(fun->objectId()));
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(scratch->undoManager(), nullptr);
+    QVariantMap values{{"name", "plan"},
+                       {"type", int(T::TransferType)},
+                       {"amount", QVariant::fromValue(Decimal(30))},
+                       {"future", true},
+                       {"envelope", QVariant::fromValue<ManagedObject *>(main)},
+                       {"destinationEnvelope", QVariant::fromValue<ManagedObject *>(copyOfFun)}};
+    T *planned = T::createTransactionWithDictionary(values, nullptr, scratch.get());
+    ASSERT_NE(planned, nullptr);
+    EXPECT_EQ(planned->document(), nullptr);
+    EXPECT_TRUE(planned->applyToLedger());
+    planned->setValue(QVariant::fromValue(Decimal(40)), "amount");
+    EXPECT_EQ(planned->amount(), Decimal(40));
+    EXPECT_TRUE(ledger.document.sheets.isEmpty());
+    ledger.scope.registry.unregisterReportObjectContextHashKey(key);
+}
+
+} // namespace
