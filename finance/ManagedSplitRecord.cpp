@@ -2,6 +2,7 @@
 
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionRecord.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
@@ -18,26 +19,6 @@ QSet<const ManagedSplitRecord *> &waitingToLearn()
     thread_local QSet<const ManagedSplitRecord *> waiting;
     return waiting;
 }
-
-class UndoGroup
-{
-public:
-    explicit UndoGroup(UndoManager *manager) : m_manager(manager)
-    {
-        if (m_manager)
-            m_manager->beginUndoGrouping();
-    }
-    ~UndoGroup()
-    {
-        if (m_manager)
-            m_manager->endUndoGrouping();
-    }
-    UndoGroup(const UndoGroup &) = delete;
-    UndoGroup &operator=(const UndoGroup &) = delete;
-
-private:
-    UndoManager *m_manager;
-};
 
 UndoManager *undoManagerOf(const ManagedObject &object)
 {

@@ -278,7 +278,6 @@ private:
     void registerInverse(std::function<void()> inverse);
     void reapply();
     void recalculate(ManagedEnvelopeObject *alsoThis = nullptr);
-    bool askEnvelopes(const QList<std::pair<ManagedEnvelopeObject *, Decimal>> &questions, Error *error);
     // Observers of derived keys (typeName, eventColor, the choice lists...) re-read them.
     void storeAnnouncingDependents(const QString &key, const std::function<void()> &store);
     void storeType(int type);
