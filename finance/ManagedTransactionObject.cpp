@@ -159,7 +159,9 @@ ManagedTransactionObject *ManagedTransactionObject::createTransactionWithDiction
         if (values.contains(key))
             transaction->setValue(values.value(key), key);
     }
-    transaction->setDate(values.value(DateKey).toDate(), false);
+    // Without a date of its own the transaction keeps today's, as an inserted one does.
+    if (const QDate day = values.value(DateKey).toDate(); day.isValid())
+        transaction->setDate(day, false);
     auto *source = TV::objectFrom<ManagedEnvelopeObject>(values.value(EnvelopeKey));
     auto *destination = TV::objectFrom<ManagedEnvelopeObject>(values.value(DestinationEnvelopeKey));
     transaction->ManagedCorvalenObject::setOrder(source ? int(source->transactions().size()) + 1 : 1);

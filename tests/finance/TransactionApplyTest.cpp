@@ -94,6 +94,7 @@ TEST(TransactionCreation, OrderCountsTheEnvelopesTransactionsAndKeysGoThroughThe
     T *orphan = T::createTransactionWithDictionary(loose, nullptr, &ledger.context());
     ASSERT_NE(orphan, nullptr);
     EXPECT_EQ(orphan->order(), 1);
+    EXPECT_EQ(orphan->date(), Household::Today) << "no date given keeps today's";
     EXPECT_EQ(orphan->memo(), QString::fromUtf8("caf\xc3\xa9")) << "memos are UTF-8";
     EXPECT_EQ(T::creationKeys().first(), "future");
     EXPECT_EQ(T::creationKeys().size(), 14);
