@@ -128,11 +128,15 @@ TEST(ApplyCheck, OverfundedDestinationGivesCorrectionAndMemo)
         const char *memo;
         QString expected;
     };
-    const Case cases[] = {{"", line}, {"for the beach", "for the beach\n" + line}};
+    const Case cases[] = {
+        {"", line},
+        {"for the beach", "for the beach\n" + line},
+        {"f\xc3\xbcr den Strand", QString::fromUtf8("f\xc3\xbcr den Strand\n") + line},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.memo);
         T *transfer = ledger.make("save", p.main, T::TransferType, 120, p.vacation, true);
-        transfer->setMemo(QString::fromLatin1(c.memo));
+        transfer->setMemo(QString::fromUtf8(c.memo));
         Error error;
         const QVariantMap result = transfer->canApplyTransactionWithError(&error);
         EXPECT_TRUE(result.value(T::ReturnCodeKey).toBool());
@@ -246,7 +250,8 @@ TEST(ReportContext, TransactionsWorkWithoutUndoOrDocument)
     ledger.context().processPendingChanges();
     std::unique_ptr<ObjectContext> scratch = ledger.context().cloneForReport();
     const uint64_t key = ledger.scope.registry.registerReportObjectContext(*scratch);
-    auto *main = dynamic_cast<ManagedBudgetObject *>(scratch->objectWithId(checking->primaryBudget()->objectId()));
+    auto *main =
+        dynamic_cast<ManagedBudgetObject *>(scratch->objectWithId(checking->primaryBudget()->objectId()));
     auto *copyOfFun = dynamic_cast<ManagedBudgetObject *>(scratch->objectWithId(fun->objectId()));
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(scratch->undoManager(), nullptr);
