@@ -351,3 +351,21 @@ TEST_F(Account, TheHiddenNameShowsThePictureAndRenamesUndo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Account, ANewAccountWatchesItsPrimaryBudget)
+{
+    auto *fresh = home.insert<ManagedAccountObject>(DataModel::Account);
+    fresh->setDefaultOrder();
+    ManagedBudgetObject *primary = fresh->primaryBudget();
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->observer(), fresh);
+    EXPECT_EQ(fresh->defaultName(), "Bank Account");
+    KeyCounter counter;
+    counter.observeObject(fresh, {QStringLiteral("adjustingBalance")});
+    home.record(primary, T::Deposit, "5", Mar1);
+    EXPECT_GE(counter.seen.count("adjustingBalance"), 1);
+}
+
+} // namespace
