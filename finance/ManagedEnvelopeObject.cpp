@@ -605,3 +605,10 @@ void ManagedEnvelopeObject::setValue(const QVariant &value, const QString &key)
     }
     ManagedCorvalenObject::setValue(value, key);
 }
+
+QVariant ManagedEnvelopeObject::observedValueForKeyPath(const QString &keyPath) const
+{
+    if (keyPath == AssociatedTransactionsKey || keyPath == CachedBalanceInfoKey)
+        return {};
+    return ManagedCorvalenObject::observedValueForKeyPath(keyPath);
+}

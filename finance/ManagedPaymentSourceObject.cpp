@@ -372,3 +372,10 @@ void ManagedPaymentSourceObject::setValue(const QVariant &value, const QString &
     }
     ActionObject::setValue(value, key);
 }
+
+QVariant ManagedPaymentSourceObject::observedValueForKeyPath(const QString &keyPath) const
+{
+    if (keyPath == AssociatedTransactionsKey || keyPath == CachedBalanceInfoKey)
+        return {};
+    return ActionObject::observedValueForKeyPath(keyPath);
+}
