@@ -206,3 +206,30 @@ TEST(TransactionEdit, ClearingByTheCheckBoxAndMovingTheDate)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransactionEdit, UndoingASimplifyRestoresBothSides)
+{
+    Ledger ledger;
+    ManagedAccountObject *checking = ledger.home.account("Checking", 0);
+    ManagedBudgetObject *main = checking->primaryBudget();
+    ManagedEnvelopeObject *cardItem = ledger.home.debt("Card", true)->envelopes().first();
+    ledger.make("pay day", main, T::Deposit, 500);
+    T *payment = ledger.make("pay card", main, T::Payment, 50, cardItem);
+    ledger.context().processPendingChanges();
+    ledger.undo().removeAllActions();
+    ledger.undo().beginUndoGrouping();
+    payment->simplifyTransactionFor(cardItem);
+    ledger.undo().endUndoGrouping();
+    EXPECT_EQ(main->balance(), Decimal(500));
+
+    ledger.undo().undo();
+    EXPECT_EQ(payment->type(), int(T::Payment));
+    EXPECT_EQ(payment->envelope(), main);
+    EXPECT_EQ(payment->destinationEnvelope(), cardItem);
+    EXPECT_TRUE(payment->memo().isEmpty());
+    EXPECT_EQ(main->balance(), Decimal(450));
+}
+
+} // namespace
