@@ -189,6 +189,7 @@ std::optional<QColor> ManagedBudgetObject::rowColorAtIndex(int row, bool inOutli
 void ManagedBudgetObject::setName(const QString &name)
 {
     ManagedEnvelopeObject::setName(name);
+    updateValueForKey(CombinedNameKey);
     if (DocumentServices *owner = document())
         owner->setChartsMayNeedRefresh(true);
     if (name == EasterEggName)
