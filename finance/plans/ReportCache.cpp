@@ -1,6 +1,6 @@
 #include "finance/plans/ReportCache.h"
 
-#include "finance/plans/ReportRowSource.h"
+#include "finance/plans/ReportRowSeries.h"
 #include "foundation/DocumentServices.h"
 #include "platform/CborArchive.h"
 #include "platform/store/ObjectContext.h"
@@ -124,7 +124,7 @@ std::optional<QList<QVariantMap>> rowsOf(const QVariant &stored)
 }
 
 QVariantMap recordFor(const QString &identifier, const QVariantMap &options,
-                      const std::optional<QDate> &endDate, const ReportRowSource &rows,
+                      const std::optional<QDate> &endDate, const ReportRowSeries &rows,
                       const ReportCache::Result &figures)
 {
     QVariantMap record{{ReportCache::DocumentIdentifierKey, identifier}};
@@ -201,7 +201,7 @@ std::optional<ReportCache::Result> ReportCache::cachedResult(DocumentServices &d
 }
 
 bool ReportCache::storeResult(DocumentServices &document, int plan, const QVariantMap &options,
-                              const std::optional<QDate> &endDate, const ReportRowSource &rows,
+                              const std::optional<QDate> &endDate, const ReportRowSeries &rows,
                               const Result &figures)
 {
     const QString path = filePath(document, plan);

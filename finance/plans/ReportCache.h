@@ -9,7 +9,7 @@
 #include <optional>
 
 class DocumentServices;
-class ReportRowSource;
+class ReportRowSeries;
 
 // The stored result of the last finished run of each document and plan, so that the scenario pane
 // asking again for a plan it has just computed needs no new simulation.
@@ -48,7 +48,7 @@ public:
     // Replaces the plan's record. Options lacking either flag store a record no run will use, so
     // the next run of that plan simulates afresh. False when nothing could be written.
     static bool storeResult(DocumentServices &document, int plan, const QVariantMap &options,
-                            const std::optional<QDate> &endDate, const ReportRowSource &rows,
+                            const std::optional<QDate> &endDate, const ReportRowSeries &rows,
                             const Result &figures);
 
     // Where the plan's record lives; empty when the document has no folder for it.

@@ -1,6 +1,6 @@
 #include "finance/plans/ReportSeries.h"
 
-#include "finance/plans/ReportRowSource.h"
+#include "finance/plans/ReportRowSeries.h"
 #include "foundation/DataModel.h"
 #include "foundation/ManagedCorvalenObject.h"
 #include "platform/CalendarDay.h"
@@ -62,7 +62,7 @@ struct UsableRow
 
 // A row that lacks a value its type reads (an error row has no running totals) is left out, so a
 // run that ended in error still charts up to its last complete row.
-std::optional<UsableRow> usableRow(const ReportRowSource &rows, qsizetype index, const TypeKeys &keys)
+std::optional<UsableRow> usableRow(const ReportRowSeries &rows, qsizetype index, const TypeKeys &keys)
 {
     if (keys.debtRowsOnly && !rows.rowValue(index, IsDebtKey).toBool())
         return std::nullopt;
@@ -94,7 +94,7 @@ std::optional<UsableRow> usableRow(const ReportRowSource &rows, qsizetype index,
 
 } // namespace
 
-ReportSeries::OverTime ReportSeries::reportOverTimeFromReport(const ReportRowSource &rows, int type,
+ReportSeries::OverTime ReportSeries::reportOverTimeFromReport(const ReportRowSeries &rows, int type,
                                                               bool justTotal,
                                                               const QList<ManagedObject *> &debts)
 {

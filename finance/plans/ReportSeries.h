@@ -7,7 +7,7 @@
 
 class ManagedObject;
 class ObjectContext;
-class ReportRowSource;
+class ReportRowSeries;
 
 // Month-by-month series of one run for the graph pane: one value per calendar month from the
 // month of the first row to that of the last, each the value after the month's last row; a month
@@ -33,7 +33,7 @@ public:
 
     // `rows` in date order, as every run returns them. `debts` is the legend for the per-debt
     // charts; matched to rows by name.
-    static OverTime reportOverTimeFromReport(const ReportRowSource &rows, int type, bool justTotal,
+    static OverTime reportOverTimeFromReport(const ReportRowSeries &rows, int type, bool justTotal,
                                              const QList<ManagedObject *> &debts);
     // Every debt of the context, archived ones included, in their stored order.
     static QList<ManagedObject *> debtsInContext(const ObjectContext &context);

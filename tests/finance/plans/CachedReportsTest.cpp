@@ -1,5 +1,5 @@
+#include "finance/plans/DictionaryRowSeries.h"
 #include "finance/plans/ReportCache.h"
-#include "finance/plans/ReportRowSource.h"
 
 #include "../../foundation/FakeDocumentServices.h"
 #include "../Household.h"
@@ -73,7 +73,7 @@ public:
     Household household;
     QTemporaryDir folder;
     FakeDocumentServices document;
-    DictionaryRowSource rows{sampleRows()};
+    DictionaryRowSeries rows{sampleRows()};
 };
 
 } // namespace
@@ -197,7 +197,7 @@ TEST_F(CachedReports, UnarchivableRowLeavesTheEarlierFile)
     // A row holding a stored object cannot go into the strict archive.
     QList<QVariantMap> bad = sampleRows();
     bad[0].insert("creator", QVariant::fromValue(static_cast<void *>(household.context.get())));
-    EXPECT_FALSE(ReportCache::storeResult(document, 3, scenarioOptions(), {}, DictionaryRowSource(bad), {}));
+    EXPECT_FALSE(ReportCache::storeResult(document, 3, scenarioOptions(), {}, DictionaryRowSeries(bad), {}));
     const std::optional<ReportCache::Result> hit =
         ReportCache::cachedResult(document, 3, scenarioOptions(), {});
     ASSERT_TRUE(hit);

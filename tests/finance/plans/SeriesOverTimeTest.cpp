@@ -1,4 +1,4 @@
-#include "finance/plans/ReportRowSource.h"
+#include "finance/plans/DictionaryRowSeries.h"
 #include "finance/plans/ReportSeries.h"
 
 #include "../Household.h"
@@ -60,7 +60,7 @@ protected:
 TEST_F(SeriesOverTime, MonthsWithoutRowsRepeatAndLateOrMissingDebtsAreFilled)
 {
     // Car pays in January and April; Card first appears in March; Loan never has a row.
-    const DictionaryRowSource rows({
+    const DictionaryRowSeries rows({
         debtRow({2026, 1, 10}, "Car", "1000", "900", "1500", "5", "5"),
         debtRow({2026, 1, 25}, "Car", "900", "800", "1400", "9", "9"),
         debtRow({2026, 3, 5}, "Card", "500", "450", "1250", "2", "11"),
@@ -91,7 +91,7 @@ TEST_F(SeriesOverTime, MonthsWithoutRowsRepeatAndLateOrMissingDebtsAreFilled)
 
 TEST_F(SeriesOverTime, RowsOfOneMonthGiveOneValuePerSeries)
 {
-    const DictionaryRowSource rows({
+    const DictionaryRowSeries rows({
         debtRow({2026, 5, 1}, "Car", "1000", "900", "1500", "5", "5"),
         debtRow({2026, 5, 31}, "Card", "500", "400", "1400", "3", "8"),
     });
@@ -118,7 +118,7 @@ TEST_F(SeriesOverTime, InterestAgainstPrincipalGivesLabelsThenPrincipalThenInter
     QVariantMap second = debtRow({2026, 2, 10}, "Car", "900", "800", "1400", "9", "9");
     second["totalAmountTowardsPrincipalToDate"] = money("191");
     second["totalAmountToDate"] = money("200");
-    const DictionaryRowSource rows({first, second});
+    const DictionaryRowSeries rows({first, second});
 
     const ReportSeries::OverTime split = ReportSeries::reportOverTimeFromReport(
         rows, ReportSeries::InterestVersusPrincipal, false, ReportSeries::debtsInContext(*household.context));
@@ -145,7 +145,7 @@ TEST_F(SeriesOverTime, BankBalanceReadsEveryRowAndSkipsRowsWithoutTotals)
     later["totalFunds"] = money("1700");
     // An error row of a shortfall carries no running totals.
     QVariantMap shortfall{{"date", QDate(2026, 4, 2)}, {"originalEvent", "Rent"}, {"outOfMoney", true}};
-    const DictionaryRowSource rows({income, payment, later, shortfall});
+    const DictionaryRowSeries rows({income, payment, later, shortfall});
 
     const ReportSeries::OverTime total =
         ReportSeries::reportOverTimeFromReport(rows, ReportSeries::BankBalance, true, {});
