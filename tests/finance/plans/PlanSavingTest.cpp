@@ -9,6 +9,7 @@
 #include "platform/MainThread.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -155,6 +156,8 @@ protected:
         return reopened ? futureOf(*reopened) : QStringList{};
     }
 
+    void expectUnchanged(const char *what);
+
     static void drainPosts()
     {
         for (int i = 0; i < 5; ++i)
@@ -272,7 +275,9 @@ TEST_F(PlanSaving, FailedSaveLeavesTheOldPlanAndItsMetadata)
     goneLast.append(row("Expense", "Gym", {{"amount", money("30")}}));
     QList<QVariantMap> noPaymentEnvelope = everyKindOfRow();
     noPaymentEnvelope.append(row("Debt", "Loan", {{"amount", money("30")}}));
-    household.debt("Loan", false)->envelopes().first()->setArchived(true);
+    ManagedDebtObject *loan = household.debt("Loan", false);
+    loan->setAccount(checking);
+    loan->envelopes().first()->setArchived(true);
     Error error;
     ASSERT_TRUE(household.context->save(&error));
     const Case cases[] = {
@@ -288,12 +293,37 @@ TEST_F(PlanSaving, FailedSaveLeavesTheOldPlanAndItsMetadata)
                      Exception)
             << c.what;
         drainPosts();
-        EXPECT_EQ(futureOf(*household.context), oldFuture) << c.what;
-        EXPECT_EQ(futureInFile(), oldFuture) << c.what;
-        EXPECT_EQ(document.metadata, oldMetadata) << c.what;
-        EXPECT_FALSE(household.context->hasChanges()) << c.what;
-        EXPECT_FALSE(document.refreshing) << c.what;
+        expectUnchanged(c.what);
     }
+}
+
+TEST_F(PlanSaving, FailedWriteLeavesTheOldPlanAndItsMetadata)
+{
+    // The file is swapped for one that is not a document, so the copy's own connection cannot
+    // write; the original comes back afterwards to show it was not written either.
+    const QString kept = folder.filePath("kept.corvalen");
+    ASSERT_TRUE(QFile::rename(path, kept));
+    {
+        QFile garbage(path);
+        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+    }
+    const DictionaryRowSeries rows(everyKindOfRow());
+    PlanSaverStoredObjects objects;
+    EXPECT_THROW(PlanSaver::createTransactionsForDocument(document, run(rows), nullptr, objects), Exception);
+    drainPosts();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(kept, path));
+    expectUnchanged("failed write");
+}
+
+void PlanSaving::expectUnchanged(const char *what)
+{
+    EXPECT_EQ(futureOf(*household.context), oldFuture) << what;
+    EXPECT_EQ(futureInFile(), oldFuture) << what;
+    EXPECT_EQ(document.metadata, oldMetadata) << what;
+    EXPECT_FALSE(household.context->hasChanges()) << what;
+    EXPECT_FALSE(document.refreshing) << what;
 }
 
 TEST_F(PlanSaving, WorkerPostsProgressAndTheMainThreadTakesThePlanIn)
