@@ -291,11 +291,18 @@ PlanSaver::Written PlanSaver::writePlan(DocumentServices &document, const Run &r
                                         ProgressRecorder *recorder, PlanSaverObjects &objects)
 {
     ObjectContext *main = document.managedObjectContext();
-    if (!main || !run.rows)
-        throw Exception(PlanSaveException, QStringLiteral("The document has nothing to save the plan into"));
-    const std::unique_ptr<ObjectContext> work = main->cloneForReport();
+    const std::unique_ptr<ObjectContext> work = main ? main->cloneForReport() : nullptr;
     if (!work)
         throw Exception(PlanSaveException, QStringLiteral("The document has nothing to save the plan into"));
+    return writePlan(*work, run, recorder, objects);
+}
+
+PlanSaver::Written PlanSaver::writePlan(ObjectContext &copy, const Run &run, ProgressRecorder *recorder,
+                                        PlanSaverObjects &objects)
+{
+    if (!run.rows)
+        throw Exception(PlanSaveException, QStringLiteral("There is no run to save as the plan"));
+    ObjectContext *work = &copy;
     ObjectContext::Locker locked(*work);
 
     // Every row's objects are found before the old plan is touched.

@@ -77,6 +77,11 @@ public:
     // thread without waiting. Throws Exception on any failure; nothing is kept then.
     static Written writePlan(DocumentServices &document, const Run &run, ProgressRecorder *recorder,
                              PlanSaverObjects &objects);
+    // The same into a copy of the main context the caller made (the ledger's plan refresh), saved
+    // through its own connection. On failure the copy keeps what was done and is the caller's to
+    // throw away.
+    static Written writePlan(ObjectContext &copy, const Run &run, ProgressRecorder *recorder,
+                             PlanSaverObjects &objects);
     // Main thread: merges what writePlan saved into the main context and records the plan in the
     // metadata.
     static void adoptPlan(DocumentServices &document, const Run &run, const Written &written);

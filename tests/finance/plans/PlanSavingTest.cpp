@@ -365,3 +365,21 @@ TEST_F(PlanSaving, EmptyRunDeletesTheOldPlanAndRecordsNoFigures)
     EXPECT_FALSE(document.metadata.contains(PlanSaver::PaymentPlanTotalInterestPaidKey));
     EXPECT_EQ(recorder.steps, (QList<double>{0.5, 0.5}));
 }
+
+TEST_F(PlanSaving, MainContextChangesOnlyWhenThePlanIsTakenIn)
+{
+    // The ledger's refresh writes into a copy of its own making.
+    const std::unique_ptr<ObjectContext> copy = household.context->cloneForReport();
+    const DictionaryRowSeries rows(everyKindOfRow());
+    PlanSaverStoredObjects objects;
+    const PlanSaver::Written written = PlanSaver::writePlan(*copy, run(rows), nullptr, objects);
+
+    EXPECT_EQ(futureOf(*household.context), oldFuture);
+    EXPECT_EQ(document.metadata, oldMetadata);
+    EXPECT_EQ(futureInFile().size(), 11);
+
+    PlanSaver::adoptPlan(document, run(rows), written);
+    EXPECT_EQ(futureOf(*household.context), futureOf(*copy));
+    EXPECT_EQ(document.metadata.value(PlanSaver::PaymentPlanKey), 2);
+    EXPECT_FALSE(household.context->hasChanges());
+}
