@@ -1,5 +1,6 @@
 #include "finance/plans/DictionaryRowSeries.h"
 #include "finance/plans/ReportCache.h"
+#include "finance/plans/ReportRowsSeries.h"
 
 #include "../../foundation/FakeDocumentServices.h"
 #include "../Household.h"
@@ -202,4 +203,39 @@ TEST_F(CachedReports, UnarchivableRowLeavesTheEarlierFile)
         ReportCache::cachedResult(document, 3, scenarioOptions(), {});
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->rows, sampleRows());
+}
+
+TEST_F(CachedReports, RunsOwnRowsComeBackAsTheyWere)
+{
+    ReportRow debtRow;
+    debtRow.date = QDate(2026, 6, 1);
+    debtRow.unmappedEventDate = QDate(2026, 6, 3);
+    debtRow.associatedAccounts = {"Checking", "Card"};
+    debtRow.setEntity(ReportRow::Entity::Debt);
+    debtRow.setText(ReportRow::Text::OriginalEvent, "Card");
+    debtRow.setText(ReportRow::Text::NameLookup, "Card");
+    debtRow.setFlag(ReportRow::Flag::IsDebt, true);
+    debtRow.setMoney(ReportRow::Money::Amount, money("75.10"));
+    debtRow.setMoney(ReportRow::Money::TotalInterestToDate, money("-0.01"));
+    debtRow.setColor(ReportRow::ColorKey::Amount, ReportRow::RowColor::Red);
+    debtRow.setDebtColor(QColor(12, 34, 56));
+    debtRow.setInterestDictionary({{"Purchases", money("3.10")}, {"Cash advances", money("0")}});
+    debtRow.setOrder(4);
+    auto layout = std::make_shared<DebtSnapshot::Layout>(
+        DebtSnapshot::Layout{money("900"), {{"Card", QColor(Qt::blue)}}});
+    debtRow.setDebtSnapshot(DebtSnapshot::make(layout, {money("824.90")}, nullptr));
+    const ReportRows runRows{debtRow};
+
+    ASSERT_TRUE(ReportCache::storeResult(document, 1, scenarioOptions(), {}, ReportRowsSeries(runRows), {}));
+    const std::optional<ReportCache::Result> hit =
+        ReportCache::cachedResult(document, 1, scenarioOptions(), {});
+    ASSERT_TRUE(hit);
+    ASSERT_EQ(hit->rows.size(), 1);
+    const ReportRow back = ReportRow::fromVariantMap(hit->rows.first());
+    for (const QString &key : ReportRow::keys()) {
+        if (key == "debtSnapshot")
+            continue;
+        EXPECT_EQ(back.value(key), debtRow.value(key)) << key.toStdString();
+    }
+    EXPECT_EQ(hit->rows.first().value("debtSnapshot"), debtRow.value("debtSnapshot"));
 }
