@@ -376,6 +376,9 @@ PlanSaver::Written PlanSaver::createTransactionsForDocument(DocumentServices &do
         onMainThread([target] { target->setRefreshingPaymentPlan(false); });
         throw;
     }
-    onMainThread([target, run, written] { adoptPlan(*target, run, written); });
+    // The rows are the caller's and may be gone by the time the main thread takes the plan in.
+    Run adopted = run;
+    adopted.rows = nullptr;
+    onMainThread([target, adopted, written] { adoptPlan(*target, adopted, written); });
     return written;
 }

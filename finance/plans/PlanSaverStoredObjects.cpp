@@ -79,6 +79,7 @@ ManagedObject *PlanSaverStoredObjects::primaryEnvelope(ManagedObject *paymentSou
     return nullptr;
 }
 
+// The first line item still in use, in the debt's order.
 ManagedObject *PlanSaverStoredObjects::paymentEnvelope(ManagedObject *debt)
 {
     const QList<ManagedObject *> items = debt ? unarchivedLineItems(debt) : QList<ManagedObject *>{};
