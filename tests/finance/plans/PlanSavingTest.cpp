@@ -1,6 +1,7 @@
 #include "finance/plans/DictionaryRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
+#include "finance/plans/ReportRowsSeries.h"
 
 #include "../../foundation/FakeDocumentServices.h"
 #include "../Household.h"
@@ -382,4 +383,29 @@ TEST_F(PlanSaving, MainContextChangesOnlyWhenThePlanIsTakenIn)
     EXPECT_EQ(futureOf(*household.context), futureOf(*copy));
     EXPECT_EQ(document.metadata.value(PlanSaver::PaymentPlanKey), 2);
     EXPECT_FALSE(household.context->hasChanges());
+}
+
+TEST_F(PlanSaving, RunsOwnDebtRowBecomesInterestAndPayment)
+{
+    ReportRow debtRow;
+    debtRow.date = Due;
+    debtRow.unmappedEventDate = Unmapped;
+    debtRow.setEntity(ReportRow::Entity::Debt);
+    debtRow.setText(ReportRow::Text::NameLookup, "Card");
+    debtRow.setMoney(ReportRow::Money::Amount, Decimal::parse(u"40"));
+    debtRow.setMoney(ReportRow::Money::MinimumFee, Decimal::parse(u"15"));
+    debtRow.setInterestDictionary({{"Purchases", Decimal::parse(u"2.5")}});
+    const ReportRows rows{debtRow};
+
+    PlanSaverStoredObjects objects;
+    const QList<QVariantMap> made =
+        PlanSaver::transactionsForRow(ReportRowsSeries(rows), 0, *household.context, objects);
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_EQ(made[0].value("type"), PlanSaver::Interest);
+    EXPECT_EQ(made[0].value("amount"), money("2.5"));
+    EXPECT_EQ(made[1].value("type"), PlanSaver::Payment);
+    EXPECT_EQ(made[1].value("amount"), money("40"));
+    EXPECT_EQ(made[1].value("minimumAmount"), money("15"));
+    EXPECT_EQ(made[1].value("eventDate"), Unmapped);
+    EXPECT_FALSE(made[1].contains("escrowAmount")) << "a figure the row lacks is left out";
 }
