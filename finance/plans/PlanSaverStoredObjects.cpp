@@ -113,16 +113,27 @@ QString PlanSaverStoredObjects::transactionEventName(ManagedObject *creator)
 ManagedObject *PlanSaverStoredObjects::createTransaction(const QVariantMap &keys, ObjectContext &context,
                                                          Error *error)
 {
+    // A destination is refused while the type is still a one-sided one, so the envelope and the
+    // type go in before the destination, and everything else after them.
+    static const QStringList leadingKeys{QStringLiteral("envelope"), QStringLiteral("type"),
+                                         QStringLiteral("destinationEnvelope")};
+    QStringList order;
+    for (const QString &key : leadingKeys)
+        if (keys.contains(key))
+            order.append(key);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (!leadingKeys.contains(it.key()))
+            order.append(it.key());
+
     ManagedObject *transaction = context.insertNewObject(DataModel::Transaction);
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
-        if (!transaction->entity()->hasProperty(it.key())) {
+    for (const QString &key : order) {
+        if (!transaction->entity()->hasProperty(key)) {
             context.deleteObject(transaction);
             if (error)
-                *error =
-                    Error::withMessage(QStringLiteral("A transaction has no value named %1").arg(it.key()));
+                *error = Error::withMessage(QStringLiteral("A transaction has no value named %1").arg(key));
             return nullptr;
         }
-        transaction->setValue(it.value(), it.key());
+        transaction->setValue(keys.value(key), key);
     }
     return transaction;
 }
