@@ -86,7 +86,7 @@ void CorvalenDocument::observeSaves()
             if (path.isEmpty() || QFileInfo(result.storePath) != QFileInfo(path))
                 return;
             if (CachedReports::saveChangesStoredItems(result))
-                CachedReports::deleteForDocument(QUrl::fromLocalFile(path));
+                CachedReports::deleteForDocument(document->m_metadata.documentIdentifier());
         }));
 }
 
@@ -755,7 +755,7 @@ bool CorvalenDocument::deleteCachedReports(bool force)
         if (!storedItemsChanged)
             return true;
     }
-    return CachedReports::deleteForDocument(fileUrl());
+    return CachedReports::deleteForDocument(m_metadata.documentIdentifier());
 }
 
 int CorvalenDocument::deletePaymentPlanWithRecorder(ProgressRecorder *recorder, int addingBack)

@@ -1,6 +1,7 @@
 #include "DocumentFixture.h"
 
 #include "document/DocumentBackups.h"
+#include "finance/plans/ReportCache.h"
 #include "document/SheetQueue.h"
 #include "document/ViewMaster.h"
 #include "platform/CborArchive.h"
@@ -12,6 +13,7 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -201,8 +203,11 @@ QStringList cacheFiles()
 TEST_F(CorvalenDocumentCache, OnlyChangesToStoredItemsDropTheCachedRuns)
 {
     auto document = savedDocument(QStringLiteral("Home.cvl3"));
-    const QStringList mine{QStringLiteral("Home.cvl3.3.rpt"), QStringLiteral("Home.cvl3.21.rpt")};
-    const QStringList others{QStringLiteral("Office.cvl3.3.rpt")};
+    // Named exactly as the engine's cache names them, so the two can never drift apart.
+    const QStringList mine{QFileInfo(ReportCache::filePath(*document, 3)).fileName(),
+                           QFileInfo(ReportCache::filePath(*document, 21)).fileName()};
+    // Another document's runs, even one saved under the same file name elsewhere.
+    const QStringList others{QStringLiteral("0b6f1c1e-6d3a-4c4e-9a53-7b1f2d7c9e10.3.rpt")};
     Error error;
 
     makeCacheFiles(mine + others);
@@ -242,7 +247,7 @@ TEST_F(CorvalenDocumentCache, OnlyChangesToStoredItemsDropTheCachedRuns)
 TEST_F(CorvalenDocumentCache, AReportContextSaveDropsThemToo)
 {
     auto document = savedDocument(QStringLiteral("Home.cvl3"));
-    makeCacheFiles({QStringLiteral("Home.cvl3.3.rpt")});
+    makeCacheFiles({document->metadata().documentIdentifier() + QStringLiteral(".3.rpt")});
     std::unique_ptr<ObjectContext> report = document->newReportObjectContext();
     ASSERT_TRUE(report);
     report->insertNewObject(QStringLiteral("Account"))
@@ -259,7 +264,7 @@ TEST_F(CorvalenDocumentCache, AReportContextSaveDropsThemToo)
 TEST_F(CorvalenDocumentCache, ANewBuildDropsThemWithoutAChange)
 {
     auto document = savedDocument(QStringLiteral("Home.cvl3"));
-    makeCacheFiles({QStringLiteral("Home.cvl3.3.rpt")});
+    makeCacheFiles({document->metadata().documentIdentifier() + QStringLiteral(".3.rpt")});
     UserDefaults::standard().setValue(QStringLiteral("an older build"), QStringLiteral("appVersion"));
     document->initializeDocument();
     EXPECT_TRUE(cacheFiles().isEmpty());
