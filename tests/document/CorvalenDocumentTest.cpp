@@ -18,6 +18,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 QString nameOf(ManagedObject *object)
@@ -378,6 +381,28 @@ TEST_F(CorvalenDocumentWindow, PlacesTheWindowAndRecordsOnlyTheUsersMoves)
     document->window()->move(200, 150);
     EXPECT_EQ(document->metadataValueForKey(QStringLiteral("upperLeftPoint")).toString(),
               QStringLiteral("{200, 150}"));
+    document->close();
+}
+
+TEST_F(CorvalenDocumentWindow, TheMetadataLockKeepsOutAnotherThread)
+{
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    document->lockMetadata();
+    document->lockMetadata(); // the holder may take it again
+    std::atomic<bool> workerHasIt = false;
+    std::thread worker([&] {
+        document->lockMetadata();
+        workerHasIt = true;
+        document->unlockMetadata();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(workerHasIt);
+    document->unlockMetadata();
+    EXPECT_TRUE(document->lockedMetadata());
+    document->unlockMetadata();
+    worker.join();
+    EXPECT_TRUE(workerHasIt);
+    EXPECT_FALSE(document->lockedMetadata());
     document->close();
 }
 
