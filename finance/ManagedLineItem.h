@@ -1,14 +1,22 @@
 #pragma once
 
+#include "finance/BalanceSummary.h"
 #include "finance/ManagedEnvelopeObject.h"
 
 #include <QDate>
+#include <QMap>
+#include <QVariantMap>
 #include <optional>
 
+class ManagedBudgetObject;
 class ManagedDebtObject;
 class ManagedRateObject;
+class ManagedTransactionObject;
+class ObjectContext;
 
-// One part of a debt with its own balance, interest periods and minimum-payment periods.
+// One part of a debt with its own balance, interest periods and minimum-payment periods. A
+// positive balance is money owed. In a simulation it also keeps the dated history of its balance
+// (for rollbacks) and the charges that may still be inside their grace period.
 class ManagedLineItem : public ManagedEnvelopeObject
 {
 public:
@@ -18,6 +26,20 @@ public:
     static inline const PropertyKey DebtKey{"debt"};
     static inline const PropertyKey RatesKey{"rates"};
     static inline const PropertyKey MinimumFeesKey{"minimumFees"};
+    static inline const QString EasterEggName = QStringLiteral("ipzffaab znkqil");
+    static inline const QString ManualAdjustmentName = QStringLiteral("Manual Adjustment");
+    static inline const QString SetBalanceOutsideReportReason =
+        QStringLiteral("Cannot setBalance outside of a ReportObjectContext.");
+
+    // A charge of the current simulation: it bears no interest while its billing period plus the
+    // debt's grace periods is still ahead of the debt's billing period.
+    struct Charge
+    {
+        Decimal amount;
+        QDate date;
+        int billingPeriod = 0;
+        friend bool operator==(const Charge &, const Charge &) = default;
+    };
 
     static QString entityName();
 
@@ -26,6 +48,7 @@ public:
     QDate sunsetDate() const { return dateOf(SunsetDateKey); }
     void setSunsetDate(const QDate &date) { setDate(SunsetDateKey, date); }
     ManagedLineItem *sunsetDestination() const;
+    // Setting a destination starts the sunset today; clearing it clears the date.
     void setSunsetDestination(ManagedLineItem *lineItem);
 
     ManagedDebtObject *debt() const;
@@ -35,6 +58,133 @@ public:
 
     ManagedPaymentSourceObject *paymentSource() const override;
     QString defaultName() const override;
-    // Order and name, then one interest period and one minimum-payment period.
+    // Order and name, then one interest period and one minimum-payment period, both starting on
+    // the debt's next date.
     void setDefaultOrder() override;
+    void awakeFromFetch() override;
+
+    // ---- balance modes ----
+    // The ledger balance in the document; a plain value the simulation moves in a report context.
+    Decimal balance();
+    void setBalance(const Decimal &balance);
+    // Null while a transaction that reaches this line item is not loaded yet.
+    std::optional<Decimal> auditedBalance();
+    void prepForROC() override;
+
+    // ---- periods ----
+    QList<ManagedRateObject *> sortedRates() const;
+    QList<ManagedRateObject *> sortedMinimumFees() const;
+    // Cached for the length of a simulation run.
+    QList<ManagedRateObject *> unarchivedSortedRates() const;
+    QList<ManagedRateObject *> unarchivedSortedMinimumFees() const;
+    ManagedRateObject *firstRate() const;
+    ManagedRateObject *firstMinimumFee() const;
+    void addRatesObject(ManagedRateObject *period);
+    void removeRatesObject(ManagedRateObject *period);
+    void addMinimumFeesObject(ManagedRateObject *period);
+    void removeMinimumFeesObject(ManagedRateObject *period);
+    void startObserving(ManagedCorvalenObject *object) override;
+    void stopObserving(ManagedCorvalenObject *object) override;
+    void observeValueForKeyPath(const QString &keyPath, Observable *object,
+                                const ValueChange &change) override;
+
+    ManagedRateObject *activeRateOnDate(const QDate &date) const;
+    ManagedRateObject *activeMinimumFeeOnDate(const QDate &date) const;
+    // The newest period starting on or before the day, else the earliest; null for none.
+    static ManagedRateObject *activeObjectInArray(const QList<ManagedRateObject *> &periods,
+                                                  const QDate &date);
+    bool isComplex() const;
+
+    // ---- interest and minimum ----
+    // Interest of one payment period on `amount`; charges inside their grace period are left out
+    // and those past it are forgotten.
+    Decimal interestOnDate(const QDate &date, const Decimal &amount);
+    Decimal interestOnDate(const QDate &date);
+    std::optional<Decimal> interestOnNextDate();
+    Decimal minimumFeeOnDate(const QDate &date, const Decimal &amount, const Decimal &pendingInterest);
+    Decimal minimumFeeOnDate(const QDate &date, const Decimal &amount);
+    Decimal minimumFeeOnDate(const QDate &date);
+    std::optional<Decimal> minimumFee();
+
+    // ---- simulation ----
+    void initializeForReport(int sortOrder, const QVariantMap &options);
+    Decimal applyInterest(const Decimal &interest, const QDate &date);
+    void chargeAmount(const Decimal &amount, const QDate &date);
+    // Raises OverpaymentException for more than the balance.
+    void makePayment(const Decimal &amount, const QDate &date);
+    void saveAmount(const Decimal &amount, const QDate &date);
+    void restoreAmountFromBeforeDate(const QDate &date);
+    void sunsetOnDate(const QDate &date);
+    const QMap<QDate, Decimal> &balanceOnDate() const { return m_balanceOnDate; }
+    const QList<Charge> &myCharges() const { return m_myCharges; }
+    void addCharge(const Charge &charge) { m_myCharges.append(charge); }
+    bool futureImperfect() const { return m_futureImperfect; }
+    void setFutureImperfect(bool imperfect) { m_futureImperfect = imperfect; }
+
+    // ---- sunset ----
+    bool isSunsetDestinationFor(const ManagedLineItem *other) const;
+    // The debt's other line items that would not close a cycle of sunsets.
+    QList<ManagedLineItem *> possibleSunsetDestinations() const;
+    // The sunset editor's check of a proposed date. Not run at save: a document whose sunset
+    // settings are half made still saves, so nothing typed so far is lost.
+    bool validateSunsetDate(QVariant &value, Error *error) const;
+
+    // ---- ledger ----
+    QList<ManagedTransactionObject *> associatedTransactions() const;
+    SharedBalanceSummary
+    auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions) const;
+    // Splits a payment that pays this line item past zero over the debt's line items.
+    bool applyTransaction(ManagedTransactionObject *transaction);
+    // Always yes; over-limit and credit balances only add a warning to the chain.
+    bool canDeltaFunds(const Decimal &change, Error *error, std::optional<Decimal> *correction);
+
+    void transfer(const Decimal &amount, ManagedBudgetObject *budget, const QDate &date);
+    void pay(const Decimal &amount, ManagedDebtObject *debt, const QDate &date);
+    void setAdjustingBalance(const std::optional<Decimal> &balance);
+    void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date, const QString &name,
+                             int cleared);
+
+    // ---- rules, names and lists ----
+    bool validTransactionType(int type) const;
+    int defaultTransactionType() const;
+    bool canHaveTransactions() const;
+    bool canSetMaximum() const { return false; }
+    bool canAdd() const { return false; }
+    void setMaximum(const std::optional<Decimal> &) {}
+    std::optional<Decimal> maximum();
+    bool canRemove();
+    std::optional<QColor> rowColorAtIndex(int row, bool inOutlineView) const override;
+    bool canBeArchivedWithReason(QString *reason) const override;
+    void setArchived(bool archived) override;
+    bool validateAdjustingBalance(QVariant &value, Error *error) const;
+    QList<ManagedLineItem *> othersLikeMe() const;
+    QList<ManagedLineItem *> othersLikeMeExceptMe() const;
+    QString targetName() const;
+    QString extendedName() const;
+    QString combinedName() const { return extendedName(); }
+    QString longName() const;
+    void setName(const QString &name);
+
+    void setValue(const QVariant &value, const QString &key) override;
+
+    // The open-time fix-up: an archived line item that holds money (or whose balance cannot be
+    // told yet) comes back, found in the document's context by id.
+    static void unarchiveIfHoldingMoney(uint64_t contextSerial, const ObjectId &id);
+
+private:
+    friend class LineItemLedger;
+    bool isPrimaryOfDebt() const;
+    void addPeriod(ManagedRateObject *period, const PropertyKey &key);
+    void removePeriod(ManagedRateObject *period, const PropertyKey &key);
+    ManagedTransactionObject *createTransaction(const QVariantMap &keys, Error *error);
+    void showSheet(const QString &title, const QString &message) const;
+    void showError(const Error &error, bool created, const QString &failedTitle) const;
+    QList<ManagedRateObject *> unarchivedSorted(const PropertyKey &key) const;
+
+    Decimal m_reportBalance;
+    QMap<QDate, Decimal> m_balanceOnDate;
+    QList<Charge> m_myCharges;
+    std::optional<QList<ManagedRateObject *>> m_cachedRates;
+    std::optional<QList<ManagedRateObject *>> m_cachedMinimumFees;
+    bool m_futureImperfect = false;
 };
