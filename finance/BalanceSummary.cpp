@@ -29,8 +29,8 @@ void BalanceSummary::addChange(const Decimal &change, const QDate &date, bool cl
 Decimal *BalanceSummary::slot(const QString &key)
 {
     const std::array<Decimal *, 9> fields{&balance, &clearedBalance, &unclearedBalance,
-                                         &credits, &clearedCredits, &unclearedCredits,
-                                         &debits,  &clearedDebits,  &unclearedDebits};
+                                          &credits, &clearedCredits, &unclearedCredits,
+                                          &debits,  &clearedDebits,  &unclearedDebits};
     const qsizetype index = decimalKeys().indexOf(key);
     return index < 0 ? nullptr : fields[size_t(index)];
 }

@@ -19,9 +19,6 @@
 namespace {
 enum Type { Transfer = 2, Payment = 3, Charge = 4, Invalid = 9, Interest = 10, CashbackBonus = 11 };
 
-// Payments whose split is being rebuilt on this thread.
-thread_local QSet<const ManagedTransactionObject *> paymentsBeingSplit;
-
 QString money(const Decimal &amount)
 {
     return CurrencyFormatter::shared().format(amount);
@@ -83,37 +80,26 @@ bool ledgerLess(const ManagedTransactionObject *a, const ManagedTransactionObjec
     return a->name() < b->name();
 }
 
-Decimal envelopeBalance(ManagedEnvelopeObject *envelope)
-{
-    if (auto *lineItem = dynamic_cast<ManagedLineItem *>(envelope))
-        return lineItem->balance();
-    if (auto *budget = dynamic_cast<ManagedBudgetObject *>(envelope))
-        return budget->storedBalance().value_or(Decimal());
-    return Decimal();
-}
-
 Decimal valueOrZero(const std::optional<Decimal> &value)
 {
     return value.value_or(Decimal());
 }
 } // namespace
 
-QList<ManagedTransactionObject *> LineItemLedger::associatedTransactions(const ManagedLineItem *lineItem)
+QList<ManagedTransactionObject *>
+LineItemLedger::associatedTransactions(const ManagedLineItem *lineItem, QList<ManagedTransactionObject *> own)
 {
-    QList<ManagedTransactionObject *> result;
-    QSet<const ManagedTransactionObject *> seen;
-    auto add = [&](ManagedTransactionObject *transaction) {
-        if (transaction && !transaction->future() && !seen.contains(transaction)) {
-            seen.insert(transaction);
-            result.append(transaction);
+    // A payment may reach a line item only through its share of a split.
+    QSet<const ManagedTransactionObject *> seen(own.cbegin(), own.cend());
+    for (ManagedObject *object : lineItem->transactionLineItems()) {
+        auto *part = dynamic_cast<ManagedTransactionLineItemObject *>(object);
+        ManagedTransactionObject *payment = part && !part->isDeleted() ? part->transaction() : nullptr;
+        if (payment && !payment->future() && !payment->isDeleted() && !seen.contains(payment)) {
+            seen.insert(payment);
+            own.append(payment);
         }
-    };
-    for (ManagedObject *object : lineItem->transactions() + lineItem->recipientTransactions())
-        add(dynamic_cast<ManagedTransactionObject *>(object));
-    for (ManagedObject *object : lineItem->transactionLineItems())
-        if (auto *part = dynamic_cast<ManagedTransactionLineItemObject *>(object))
-            add(part->transaction());
-    return result;
+    }
+    return own;
 }
 
 QList<ManagedTransactionObject *>
@@ -121,11 +107,6 @@ LineItemLedger::inLedgerOrder(QList<ManagedTransactionObject *> transactions)
 {
     std::stable_sort(transactions.begin(), transactions.end(), ledgerLess);
     return transactions;
-}
-
-bool LineItemLedger::isApplied(const ManagedTransactionObject *transaction)
-{
-    return !paymentsBeingSplit.contains(transaction);
 }
 
 std::optional<Decimal> LineItemLedger::changeOf(const ManagedLineItem *lineItem,
@@ -142,7 +123,7 @@ std::optional<Decimal> LineItemLedger::changeOf(const ManagedLineItem *lineItem,
         const QList<ManagedTransactionLineItemObject *> parts = transaction->transactionLineItems();
         if (!parts.isEmpty()) {
             for (const ManagedTransactionLineItemObject *part : parts)
-                if (part->destinationEnvelope() == lineItem)
+                if (!part->isDeleted() && part->destinationEnvelope() == lineItem)
                     return -part->amount();
             return mine ? std::optional<Decimal>(started) : std::nullopt;
         }
@@ -169,9 +150,11 @@ SharedBalanceSummary LineItemLedger::summary(const ManagedLineItem *lineItem,
 {
     auto result = std::make_shared<BalanceSummary>();
     for (const ManagedTransactionObject *transaction : inLedgerOrder(transactions)) {
-        if (!transaction->loaded())
+        // A fetched transaction still waking up cannot be counted yet; a new one is set up by
+        // whoever made it.
+        if (!transaction->loaded() && !transaction->isInserted())
             return nullptr;
-        if (!isApplied(transaction) || transaction->amount().isZero())
+        if (!transaction->isApplied() || transaction->amount().isZero())
             continue;
         if (const std::optional<Decimal> change = changeOf(lineItem, transaction))
             result->addChange(*change, transaction->date(), transaction->cleared() != 0);
@@ -184,13 +167,9 @@ bool LineItemLedger::applyTransaction(ManagedLineItem *lineItem, ManagedTransact
     if (!transaction)
         return true;
     // Every application rebuilds the split from scratch.
-    for (ManagedTransactionLineItemObject *part : transaction->transactionLineItems()) {
-        // Unlinked first, so no balance counts the old part before the deletion is processed.
-        part->setDestinationEnvelope(nullptr);
-        part->setTransaction(nullptr);
-        if (ObjectContext *objects = part->context())
-            objects->deleteObject(part);
-    }
+    transaction->dropAllTransactionLineItems();
+    if (!lineItem->ManagedEnvelopeObject::applyTransaction(transaction))
+        return false;
     if (transaction->future() || transaction->type() != Payment ||
         transaction->destinationEnvelope() != lineItem)
         return true;
@@ -198,7 +177,10 @@ bool LineItemLedger::applyTransaction(ManagedLineItem *lineItem, ManagedTransact
     if (!debt)
         return true;
     const QList<ManagedLineItem *> lineItems = debt->unarchivedSortedEnvelopes();
-    if (lineItems.size() <= 1 || !lineItem->balance().isNegative())
+    if (lineItems.size() <= 1)
+        return true;
+    // Worked out from the ledger itself, whatever state the cached balances are in.
+    if (!(balanceWithout(lineItem, transaction) - principalOf(transaction)).isNegative())
         return true;
     splitPayment(lineItem, transaction, lineItems);
     return true;
@@ -208,19 +190,16 @@ void LineItemLedger::splitPayment(ManagedLineItem *paid, ManagedTransactionObjec
                                   const QList<ManagedLineItem *> &lineItems)
 {
     // Escrow and the annual-fee share never pay principal, split or not.
-    Decimal remaining =
-        payment->amount() - valueOrZero(payment->escrowAmount()) - valueOrZero(payment->annualFeeAmount());
-    const Decimal paidBefore = paid->balance() + remaining;
-    ManagedDebtObject *debt = paid->debt();
-    ManagedLineItem *primary = dynamic_cast<ManagedLineItem *>(debt->primaryEnvelope());
+    Decimal remaining = principalOf(payment);
     ObjectContext *objects = paid->context();
-    paymentsBeingSplit.insert(payment);
+    ManagedEnvelopeObject *primary = paid->debt()->primaryEnvelope();
+    payment->setIsApplied(false);
     ManagedTransactionLineItemObject *primaryShare = nullptr;
     int order = 1;
     for (ManagedLineItem *item : lineItems) {
         if (remaining.isZero())
             break;
-        const Decimal owed = item == paid ? paidBefore : item->balance();
+        const Decimal owed = balanceWithout(item, payment);
         Decimal share = owed;
         if (owed >= remaining || (item == lineItems.last() && !primaryShare))
             share = remaining;
@@ -232,13 +211,29 @@ void LineItemLedger::splitPayment(ManagedLineItem *paid, ManagedTransactionObjec
         part->setOrder(order++);
         part->setDestinationEnvelope(item);
         part->setTransaction(payment);
+        item->addToAssociatedTransactions(payment);
         if (item == primary)
             primaryShare = part;
         remaining -= share;
     }
     if (!remaining.isZero() && primaryShare)
         primaryShare->setAmount(primaryShare->amount() + remaining);
-    paymentsBeingSplit.remove(payment);
+    payment->setIsApplied(true);
+    for (ManagedLineItem *item : lineItems)
+        item->recalculateAuditedBalance();
+}
+
+Decimal LineItemLedger::principalOf(const ManagedTransactionObject *payment)
+{
+    return payment->amount() - valueOrZero(payment->escrowAmount()) - valueOrZero(payment->annualFeeAmount());
+}
+
+Decimal LineItemLedger::balanceWithout(ManagedLineItem *lineItem, const ManagedTransactionObject *payment)
+{
+    QList<ManagedTransactionObject *> others = lineItem->associatedTransactions();
+    others.removeAll(const_cast<ManagedTransactionObject *>(payment));
+    const SharedBalanceSummary summary = lineItem->auditedBalanceForTransactions(others);
+    return summary ? summary->balance : lineItem->balance();
 }
 
 bool LineItemLedger::canDeltaFunds(ManagedLineItem *lineItem, const Decimal &change, Error *error)
@@ -269,7 +264,7 @@ void LineItemLedger::transfer(ManagedLineItem *lineItem, Decimal amount, Managed
     if (!budget)
         return;
     UndoGroup group(lineItem);
-    const Decimal budgetBalance = envelopeBalance(budget);
+    const Decimal budgetBalance = budget->balance();
     if (const std::optional<Decimal> maximum = budget->maximum();
         maximum && budgetBalance + amount > *maximum) {
         const Decimal room = std::max(*maximum - budgetBalance, Decimal());
@@ -365,30 +360,13 @@ void LineItemLedger::adjust(ManagedLineItem *lineItem, const Decimal &newBalance
 ManagedTransactionObject *LineItemLedger::createTransaction(ManagedLineItem *lineItem,
                                                             const QVariantMap &keys, Error *error)
 {
-    ObjectContext *objects = lineItem->context();
-    if (!objects)
-        return nullptr;
-    // Until the ledger's own factory is merged: insert, fill in, and apply to both envelopes.
-    auto *transaction =
-        dynamic_cast<ManagedTransactionObject *>(objects->insertNewObject(DataModel::Transaction));
-    if (!transaction)
-        return nullptr;
-    transaction->setEnvelope(
-        dynamic_cast<ManagedEnvelopeObject *>(keys.value("envelope").value<ManagedObject *>()));
-    transaction->setDestinationEnvelope(
-        dynamic_cast<ManagedEnvelopeObject *>(keys.value("destinationEnvelope").value<ManagedObject *>()));
-    transaction->setType(keys.value("type").toInt());
-    transaction->setName(keys.value("name").toString());
-    transaction->setAmount(keys.value("amount").value<Decimal>());
-    transaction->setDate(keys.value("date").toDate());
-    transaction->setNewlyApplied(keys.value("newlyApplied").toBool());
-    if (keys.contains("cleared"))
-        transaction->setCleared(keys.value("cleared").toInt());
-    transaction->setLoaded(true);
-    for (ManagedEnvelopeObject *side : {transaction->envelope(), transaction->destinationEnvelope()})
-        if (auto *item = dynamic_cast<ManagedLineItem *>(side))
-            item->applyTransaction(transaction);
-    return transaction;
+    ManagedTransactionObject *created =
+        ManagedTransactionObject::createTransactionWithDictionary(keys, error, lineItem->context());
+    // A payment that pays its line item past zero is split as soon as it is in the ledger.
+    if (created)
+        if (auto *receiving = dynamic_cast<ManagedLineItem *>(created->destinationEnvelope()))
+            receiving->applyTransaction(created);
+    return created;
 }
 
 void LineItemLedger::showSheet(const ManagedLineItem *lineItem, const QString &title, const QString &message)

@@ -20,7 +20,9 @@ class ManagedTransactionObject;
 class LineItemLedger
 {
 public:
-    static QList<ManagedTransactionObject *> associatedTransactions(const ManagedLineItem *lineItem);
+    // The envelope's own list with the payments split onto the line item added.
+    static QList<ManagedTransactionObject *> associatedTransactions(const ManagedLineItem *lineItem,
+                                                                    QList<ManagedTransactionObject *> own);
     // Null while one of the transactions is not loaded yet.
     static SharedBalanceSummary summary(const ManagedLineItem *lineItem,
                                         const QList<ManagedTransactionObject *> &transactions);
@@ -32,8 +34,6 @@ public:
     static QList<ManagedTransactionObject *> inLedgerOrder(QList<ManagedTransactionObject *> transactions);
 
     static bool applyTransaction(ManagedLineItem *lineItem, ManagedTransactionObject *transaction);
-    // Off only while the payment is being split, so balances computed meanwhile leave it out.
-    static bool isApplied(const ManagedTransactionObject *transaction);
     static bool canDeltaFunds(ManagedLineItem *lineItem, const Decimal &change, Error *error);
 
     static void transfer(ManagedLineItem *lineItem, Decimal amount, ManagedBudgetObject *budget,
@@ -49,6 +49,10 @@ public:
                           const QString &failedTitle);
 
 private:
+    // What a payment pays of principal: escrow and the annual-fee share pay none.
+    static Decimal principalOf(const ManagedTransactionObject *payment);
+    // The line item's ledger balance leaving that payment out.
+    static Decimal balanceWithout(ManagedLineItem *lineItem, const ManagedTransactionObject *payment);
     static void splitPayment(ManagedLineItem *paid, ManagedTransactionObject *payment,
                              const QList<ManagedLineItem *> &lineItems);
 };

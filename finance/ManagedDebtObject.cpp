@@ -4,6 +4,8 @@
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
+#include "foundation/ApplicationServices.h"
+#include "foundation/ContextRegistry.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
@@ -15,6 +17,7 @@
 #include "foundation/repeat/RepeatTitles.h"
 #include "platform/Clock.h"
 #include "platform/CurrencyFormatter.h"
+#include "platform/MainThread.h"
 #include "platform/PercentFormatter.h"
 #include "platform/QifDateFormatter.h"
 #include "platform/ShortDateFormatter.h"
@@ -31,7 +34,6 @@
 namespace {
 constexpr int EveryMonth = 2;
 const QDate DistantFuture(4001, 1, 1);
-constexpr int InterestCacheLimit = 500;
 
 enum Composition { Sum = 0, Lesser = 1, Greater = 2, SumAlso = 3 };
 
@@ -190,7 +192,7 @@ void ManagedDebtObject::setAnnualFee(const Decimal &fee)
     refreshUpcomingAmount();
 }
 
-Decimal ManagedDebtObject::escrowAmount()
+Decimal ManagedDebtObject::escrowAmount() const
 {
     return balance().isZero() ? Decimal() : storedEscrowAmount();
 }
@@ -240,14 +242,19 @@ ManagedLineItem *ManagedDebtObject::firstNonZeroEnvelope() const
     return items.isEmpty() ? nullptr : items.first();
 }
 
-ManagedLineItem *ManagedDebtObject::primaryEnvelope() const
+ManagedLineItem *ManagedDebtObject::primaryLineItem() const
 {
     if (ManagedLineItem *purchases = purchaseEnvelope())
         return purchases;
     return firstNonZeroEnvelope();
 }
 
-ManagedLineItem *ManagedDebtObject::paymentEnvelope() const
+ManagedEnvelopeObject *ManagedDebtObject::primaryEnvelope() const
+{
+    return primaryLineItem();
+}
+
+ManagedEnvelopeObject *ManagedDebtObject::paymentEnvelope() const
 {
     return firstNonZeroEnvelope();
 }
@@ -263,7 +270,7 @@ ManagedLineItem *ManagedDebtObject::envelopeWithName(const QString &name) const
 bool ManagedDebtObject::isComplex() const
 {
     const QList<ManagedLineItem *> items = unarchivedObjectsInArray(envelopes());
-    if (items.size() > 1 || maximumPayment() || !mutableSelf()->escrowAmount().isZero() || isRevolving())
+    if (items.size() > 1 || maximumPayment() || !escrowAmount().isZero() || isRevolving())
         return true;
     if (items.isEmpty())
         return false;
@@ -287,24 +294,7 @@ Decimal ManagedDebtObject::occurrencesPerYear() const
 
 Decimal ManagedDebtObject::periodicInterest(const Decimal &principal, const Decimal &rate) const
 {
-    const QString key = QStringLiteral("%1 AT %2 over 0").arg(principal.toString(), rate.toString());
-    if (auto it = m_interestCache.constFind(key); it != m_interestCache.constEnd())
-        return *it;
-    if (m_interestCache.size() > InterestCacheLimit)
-        m_interestCache.clear();
-    const RepeatRule rule = repeatRuleFields();
-    Decimal periods;
-    if (rule.repeatRule == 0 && rule.repeatMultiplier == 0 && rule.customRepeatRule == 0)
-        periods = Decimal(100);
-    else if (rule.repeatRule == RepeatRule::Never)
-        periods = Decimal(1);
-    else
-        periods = occurrencesPerYear();
-    // A schedule without occurrences has no period to charge interest over.
-    const Decimal interest =
-        periods.isZero() ? Decimal() : (principal * (rate / Decimal(100) / periods)).roundedToCents();
-    m_interestCache.insert(key, interest);
-    return interest;
+    return mutableSelf()->interestFromCompoundingPrincipal(principal, rate, 0);
 }
 
 ManagedDebtObject::LineItemAmounts ManagedDebtObject::interestAndFeeDictionaryOnDate(const QDate &date) const
@@ -390,7 +380,7 @@ Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date, const LineItemAmo
 
 Decimal ManagedDebtObject::additionalFeesOnDate(const QDate &) const
 {
-    return (mutableSelf()->escrowAmount() + paymentTowardsAnnualFee()).roundedToCents();
+    return (escrowAmount() + paymentTowardsAnnualFee()).roundedToCents();
 }
 
 Decimal ManagedDebtObject::paymentTowardsAnnualFee() const
@@ -581,9 +571,9 @@ void ManagedDebtObject::setName(const QString &newName)
         }
 }
 
-void ManagedDebtObject::setRepeatRule(int rule)
+void ManagedDebtObject::setRepeatRule(int rule, bool changeDays)
 {
-    ManagedPaymentSourceObject::setRepeatRule(rule);
+    ManagedPaymentSourceObject::setRepeatRule(rule, changeDays);
     if (rule != RepeatRule::Never)
         return;
     if (ManagedLineItem *first = firstEnvelope())
@@ -671,7 +661,7 @@ bool ManagedDebtObject::validateIsRevolving(QVariant &value, Error *error)
         if (!creditLimit())
             setCreditLimit(Decimal());
         if (!purchaseEnvelope())
-            setPurchaseEnvelope(primaryEnvelope());
+            setPurchaseEnvelope(primaryLineItem());
         return true;
     }
     const qsizetype paid = expensesPaid().size();
@@ -753,7 +743,9 @@ bool ManagedDebtObject::shouldBeArchived() const
 {
     if (!canBeArchivedWithReason(nullptr) || !autoArchive())
         return false;
-    return !isRevolving() && balance().isZero();
+    if (!isRevolving() && balance().isZero())
+        return true;
+    return ManagedPaymentSourceObject::shouldBeArchived();
 }
 
 // ---- lists ----
@@ -761,14 +753,7 @@ bool ManagedDebtObject::shouldBeArchived() const
 QDate ManagedDebtObject::nextIncomeDateForAccount() const
 {
     ManagedAccountObject *payer = account();
-    QDate earliest = DistantFuture;
-    if (!payer)
-        return earliest;
-    for (ManagedObject *income :
-         payer->toMany(payer->entity()->relationshipIndex(ManagedAccountObject::IncomesKey)))
-        if (const QDate date = income->value(NextDateKey).toDate(); date.isValid() && date < earliest)
-            earliest = date;
-    return earliest;
+    return payer ? nextDateForAccount(DataModel::Income, payer, context()) : DistantFuture;
 }
 
 bool ManagedDebtObject::dueBeforeNextIncome() const
@@ -800,7 +785,7 @@ std::optional<QColor> ManagedDebtObject::rowColorAtIndex(int row, bool inOutline
 
 QColor ManagedDebtObject::activeColor() const
 {
-    return recentAction() ? QColor(128, 0, 128) : QColor(Qt::black);
+    return recentAction() ? QColor(128, 0, 128) : ManagedPaymentSourceObject::activeColor();
 }
 
 QVariantList ManagedDebtObject::repeatRules() const
@@ -999,4 +984,29 @@ void ManagedDebtObject::setUpFetched()
     m_canRefreshUpcomingAmount = true;
     for (ManagedLineItem *item : envelopes())
         startObserving(item);
+    if (context()) {
+        const uint64_t serial = context()->serial();
+        const ObjectId id = objectId();
+        MainThread::performAfter(0, [serial, id] { settleAfterLoad(serial, id); });
+    }
+}
+
+void ManagedDebtObject::settleAfterLoad(uint64_t contextSerial, const ObjectId &id)
+{
+    // Found again by id in the document's context, so a document closed meanwhile is left alone.
+    auto *registry = dynamic_cast<ContextRegistry *>(ApplicationServices::shared());
+    DocumentServices *owner = registry ? registry->documentForContextSerial(contextSerial) : nullptr;
+    ObjectContext *objects = owner ? owner->managedObjectContext() : nullptr;
+    auto *debt = objects ? dynamic_cast<ManagedDebtObject *>(objects->objectWithId(id)) : nullptr;
+    if (!debt)
+        return;
+    debt->refreshUpcomingAmount();
+    if (debt->archived() || !debt->balance().isZero())
+        return;
+    const QDate today = Clock::today();
+    for (QDate previous;
+         debt->nextDate().isValid() && debt->nextDate() <= today && debt->nextDate() != previous;) {
+        previous = debt->nextDate();
+        debt->advanceToNextDate();
+    }
 }

@@ -54,7 +54,7 @@ public:
     void setAnnualFee(const Decimal &fee);
     // Escrow as set; escrowAmount() reads 0 while nothing is owed.
     Decimal storedEscrowAmount() const { return decimalOf(EscrowAmountKey); }
-    Decimal escrowAmount();
+    Decimal escrowAmount() const;
     void setEscrowAmount(const Decimal &escrow) { setDecimal(EscrowAmountKey, escrow); }
     bool isRevolving() const { return boolOf(IsRevolvingKey); }
     // Off: expenses paid with the debt lose it and no line item takes purchases. On: escrow and
@@ -90,14 +90,18 @@ public:
     QList<ManagedLineItem *> unarchivedSortedEnvelopes() const;
     ManagedLineItem *firstEnvelope() const;
     ManagedLineItem *firstNonZeroEnvelope() const;
-    ManagedLineItem *primaryEnvelope() const;
-    ManagedLineItem *paymentEnvelope() const;
+    // The purchase line item when set, else the first that owes or is owed something.
+    ManagedEnvelopeObject *primaryEnvelope() const override;
+    ManagedEnvelopeObject *paymentEnvelope() const override;
+    ManagedLineItem *primaryLineItem() const;
     ManagedLineItem *envelopeWithName(const QString &name) const;
     bool isComplex() const;
 
     // ---- money ----
     // Every line item's, archived ones included.
     Decimal balance() const;
+    Decimal balance() override { return std::as_const(*this).balance(); }
+    bool isBankAccount() const override { return false; }
     // The periodic interest on `principal` at the yearly percentage `rate` over the debt's own
     // schedule, rounded to cents; remembered per principal and rate.
     Decimal periodicInterest(const Decimal &principal, const Decimal &rate) const;
@@ -131,7 +135,7 @@ public:
 
     // The minimums due from today through `limit`, on today's balances.
     Decimal amountUntil(const QDate &limit) const;
-    void refreshUpcomingAmount();
+    void refreshUpcomingAmount() override;
     bool shouldRefreshUpcomingAmount() const;
     bool canRefreshUpcomingAmount() const { return m_canRefreshUpcomingAmount; }
     void setCanRefreshUpcomingAmount(bool can) { m_canRefreshUpcomingAmount = can; }
@@ -150,7 +154,7 @@ public:
     static const QStringList &importantKeys();
     void setName(const QString &name);
     // Never repeating: the first minimum asks for the whole balance, so one payment clears it.
-    void setRepeatRule(int rule);
+    void setRepeatRule(int rule, bool changeDays = false);
     // A simple debt's periods follow the date; a complex debt's first periods only move earlier.
     void setNextDate(const QDate &date);
     void setArchived(bool archived) override;
@@ -167,12 +171,12 @@ public:
 
     bool canBeArchivedWithReason(QString *reason) const override;
     bool canBeUnarchivedWithReason(QString *reason) const override;
-    bool shouldBeArchived() const;
+    bool shouldBeArchived() const override;
 
     // ---- lists ----
     QString tooltip() const override;
     std::optional<QColor> rowColorAtIndex(int row, bool inOutlineView) const override;
-    QColor activeColor() const;
+    QColor activeColor() const override;
     QVariantList repeatRules() const;
     std::optional<double> percentageOfTotalDebt() const;
     QString percentageOfTotalToolTip() const;
@@ -183,9 +187,9 @@ public:
     QByteArray percentageOfTotalCredit() const;
 
     // ---- export ----
-    QString exportSectionHeader() const;
-    QStringList exportHeaders() const;
-    QStringList exportColumns() const;
+    QString exportSectionHeader() const override;
+    QStringList exportHeaders() const override;
+    QStringList exportColumns() const override;
     QString qifString() const override;
 
     // ---- observing line items ----
@@ -206,7 +210,8 @@ private:
     QDate nextIncomeDateForAccount() const;
     bool dueBeforeNextIncome() const;
     QList<ManagedObject *> expensesPaid() const;
+    // After a load has settled: the upcoming minimums, and a paid-off debt moved past today.
+    static void settleAfterLoad(uint64_t contextSerial, const ObjectId &id);
 
-    mutable QHash<QString, Decimal> m_interestCache;
     bool m_canRefreshUpcomingAmount = false;
 };

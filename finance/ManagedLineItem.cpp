@@ -157,31 +157,9 @@ void ManagedLineItem::unarchiveIfHoldingMoney(uint64_t contextSerial, const Obje
 
 // ---- balance modes ----
 
-Decimal ManagedLineItem::balance()
-{
-    if (inReportObjectContext())
-        return m_reportBalance;
-    return auditedBalance().value_or(Decimal());
-}
-
-void ManagedLineItem::setBalance(const Decimal &balance)
-{
-    if (!inReportObjectContext())
-        throw CorvalenException(SetBalanceOutsideReportReason);
-    m_reportBalance = balance;
-}
-
-std::optional<Decimal> ManagedLineItem::auditedBalance()
-{
-    SharedBalanceSummary summary = auditedBalanceForTransactions(associatedTransactions());
-    if (!summary)
-        return std::nullopt;
-    return summary->balance;
-}
-
 void ManagedLineItem::prepForROC()
 {
-    if (inReportObjectContext())
+    if (inReportMode())
         setBalance(auditedBalance().value_or(Decimal()));
 }
 
@@ -397,13 +375,13 @@ std::optional<Decimal> ManagedLineItem::minimumFee()
 
 // ---- simulation ----
 
-void ManagedLineItem::initializeForReport(int sortOrder, const QVariantMap &)
+void ManagedLineItem::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &)
 {
     const Decimal start = auditedBalance().value_or(Decimal());
     if (sortOrder != -1) {
         m_cachedRates = unarchivedSorted(RatesKey);
         m_cachedMinimumFees = unarchivedSorted(MinimumFeesKey);
-        if (inReportObjectContext())
+        if (inReportMode())
             setBalance(start);
     }
     m_balanceOnDate = {{DistantPast, start}};
@@ -518,11 +496,11 @@ bool ManagedLineItem::validateSunsetDate(QVariant &value, Error *error) const
 
 QList<ManagedTransactionObject *> ManagedLineItem::associatedTransactions() const
 {
-    return LineItemLedger::associatedTransactions(this);
+    return LineItemLedger::associatedTransactions(this, ManagedEnvelopeObject::associatedTransactions());
 }
 
 SharedBalanceSummary
-ManagedLineItem::auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions) const
+ManagedLineItem::auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions)
 {
     return LineItemLedger::summary(this, transactions);
 }
@@ -593,17 +571,17 @@ bool ManagedLineItem::canHaveTransactions() const
     return owner && owner->purchaseEnvelope() == this;
 }
 
-std::optional<Decimal> ManagedLineItem::maximum()
+std::optional<Decimal> ManagedLineItem::maximum() const
 {
     ManagedDebtObject *owner = debt();
     if (!owner || !owner->creditLimit())
         return std::nullopt;
-    return balance() + (*owner->creditLimit() - owner->balance());
+    return const_cast<ManagedLineItem *>(this)->balance() + (*owner->creditLimit() - owner->balance());
 }
 
-bool ManagedLineItem::canRemove()
+bool ManagedLineItem::canRemove() const
 {
-    if (inReportObjectContext() || isPrimaryOfDebt() || !balance().isZero())
+    if (inReportMode() || isPrimaryOfDebt() || !const_cast<ManagedLineItem *>(this)->balance().isZero())
         return false;
     return associatedTransactions().isEmpty();
 }
@@ -715,21 +693,4 @@ void ManagedLineItem::setValue(const QVariant &value, const QString &key)
         return;
     }
     ManagedEnvelopeObject::setValue(value, key);
-}
-
-// ---- helpers for the ledger operations ----
-
-ManagedTransactionObject *ManagedLineItem::createTransaction(const QVariantMap &keys, Error *error)
-{
-    return LineItemLedger::createTransaction(this, keys, error);
-}
-
-void ManagedLineItem::showSheet(const QString &title, const QString &message) const
-{
-    LineItemLedger::showSheet(this, title, message);
-}
-
-void ManagedLineItem::showError(const Error &error, bool created, const QString &failedTitle) const
-{
-    LineItemLedger::showError(this, error, created, failedTitle);
 }

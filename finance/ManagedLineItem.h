@@ -57,18 +57,14 @@ public:
     QList<ManagedRateObject *> minimumFees() const;
 
     ManagedPaymentSourceObject *paymentSource() const override;
+    QString paymentSourceKey() const override { return DebtKey.name(); }
     QString defaultName() const override;
     // Order and name, then one interest period and one minimum-payment period, both starting on
     // the debt's next date.
     void setDefaultOrder() override;
     void awakeFromFetch() override;
 
-    // ---- balance modes ----
-    // The ledger balance in the document; a plain value the simulation moves in a report context.
-    Decimal balance();
-    void setBalance(const Decimal &balance);
-    // Null while a transaction that reaches this line item is not loaded yet.
-    std::optional<Decimal> auditedBalance();
+    // In a report context the simulation starts from the ledger balance.
     void prepForROC() override;
 
     // ---- periods ----
@@ -107,7 +103,8 @@ public:
     std::optional<Decimal> minimumFee();
 
     // ---- simulation ----
-    void initializeForReport(int sortOrder, const QVariantMap &options);
+    // A plan number of -1 (outside any run) only resets the history.
+    void initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options = {});
     Decimal applyInterest(const Decimal &interest, const QDate &date);
     void chargeAmount(const Decimal &amount, const QDate &date);
     // Raises OverpaymentException for more than the balance.
@@ -130,39 +127,42 @@ public:
     bool validateSunsetDate(QVariant &value, Error *error) const;
 
     // ---- ledger ----
-    QList<ManagedTransactionObject *> associatedTransactions() const;
+    // The envelope's own and received transactions, and the payments split onto it.
+    QList<ManagedTransactionObject *> associatedTransactions() const override;
     SharedBalanceSummary
-    auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions) const;
+    auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions) override;
     // Splits a payment that pays this line item past zero over the debt's line items.
-    bool applyTransaction(ManagedTransactionObject *transaction);
+    bool applyTransaction(ManagedTransactionObject *transaction) override;
     // Always yes; over-limit and credit balances only add a warning to the chain.
-    bool canDeltaFunds(const Decimal &change, Error *error, std::optional<Decimal> *correction);
+    bool canDeltaFunds(const Decimal &change, Error *error, std::optional<Decimal> *correction) override;
+    using ManagedEnvelopeObject::canDeltaFunds;
 
     void transfer(const Decimal &amount, ManagedBudgetObject *budget, const QDate &date);
     void pay(const Decimal &amount, ManagedDebtObject *debt, const QDate &date);
     void setAdjustingBalance(const std::optional<Decimal> &balance);
     void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date, const QString &name,
-                             int cleared);
+                             int cleared) override;
+    using ManagedEnvelopeObject::setBalanceFromProxy;
 
     // ---- rules, names and lists ----
-    bool validTransactionType(int type) const;
-    int defaultTransactionType() const;
-    bool canHaveTransactions() const;
-    bool canSetMaximum() const { return false; }
-    bool canAdd() const { return false; }
-    void setMaximum(const std::optional<Decimal> &) {}
-    std::optional<Decimal> maximum();
-    bool canRemove();
+    bool validTransactionType(int type) const override;
+    int defaultTransactionType() const override;
+    bool canHaveTransactions() const override;
+    bool canSetMaximum() const override { return false; }
+    bool canAdd() const override { return false; }
+    void setMaximum(const std::optional<Decimal> &) override {}
+    std::optional<Decimal> maximum() const override;
+    bool canRemove() const override;
     std::optional<QColor> rowColorAtIndex(int row, bool inOutlineView) const override;
     bool canBeArchivedWithReason(QString *reason) const override;
     void setArchived(bool archived) override;
     bool validateAdjustingBalance(QVariant &value, Error *error) const;
     QList<ManagedLineItem *> othersLikeMe() const;
     QList<ManagedLineItem *> othersLikeMeExceptMe() const;
-    QString targetName() const;
+    QString targetName() const override;
     QString extendedName() const;
-    QString combinedName() const { return extendedName(); }
-    QString longName() const;
+    QString combinedName() const override { return extendedName(); }
+    QString longName() const override;
     void setName(const QString &name);
 
     void setValue(const QVariant &value, const QString &key) override;
@@ -176,12 +176,8 @@ private:
     bool isPrimaryOfDebt() const;
     void addPeriod(ManagedRateObject *period, const PropertyKey &key);
     void removePeriod(ManagedRateObject *period, const PropertyKey &key);
-    ManagedTransactionObject *createTransaction(const QVariantMap &keys, Error *error);
-    void showSheet(const QString &title, const QString &message) const;
-    void showError(const Error &error, bool created, const QString &failedTitle) const;
     QList<ManagedRateObject *> unarchivedSorted(const PropertyKey &key) const;
 
-    Decimal m_reportBalance;
     QMap<QDate, Decimal> m_balanceOnDate;
     QList<Charge> m_myCharges;
     std::optional<QList<ManagedRateObject *>> m_cachedRates;

@@ -194,6 +194,9 @@ bool ManagedRateObject::validateValue(QVariant &value, const QString &key, Error
         return false;
     if (key == AprKey.name() && !validateApr(value, error))
         return false;
+    // A period whose line item has no debt yet has no due date to cover.
+    if (key == StartDateKey.name() && !ownerStartDate().isValid())
+        return ManagedCorvalenObject::validateValue(value, key, error);
     return CalculatedObject::validateValue(value, key, error);
 }
 

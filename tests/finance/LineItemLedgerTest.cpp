@@ -4,6 +4,8 @@
 #include "platform/CurrencyFormatter.h"
 #include "platform/UndoManager.h"
 
+#include <QTemporaryDir>
+
 namespace {
 
 Decimal d(const char *text)
@@ -30,9 +32,13 @@ struct Ledger
     ManagedTransactionObject *post(ManagedEnvelopeObject *from, int type, const char *amount,
                                    ManagedEnvelopeObject *to = nullptr)
     {
-        ManagedTransactionObject *t = book.home.transaction("t", from, type, Day, false, to);
+        auto *t = book.home.insert<ManagedTransactionObject>(DataModel::Transaction, "t");
+        t->setType(type);
         t->setAmount(d(amount));
-        t->setLoaded(true);
+        t->setDate(Day);
+        from->addTransactionsObject(t);
+        if (to)
+            to->addRecipientTransactionsObject(t);
         return t;
     }
     ManagedLineItem *owing(ManagedDebtObject *debt, const QString &name, const char *amount)
@@ -88,9 +94,32 @@ TEST(LineItemLedgerBalance, CountsChargesInterestPaymentsAndCashbackByType)
     EXPECT_EQ(summary->debits, d("-75.50"));
     EXPECT_EQ(summary->dateDetails.keys(), (QList<QDate>{Day, Day.addDays(3)}));
     EXPECT_EQ(summary->dateDeltaDetails.value(Day.addDays(3)), Decimal());
+}
 
-    zero->setLoaded(false);
-    EXPECT_FALSE(item->auditedBalanceForTransactions(item->associatedTransactions()));
+TEST(LineItemLedgerBalance, NoneWhileATransactionOfTheFileIsStillWakingUp)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("ledger.cvl3");
+    {
+        Ledger ledger;
+        ManagedLineItem *item = ledger.owing(ledger.book.debt("Loan"), "Principal", "500");
+        item->setName("Principal");
+        Error error;
+        ASSERT_TRUE(ledger.book.home.context->saveAs(path, &error))
+            << error.localizedDescription().toStdString();
+    }
+    Error error;
+    auto reopened = ObjectContext::openDocument(FinanceModel::model(), path, &error);
+    ASSERT_NE(reopened, nullptr);
+    ManagedLineItem *item = nullptr;
+    for (ManagedObject *object : reopened->fetch(DataModel::LineItem))
+        item = dynamic_cast<ManagedLineItem *>(object);
+    ASSERT_NE(item, nullptr);
+    const QList<ManagedTransactionObject *> ledger = item->associatedTransactions();
+    ASSERT_EQ(ledger.size(), 1);
+    EXPECT_EQ(item->auditedBalanceForTransactions(ledger)->balance, d("500"));
+    ledger.first()->setLoaded(false);
+    EXPECT_FALSE(item->auditedBalanceForTransactions(ledger));
 }
 
 TEST(LineItemSplitPayment, PaysTheLineItemsInOrderAndTheRestGoesToThePrimary)

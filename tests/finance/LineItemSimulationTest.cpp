@@ -87,7 +87,7 @@ TEST(LineItemHistory, RollbackRestoresTheBalanceBeforeADayAndTheNextRecordCutsTh
 {
     Card card;
     ManagedLineItem *item = card.purchases;
-    item->initializeForReport(0, {}); // from the ledger, which holds nothing here
+    item->initializeForReportWithSortOrder(0, {}); // from the ledger, which holds nothing here
     EXPECT_EQ(item->balance(), Decimal());
     EXPECT_EQ(item->balanceOnDate().size(), 1);
     item->setBalance(d("1000"));
@@ -133,7 +133,7 @@ TEST(LineItemSunset, MovesTheBalanceFromItsDateOnAndRollsBack)
     EXPECT_EQ(promo->sunsetDate(), Household::Today);
     promo->setSunsetDate(May);
     for (ManagedLineItem *item : {promo, card.purchases}) {
-        item->initializeForReport(-1, {}); // keeps the balances set above
+        item->initializeForReportWithSortOrder(-1, {}); // keeps the balances set above
         item->saveAmount(item->balance(), March);
     }
 
