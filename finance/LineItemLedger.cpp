@@ -1,11 +1,11 @@
 #include "finance/LineItemLedger.h"
 
+#include "finance/LedgerOrder.h"
 #include "finance/ManagedBudgetObject.h"
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedTransactionLineItemObject.h"
 #include "finance/ManagedTransactionObject.h"
-#include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "platform/CurrencyFormatter.h"
@@ -55,31 +55,6 @@ private:
     UndoManager *m_undo = nullptr;
 };
 
-int classRankOf(const ActionObject *creator)
-{
-    static const QStringList ranks{DataModel::Account, DataModel::Income, DataModel::Transfer,
-                                   DataModel::Expense, DataModel::Debt};
-    return creator ? int(ranks.indexOf(creator->entity()->name())) : -2;
-}
-
-// Ascending like the ledger; a missing key sorts first.
-bool ledgerLess(const ManagedTransactionObject *a, const ManagedTransactionObject *b)
-{
-    if (a->date() != b->date())
-        return a->date() < b->date();
-    const ActionObject *ca = a->creator();
-    const ActionObject *cb = b->creator();
-    if (classRankOf(ca) != classRankOf(cb))
-        return classRankOf(ca) < classRankOf(cb);
-    const QString na = ca ? ca->name() : QString();
-    const QString nb = cb ? cb->name() : QString();
-    if (na != nb)
-        return na < nb;
-    if (a->order() != b->order())
-        return a->order() < b->order();
-    return a->name() < b->name();
-}
-
 Decimal valueOrZero(const std::optional<Decimal> &value)
 {
     return value.value_or(Decimal());
@@ -105,7 +80,7 @@ LineItemLedger::associatedTransactions(const ManagedLineItem *lineItem, QList<Ma
 QList<ManagedTransactionObject *>
 LineItemLedger::inLedgerOrder(QList<ManagedTransactionObject *> transactions)
 {
-    std::stable_sort(transactions.begin(), transactions.end(), ledgerLess);
+    LedgerOrder::sort(transactions);
     return transactions;
 }
 

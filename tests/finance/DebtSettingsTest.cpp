@@ -1,6 +1,8 @@
 #include "DebtBook.h"
 
+#include "foundation/ImageWindow.h"
 #include "foundation/colors/ColorPalette.h"
+#include "platform/UndoManager.h"
 
 #include <QFile>
 #include <QLocale>
@@ -253,6 +255,42 @@ TEST(DebtExport, RowsAndQifRecordsMatchTheGoldens)
     }
     EXPECT_EQ(lines.join('\n') + '\n', fixture("export.tsv"));
     EXPECT_EQ(books.card->qifString() + books.car->qifString(), fixture("accounts.qif"));
+}
+
+} // namespace
+
+namespace {
+
+struct CountingWindow : ImageWindow
+{
+    static inline int shown = 0;
+    void setImageData(const QByteArray &) override {}
+    void showWindow() override { ++shown; }
+};
+
+TEST(DebtNames, RenamingRefreshesChartsAndTheSpecialNameShowsTheWindowOnce)
+{
+    ImageWindow::setFactory([] { return std::make_unique<CountingWindow>(); });
+    CountingWindow::shown = 0;
+    DebtBook book(DebtBook::Ledger);
+    ManagedDebtObject *debt = book.debt("Card");
+    ManagedLineItem *purchases = book.lineItem(debt, "Purchases");
+    EXPECT_EQ(purchases->extendedName(), "Card");
+    EXPECT_EQ(purchases->longName(), "Card/Purchases");
+    ManagedLineItem *cash = book.lineItem(debt, "Cash");
+    EXPECT_EQ(cash->combinedName(), "Card/Cash");
+    EXPECT_EQ(cash->targetName(), "Card");
+
+    book.document.chartsMayNeedRefresh = false;
+    debt->setValue(ManagedDebtObject::EasterEggName, "name");
+    EXPECT_TRUE(book.document.chartsMayNeedRefresh);
+    EXPECT_EQ(CountingWindow::shown, 1);
+    cash->setName(ManagedLineItem::EasterEggName);
+    EXPECT_EQ(CountingWindow::shown, 2);
+
+    book.home.context->undoManager()->undo();
+    EXPECT_EQ(cash->name(), "Cash");
+    ImageWindow::setFactory({});
 }
 
 } // namespace

@@ -205,6 +205,33 @@ TEST(LineItemLedgerOperations, PaymentsAreCutToWhatIsOwedAndUndoneAsOne)
     EXPECT_EQ(principal->balance(), d("1000"));
 }
 
+TEST(LineItemLedgerOperations, TransfersStopAtTheBudgetMaximum)
+{
+    Ledger ledger;
+    ManagedLineItem *cash = ledger.owing(ledger.book.debt("Card"), "Cash", "0");
+    ledger.post(ledger.budget, 0, "80");
+    ledger.budget->setMaximum(d("100"));
+
+    cash->transfer(d("50"), ledger.budget, Day);
+    EXPECT_EQ(ledger.budget->balance(), d("100"));
+    EXPECT_EQ(cash->balance(), d("20"));
+    EXPECT_TRUE(ledger.book.sheets().contains(
+        QStringLiteral(
+            "Transfer automatically reduced: Could not transfer %1 - would exceed budget maximum of "
+            "%2.\nAutomatically reduced transfer to %3")
+            .arg(money("50"), money("100"), money("20"))));
+
+    ledger.book.document.sheets.clear();
+    const qsizetype before = cash->transactions().size();
+    cash->transfer(d("50"), ledger.budget, Day);
+    EXPECT_EQ(cash->transactions().size(), before);
+    EXPECT_EQ(
+        ledger.book.sheets(),
+        QStringList{QStringLiteral("Transfer Canceled: Could not transfer %1 - budget is already funded to "
+                                   "maximum of %2")
+                        .arg(money("50"), money("100"))});
+}
+
 TEST(LineItemLedgerOperations, AdjustmentsBecomeChargesOrCashback)
 {
     Ledger ledger;
