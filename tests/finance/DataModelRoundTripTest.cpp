@@ -11,6 +11,9 @@ namespace {
 QVariant sampleValue(const AttributeDescription &attribute, int seed)
 {
     using Type = AttributeDescription::Type;
+    // A standard rule takes the masks of its next date at every load; a custom one stays as stored.
+    if (attribute.name == QLatin1String("repeatRule"))
+        return QVariant::fromValue(qint64(5));
     switch (attribute.type) {
     case Type::String:
         return QStringLiteral("Café ½ – %1 ✓\nsecond line").arg(seed);
