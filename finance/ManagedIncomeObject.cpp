@@ -180,3 +180,8 @@ bool ManagedIncomeObject::isCurrentTransaction(const ManagedTransactionObject &t
 {
     return MonthlyObject::isCurrentTransaction(transaction) && transaction.type() == 0;
 }
+
+AdvancingRows ManagedIncomeObject::advancingCallbackWithDateInfo(const DateInfo &dateInfo)
+{
+    return advancingRowWithDateInfo(dateInfo, QColor(Qt::green), true);
+}

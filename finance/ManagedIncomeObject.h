@@ -15,7 +15,7 @@ public:
     static inline const PropertyKey FundingSourcesKey{"fundingSources"};
 
     static QString entityName();
-    static QString exportSectionHeader() { return QStringLiteral("Income"); }
+    QString exportSectionHeader() const override { return QStringLiteral("Income"); }
     static Decimal yearlyTotalInContext(ObjectContext *context)
     {
         return MonthlyObject::yearlyTotalInContext(context, entityName());
@@ -42,7 +42,9 @@ public:
     void removeFundingSourcesForAccount(ManagedAccountObject *account);
 
     // The income's own row, then one per budget it funds.
-    QList<QStringList> exportRows() const;
+    QList<QStringList> exportRows() const override;
+    // Green, money coming in.
+    AdvancingRows advancingCallbackWithDateInfo(const DateInfo &dateInfo) override;
 
     PieLabel pieWidgetString() const override { return {QStringLiteral("of income"), 8}; }
 

@@ -3,7 +3,6 @@
 #include "finance/ManagedTransactionObject.h"
 #include "finance/OccurrenceSum.h"
 #include "foundation/colors/MicroPieWidget.h"
-#include "foundation/repeat/RepeatTitles.h"
 #include "platform/AbstractMethodException.h"
 #include "platform/Clock.h"
 #include "platform/CurrencyFormatter.h"
@@ -165,6 +164,30 @@ QString MonthlyObject::accountName() const
     return account ? account->name() : QString();
 }
 
+QColor MonthlyObject::activeColor() const
+{
+    if (amount() == Decimal())
+        return QColor::fromRgbF(0.5f, 0.5f, 0.5f);
+    return ActionObject::activeColor();
+}
+
+AdvancingRows MonthlyObject::advancingRowWithDateInfo(const DateInfo &dateInfo, const QColor &color,
+                                                      bool credit)
+{
+    QVariantMap row{{AdvancingProxyDictionary::ObjectKey, QVariant::fromValue<ManagedObject *>(this)},
+                    {AdvancingProxyDictionary::AmountKey, QVariant::fromValue(amountOnDate(dateInfo.date))},
+                    {AdvancingProxyDictionary::ColorKey, color},
+                    {AdvancingProxyDictionary::CreditKey, credit}};
+    // A missing value leaves its key out; the other keys stay.
+    if (dateInfo.date.isValid())
+        row.insert(AdvancingProxyDictionary::DateKey, dateInfo.date);
+    if (const QString account = accountName(); !account.isNull())
+        row.insert(AdvancingProxyDictionary::AccountKey, account);
+    if (const QString event = eventName(); !event.isNull())
+        row.insert(AdvancingProxyDictionary::EventKey, event);
+    return {AdvancingProxyDictionary::proxyDictionaryWithDictionary(row)};
+}
+
 QString MonthlyObject::tooltip() const
 {
     if (amount() == Decimal())
@@ -211,7 +234,7 @@ ManagedTransactionObject *MonthlyObject::transactionWithAmountFilter(const QStri
     return chosen;
 }
 
-const QStringList &MonthlyObject::exportHeaders()
+QStringList MonthlyObject::exportHeaders() const
 {
     static const QStringList headers{QStringLiteral("Name"),
                                      QStringLiteral("Amount"),
@@ -225,8 +248,7 @@ const QStringList &MonthlyObject::exportHeaders()
 
 QStringList MonthlyObject::exportColumns() const
 {
-    const RepeatRule rule = repeatRuleFields();
-    const QStringList titles = RepeatTitles::repeatRules(rule);
+    const QStringList titles = repeatRules();
     const std::optional<Decimal> remaining = amountRemainingThisYear();
     QString ending = QStringLiteral("never");
     if (ends() != 0)

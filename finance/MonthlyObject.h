@@ -38,14 +38,14 @@ public:
     Decimal amountToEndOfMonth() const { return decimalOf(AmountToEndOfMonthKey); }
 
     Decimal amountOnDate(const QDate &) const { return amount(); }
-    Decimal transactionAmount() const { return amount(); }
+    Decimal transactionAmount() const override { return amount(); }
     // The amount times the occurrences per year, the latter through single precision; not rounded.
     Decimal yearlyAmount() const;
     // What falls due from today through `limit`; nothing for an item not yet set up.
     std::optional<Decimal> amountUntil(const QDate &limit) const;
     // What falls due from today through the end of this calendar year.
     std::optional<Decimal> amountRemainingThisYear() const;
-    virtual void refreshUpcomingAmount();
+    void refreshUpcomingAmount() override;
 
     // The item's share of the yearly amounts of all items of its kind, archived ones included.
     double percentageOfTotal() const;
@@ -57,7 +57,9 @@ public:
     virtual Decimal getBalance();
 
     // The name of the account (an expense: the payment source) it belongs to.
-    QString accountName() const;
+    QString accountName() const override;
+    // Grey, and told as inactive, while the amount is 0.
+    QColor activeColor() const override;
     QString tooltip() const override;
     bool canBeUnarchivedWithReason(QString *reason) const override;
 
@@ -72,8 +74,8 @@ public:
     }
     ManagedTransactionObject *transactionWithAmountFilter(const QString &op) const;
 
-    static const QStringList &exportHeaders();
-    QStringList exportColumns() const;
+    QStringList exportHeaders() const override;
+    QStringList exportColumns() const override;
 
     // Keys whose change alters the dates or the amount, so the upcoming amount follows them.
     static const QStringList &refreshKeys();
@@ -87,6 +89,8 @@ public:
 
 protected:
     void setUpFetched() override;
+    // The one advance-sheet row of a due occurrence, in the kind's colour and direction.
+    AdvancingRows advancingRowWithDateInfo(const DateInfo &dateInfo, const QColor &color, bool credit);
     // Which of its created transactions count as its history: the applied ones.
     virtual bool isCurrentTransaction(const ManagedTransactionObject &transaction) const;
 

@@ -144,7 +144,7 @@ TEST_F(MonthlyItems, RemainingThisYearSumsTheOccurrencesFromTodayThroughDecember
         income("Salary", "100", standardRule(RepeatRule::EveryMonth, QDate(2026, 1, 15)));
     EXPECT_EQ(item->amountRemainingThisYear(), money("1000"));
     const QStringList cells = item->exportColumns();
-    ASSERT_EQ(cells.size(), MonthlyObject::exportHeaders().size());
+    ASSERT_EQ(cells.size(), item->exportHeaders().size());
     EXPECT_EQ(cells.last(), CurrencyFormatter::shared().format(money("1000")));
     EXPECT_EQ(cells.at(5), QStringLiteral("never"));
 
