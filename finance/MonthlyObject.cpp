@@ -130,12 +130,31 @@ QByteArray MonthlyObject::percentageOfTotalAsImageData() const
             before += amounts[i];
         total += amounts[i];
     }
+    return pieImageData(amounts[own], before, total, pieWidgetString());
+}
+
+bool MonthlyObject::yearlyAmountBeforeAndOwn(float *before, float *own) const
+{
+    qsizetype index = -1;
+    const QList<float> amounts = yearlyAmountsOfKind(&index);
+    if (index < 0)
+        return false;
+    *before = 0;
+    for (qsizetype i = 0; i < index; ++i)
+        *before += amounts[i];
+    *own = amounts[index];
+    return true;
+}
+
+QByteArray MonthlyObject::pieImageData(float own, float before, float total, const PieLabel &label) const
+{
     if (total <= 0.01f)
         return {};
+    // Consecutive items of the list tile the circle clockwise from the top.
     const float startAngle = before / total * -360.0f + 90.0f;
-    const QImage image = MicroPieWidget::pieChartOfSize(
-        QSize(23, 23), double(amounts[own] / total), double(startAngle), pieWidgetString().text,
-        QPointF(2, 2), color(), QColor::fromRgbF(0.85f, 0.85f, 0.85f, 1.0f));
+    const QImage image =
+        MicroPieWidget::pieChartOfSize(QSize(23, 23), double(own / total), double(startAngle), label.text,
+                                       QPointF(2, 2), color(), QColor::fromRgbF(0.85f, 0.85f, 0.85f, 1.0f));
     if (image.isNull())
         return {};
     QByteArray data;

@@ -94,9 +94,15 @@ protected:
     // Which of its created transactions count as its history: the applied ones.
     virtual bool isCurrentTransaction(const ManagedTransactionObject &transaction) const;
 
-private:
     // The yearly amounts of its kind in list order, and where this item stands among them.
     QList<float> yearlyAmountsOfKind(qsizetype *ownIndex) const;
+    // The sum of the amounts listed before this item's, and its own; false when it is not listed.
+    bool yearlyAmountBeforeAndOwn(float *before, float *own) const;
+    // A pie of own / total whose slice starts where those before it end; empty for a total of at
+    // most 0.01 or a share of 0.
+    QByteArray pieImageData(float own, float before, float total, const PieLabel &label) const;
+
+private:
     void setAmountToEndOfMonth(const Decimal &amount);
 
     // Lets a refresh posted after a load find out that the object has gone meanwhile.
