@@ -78,6 +78,11 @@ TEST(DataModelRoundTrip, EveryEntityKeepsItsValuesAndRelationshipsThroughAFile)
         subjects.append(subject);
     }
     ASSERT_EQ(subjects.size(), 14); // every concrete entity of the document
+    // A payment's escrow and fee parts may not exceed the payment, or the save is refused.
+    for (ManagedObject *subject : subjects)
+        if (subject->entity()->name() == DataModel::Transaction)
+            for (const char *part : {"escrowAmount", "annualFeeAmount"})
+                subject->setValue(subject->value("amount"), part);
     for (ManagedObject *subject : subjects) {
         for (const RelationshipDescription *relationship : subject->entity()->relationships()) {
             const EntityDescription *destination = concreteOf(model, relationship->destination);
