@@ -4,6 +4,7 @@
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedIncomeObject.h"
 #include "finance/ManagedTransferObject.h"
+#include "finance/ReportRowBuilder.h"
 #include "foundation/DataModel.h"
 #include "foundation/ImageWindow.h"
 #include "foundation/colors/ColorPalette.h"
@@ -143,6 +144,44 @@ QColor ManagedExpenseObject::activeColor() const
 AdvancingRows ManagedExpenseObject::advancingCallbackWithDateInfo(const DateInfo &dateInfo)
 {
     return advancingRowWithDateInfo(dateInfo, QColor(Qt::red), false);
+}
+
+Decimal ManagedExpenseObject::getBalance()
+{
+    return paymentSource() ? paymentSource()->balance() : Decimal();
+}
+
+ActionObject::ReportRows ManagedExpenseObject::performActionOnDate(const QDate &date, int,
+                                                                   const QVariantMap &options)
+{
+    ManagedPaymentSourceObject *source = paymentSource();
+    const bool fromBank = source && source->isBankAccount();
+    ReportRowBuilder row;
+    row.set(QStringLiteral("date"), date)
+        .set(QStringLiteral("account"), accountName())
+        .set(QStringLiteral("event"), eventName())
+        .set(QStringLiteral("originalEvent"), eventName())
+        .set(QStringLiteral("amount"), amount())
+        .set(QStringLiteral("amountColor"), QVariant(QColor(Qt::red)))
+        .set(QStringLiteral("isDebt"), false)
+        .set(QStringLiteral("isExpense"), true)
+        .set(QStringLiteral("isVisible"), true)
+        .set(QStringLiteral("entity"), QStringLiteral("Expense"))
+        .set(QStringLiteral("nameLookup"), name())
+        .set(QStringLiteral("paidFromDebt"), !fromBank)
+        .unmappedEventDateFrom(options);
+    if (!source)
+        return {row.row()};
+    row.set(QStringLiteral("startBalance"), source->balance())
+        .set(QStringLiteral("accountStartBalance"), source->balance());
+    source->processPayment(amount(), date);
+    row.set(QStringLiteral("finalBalance"), source->balance())
+        .set(QStringLiteral("accountFinalBalance"), source->balance());
+    if (!fromBank) {
+        row.set(QStringLiteral("totalDebtsDelta"), amount())
+            .set(QStringLiteral("totalAvailableCreditDelta"), Decimal() - amount());
+    }
+    return {row.row()};
 }
 
 void ManagedExpenseObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)

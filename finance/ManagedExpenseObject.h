@@ -45,6 +45,10 @@ public:
     // Red, money going out.
     AdvancingRows advancingCallbackWithDateInfo(const DateInfo &dateInfo) override;
 
+    // ---- in a run ----
+    Decimal getBalance() override;
+    // Pays from the account or charges the debt; the payment source raises on a shortfall.
+    ReportRows performActionOnDate(const QDate &date, int sortOrder, const QVariantMap &options) override;
     // Run set-up and later occurrences, moved to an income date when asked.
     void initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options = {}) override;
     DateInfoPtr dateAfter(const QDate &date, qint32 dayIndex, quint32 repeatTimes,

@@ -198,3 +198,9 @@ void ManagedFundingSourceObject::awakeFromInsert()
     ManagedCorvalenObject::awakeFromInsert();
     setPrimitive(NameKey, QUuid::createUuid().toString(QUuid::WithoutBraces));
 }
+
+std::optional<Decimal> ManagedFundingSourceObject::grantOnDate(const QDate &date) const
+{
+    const auto found = m_grants.constFind(date);
+    return found == m_grants.cend() ? std::nullopt : std::optional<Decimal>(*found);
+}

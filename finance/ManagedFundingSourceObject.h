@@ -2,6 +2,10 @@
 
 #include "foundation/ManagedCorvalenObject.h"
 
+#include <QDate>
+#include <QHash>
+#include <optional>
+
 class ManagedBudgetObject;
 class ManagedIncomeObject;
 class ObjectContext;
@@ -55,8 +59,17 @@ public:
 
     void awakeFromInsert() override;
 
+    // ---- within a run ----
+    // What this funding gave its capped budget on a day, so that a re-run of the day after a
+    // rollback gives the same without using the cap twice. Kept per funding source: a second
+    // income on the same day is granted from what room is left, never the first one's figure.
+    std::optional<Decimal> grantOnDate(const QDate &date) const;
+    void recordGrant(const Decimal &amount, const QDate &date) { m_grants.insert(date, amount); }
+    void clearGrants() { m_grants.clear(); }
+
 private:
     void takeFromOthers(Decimal need);
 
     bool m_validatingForSave = false;
+    QHash<QDate, Decimal> m_grants;
 };

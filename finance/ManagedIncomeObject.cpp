@@ -4,6 +4,7 @@
 #include "finance/ManagedBudgetObject.h"
 #include "finance/ManagedFundingSourceObject.h"
 #include "finance/ManagedTransactionObject.h"
+#include "finance/ReportRowBuilder.h"
 #include "foundation/DataModel.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/UndoManager.h"
@@ -184,4 +185,135 @@ bool ManagedIncomeObject::isCurrentTransaction(const ManagedTransactionObject &t
 AdvancingRows ManagedIncomeObject::advancingCallbackWithDateInfo(const DateInfo &dateInfo)
 {
     return advancingRowWithDateInfo(dateInfo, QColor(Qt::green), true);
+}
+
+// ---- in a run ----
+
+namespace {
+const QString ReserveEvent = QStringLiteral("Reserving funds for debts and expenses");
+const QString IncomeEntity = QStringLiteral("Income");
+} // namespace
+
+Decimal ManagedIncomeObject::getBalance()
+{
+    return account() ? account()->balance() : Decimal();
+}
+
+void ManagedIncomeObject::depositFundsOnDate(const QDate &date)
+{
+    if (ManagedAccountObject *into = account())
+        into->deposit(amount(), date);
+}
+
+void ManagedIncomeObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)
+{
+    MonthlyObject::initializeForReportWithSortOrder(sortOrder, options);
+    // The budgets start the run with a fresh room; what was granted before belongs to no run.
+    for (ManagedFundingSourceObject *source : fundingSources())
+        source->clearGrants();
+}
+
+ActionObject::ReportRows ManagedIncomeObject::performActionOnDate(const QDate &date, int,
+                                                                  const QVariantMap &options)
+{
+    ManagedAccountObject *into = account();
+    ReportRowBuilder deposit;
+    deposit.set(QStringLiteral("date"), date)
+        .set(QStringLiteral("account"), accountName())
+        .set(QStringLiteral("event"), eventName())
+        .set(QStringLiteral("originalEvent"), eventName())
+        .set(QStringLiteral("amount"), amount())
+        .set(QStringLiteral("amountColor"), QVariant(QColor(Qt::green)))
+        .set(QStringLiteral("isDebt"), false)
+        .set(QStringLiteral("isIncome"), true)
+        .set(QStringLiteral("isVisible"), true)
+        .set(QStringLiteral("entity"), IncomeEntity)
+        .set(QStringLiteral("nameLookup"), name())
+        .unmappedEventDateFrom(options);
+    if (into)
+        deposit.set(QStringLiteral("startBalance"), into->balance())
+            .set(QStringLiteral("accountStartBalance"), into->balance());
+    depositFundsOnDate(date);
+    if (into)
+        deposit.set(QStringLiteral("finalBalance"), into->balance())
+            .set(QStringLiteral("accountFinalBalance"), into->balance());
+    ReportRows rows{deposit.row()};
+
+    Decimal surplus;
+    bool fundedOther = false;
+    const QList<ManagedFundingSourceObject *> sources = sortedFundingSources();
+    for (auto it = sources.crbegin(); it != sources.crend(); ++it) {
+        ManagedFundingSourceObject *source = *it;
+        if (source->amount().isZero())
+            continue;
+        Decimal granted = grantedFunding(source, date, &surplus);
+        if (granted.isZero())
+            continue;
+        const bool primary = source->primaryEnvelope();
+        // The reserve row only makes sense next to the funding of another budget.
+        if (primary && !fundedOther)
+            continue;
+        if (primary)
+            granted += surplus;
+        rows.append(fundingRow(source, granted, date, options));
+        fundedOther = true;
+    }
+    return rows;
+}
+
+Decimal ManagedIncomeObject::grantedFunding(ManagedFundingSourceObject *source, const QDate &date,
+                                            Decimal *surplus) const
+{
+    const Decimal asked = source->amount();
+    ManagedBudgetObject *budget = source->envelope();
+    if (!budget || budget->capType() != 1)
+        return asked;
+    if (const std::optional<Decimal> recorded = source->grantOnDate(date)) {
+        // A re-run of the day gives what the first run gave, and reserves what it reserved.
+        *surplus += asked - *recorded;
+        return *recorded;
+    }
+    const std::optional<Decimal> room = budget->lastAvailableFunds();
+    const Decimal give = room && *room < asked ? *room : asked;
+    source->recordGrant(give, date);
+    budget->capAmount(give, date);
+    if (room)
+        budget->setLastAvailableFunds(*room - give);
+    *surplus += asked - give;
+    return give;
+}
+
+QVariantMap ManagedIncomeObject::fundingRow(ManagedFundingSourceObject *source, const Decimal &amount,
+                                            const QDate &date, const QVariantMap &options)
+{
+    ManagedAccountObject *into = account();
+    const bool primary = source->primaryEnvelope();
+    ReportRowBuilder row;
+    if (into)
+        row.set(QStringLiteral("startBalance"), into->balance())
+            .set(QStringLiteral("accountStartBalance"), into->balance());
+    // The primary budget's share stays in the account: reserving it moves nothing.
+    if (!primary && into)
+        into->withdraw(amount, date);
+    const QString budgetName = source->envelope() ? source->envelope()->name() : QString();
+    row.set(QStringLiteral("date"), date)
+        .set(QStringLiteral("account"), accountName())
+        .set(QStringLiteral("event"), primary ? ReserveEvent : QStringLiteral("Funding %1").arg(budgetName))
+        .set(QStringLiteral("originalEvent"), eventName())
+        .set(QStringLiteral("amount"), amount)
+        .set(QStringLiteral("amountColor"),
+             QVariant(primary ? QColor::fromRgbF(0.5f, 0.5f, 0.5f) : QColor(Qt::black)))
+        .set(QStringLiteral("isDebt"), false)
+        .set(QStringLiteral("isIncome"), true)
+        .set(QStringLiteral("isVisible"), true)
+        .set(QStringLiteral("isFunding"), true)
+        .set(QStringLiteral("isBudget"), true)
+        .set(QStringLiteral("isNotational"), primary)
+        .set(QStringLiteral("entity"), IncomeEntity)
+        .set(QStringLiteral("nameLookup"), source->name())
+        .unmappedEventDateFrom(options);
+    if (into)
+        row.set(QStringLiteral("finalBalance"), into->balance())
+            .set(QStringLiteral("accountFinalBalance"), into->balance());
+    return row.row();
 }

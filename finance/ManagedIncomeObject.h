@@ -41,6 +41,14 @@ public:
     void addFundingSourcesForAccount(ManagedAccountObject *account);
     void removeFundingSourcesForAccount(ManagedAccountObject *account);
 
+    // ---- in a run ----
+    Decimal getBalance() override;
+    void depositFundsOnDate(const QDate &date);
+    // The deposit row, then a funding row for each other budget it funds (capped budgets no
+    // further than their room), then the primary budget's reserve row when another was funded.
+    ReportRows performActionOnDate(const QDate &date, int sortOrder, const QVariantMap &options) override;
+    void initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options = {}) override;
+
     // The income's own row, then one per budget it funds.
     QList<QStringList> exportRows() const override;
     // Green, money coming in.
@@ -55,4 +63,11 @@ public:
 protected:
     // Only applied deposits make up an income's history.
     bool isCurrentTransaction(const ManagedTransactionObject &transaction) const override;
+
+private:
+    // What a funding source gives its budget on the day, after the budget's cap; adds what the cap
+    // refused to `surplus`.
+    Decimal grantedFunding(ManagedFundingSourceObject *source, const QDate &date, Decimal *surplus) const;
+    QVariantMap fundingRow(ManagedFundingSourceObject *source, const Decimal &amount, const QDate &date,
+                           const QVariantMap &options);
 };

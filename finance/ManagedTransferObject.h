@@ -53,6 +53,17 @@ public:
     QString exportSectionHeader() const override { return QStringLiteral("Transfers"); }
     QStringList exportColumns() const override;
 
+    // ---- in a run ----
+    // What the rule gives on the day from the two accounts' balances, lowered by the run's
+    // per-event amount ("minimum" standing for minimumAmount).
+    TransferRules::Outcome outcomeForOccurrence(const QVariantMap &options);
+    // The source transfers to the destination; nothing moves between one account and itself.
+    Decimal transferFunds(const Decimal &amount, const QDate &date);
+    // A withdrawal row and a deposit row; the withdrawal may raise when the source runs short.
+    ReportRows performActionOnDate(const QDate &date, int sortOrder, const QVariantMap &options) override;
+    // The row offers what the rule would move from the accounts' balances of that day.
+    AdvancingRows advancingCallbackWithDateInfo(const DateInfo &dateInfo) override;
+
     void initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options = {}) override;
     DateInfoPtr dateAfter(const QDate &date, qint32 dayIndex, quint32 repeatTimes,
                           const QVariantMap &options = {}) override;
@@ -68,4 +79,5 @@ protected:
 
 private:
     bool dueBeforeNextIncome() const;
+    static Decimal balanceOnDay(ManagedAccountObject *account, const QDate &day);
 };
