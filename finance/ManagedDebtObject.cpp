@@ -4,6 +4,7 @@
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
+#include "finance/MonthlyObject.h"
 #include "foundation/ApplicationServices.h"
 #include "foundation/ContextRegistry.h"
 #include "foundation/DataModel.h"
@@ -27,7 +28,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 #include <algorithm>
 #include <limits>
 
@@ -92,29 +92,17 @@ struct LineItemOrder
     }
 };
 
-QByteArray tiffData(const QImage &image)
+QByteArray pie(double share, double startAngle, const QColor &color, const QString &label = {})
 {
+    const QImage image = MicroPieWidget::pieChartOfSize(
+        QSize(23, 23), share, startAngle, label, QPointF(2, 2), color, QColor::fromRgbF(0.85f, 0.85f, 0.85f));
     if (image.isNull())
         return {};
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "tiff");
-    if (!writer.write(image)) {
-        buffer.seek(0);
-        data.clear();
-        image.save(&buffer, "PNG");
-    }
+    image.save(&buffer, "PNG");
     return data;
-}
-
-QByteArray pie(double share, double startAngle, const QColor &color)
-{
-    constexpr int Side = 23;
-    const QImage image =
-        MicroPieWidget::pieChartOfSize(QSize(Side - 4, Side - 4), share, startAngle, QString(), QPointF(2, 2),
-                                       color, QColor::fromRgbF(0.85f, 0.85f, 0.85f));
-    return tiffData(image);
 }
 
 // Tooltip text for a ratio; none when the denominator is too small to say anything.
@@ -615,6 +603,15 @@ void ManagedDebtObject::setArchived(bool archived)
         undo->endUndoGrouping();
 }
 
+void ManagedDebtObject::setColor(const QColor &color)
+{
+    ManagedPaymentSourceObject::setColor(color);
+    updateValueForKeys(
+        {QStringLiteral("percentageOfTotalAsImageData"), QStringLiteral("percentageOfTotalIncomeAsImageData"),
+         QStringLiteral("percentageOfCashOutputAsImageData"), QStringLiteral("percentageOfAvailableCredit"),
+         QStringLiteral("percentageOfTotalCredit")});
+}
+
 std::optional<Decimal> ManagedDebtObject::freeRate() const
 {
     ManagedLineItem *first = firstEnvelope();
@@ -842,7 +839,62 @@ QByteArray ManagedDebtObject::percentageOfTotalAsImageData() const
         if (total.isPositive() && !debt->archived() && debt->balance().isPositive())
             before += (debt->balance() / total).toDouble();
     }
-    return pie(*percentage / 100.0, 90.0 - 360.0 * before, color());
+    return pie(*percentage / 100.0, 90.0 - 360.0 * before, color(), QStringLiteral("of debt"));
+}
+
+Decimal ManagedDebtObject::yearlyMinimumFeesBefore() const
+{
+    Decimal before;
+    for (ManagedDebtObject *debt : allDebtsInContext(context())) {
+        if (debt == this)
+            break;
+        before += debt->yearlyMinimumFees();
+    }
+    return before;
+}
+
+Decimal ManagedDebtObject::yearlyCashOutput() const
+{
+    return MonthlyObject::yearlyTotalInContext(context(), DataModel::Expense) +
+           totalYearlyMinimumFeesInContext(context());
+}
+
+QString ManagedDebtObject::percentageOfTotalIncomeToolTip() const
+{
+    if (!loaded())
+        return {};
+    return ratioText(yearlyMinimumFees(), MonthlyObject::yearlyTotalInContext(context(), DataModel::Income),
+                     QStringLiteral("of income"));
+}
+
+QString ManagedDebtObject::percentageOfCashOutputToolTip() const
+{
+    if (!loaded())
+        return {};
+    return ratioText(yearlyMinimumFees(), yearlyCashOutput(), QStringLiteral("of cash output"));
+}
+
+QByteArray ManagedDebtObject::percentageOfTotalIncomeAsImageData() const
+{
+    const Decimal total = MonthlyObject::yearlyTotalInContext(context(), DataModel::Income);
+    if (!loaded() || !(total > Decimal::parse(u"0.01")))
+        return {};
+    const double before = (yearlyMinimumFeesBefore() / total).toDouble();
+    return pie(float((yearlyMinimumFees() / total).toDouble()), 90.0 - 360.0 * before, color(),
+               QStringLiteral("of income"));
+}
+
+QByteArray ManagedDebtObject::percentageOfCashOutputAsImageData() const
+{
+    const Decimal total = yearlyCashOutput();
+    if (!loaded() || !(total > Decimal::parse(u"0.01")))
+        return {};
+    // After the expenses' slice and the slices of the debts listed before this one.
+    const double expenses =
+        (MonthlyObject::yearlyTotalInContext(context(), DataModel::Expense) / total).toDouble();
+    const double before = (yearlyMinimumFeesBefore() / total).toDouble();
+    return pie(float((yearlyMinimumFees() / total).toDouble()), 90.0 - 360.0 * expenses - 360.0 * before,
+               color(), QStringLiteral("of cash outflow"));
 }
 
 QByteArray ManagedDebtObject::percentageOfAvailableCredit() const
@@ -850,7 +902,7 @@ QByteArray ManagedDebtObject::percentageOfAvailableCredit() const
     const std::optional<Decimal> limit = creditLimit();
     if (!isRevolving() || !loaded() || !limit || limit->isZero())
         return {};
-    return pie(float((balance() / *limit).toDouble()), 90.0, color());
+    return pie(float((balance() / *limit).toDouble()), 90.0, color(), QStringLiteral("of available credit"));
 }
 
 QByteArray ManagedDebtObject::percentageOfTotalCredit() const
@@ -860,7 +912,7 @@ QByteArray ManagedDebtObject::percentageOfTotalCredit() const
     const Decimal total = totalCreditLimits();
     if (!(total > Decimal::parse(u"0.01")))
         return {};
-    return pie(float((balance() / total).toDouble()), 90.0, color());
+    return pie(float((balance() / total).toDouble()), 90.0, color(), QStringLiteral("of available credit"));
 }
 
 // ---- export ----

@@ -158,6 +158,8 @@ public:
     // A simple debt's periods follow the date; a complex debt's first periods only move earlier.
     void setNextDate(const QDate &date);
     void setArchived(bool archived) override;
+    // The pies are drawn in the debt's colour.
+    void setColor(const QColor &color);
     std::optional<Decimal> freeRate() const;
     void setFreeRate(const Decimal &rate);
     std::optional<Decimal> freeMonthlyFee() const;
@@ -182,7 +184,11 @@ public:
     QString percentageOfTotalToolTip() const;
     QString percentageOfAvailableCreditToolTip() const;
     QString percentageOfTotalCreditToolTip() const;
+    QString percentageOfTotalIncomeToolTip() const;
+    QString percentageOfCashOutputToolTip() const;
     QByteArray percentageOfTotalAsImageData() const;
+    QByteArray percentageOfTotalIncomeAsImageData() const;
+    QByteArray percentageOfCashOutputAsImageData() const;
     QByteArray percentageOfAvailableCredit() const;
     QByteArray percentageOfTotalCredit() const;
 
@@ -210,6 +216,10 @@ private:
     QDate nextIncomeDateForAccount() const;
     bool dueBeforeNextIncome() const;
     QList<ManagedObject *> expensesPaid() const;
+    // The yearly minimums of the debts listed before this one.
+    Decimal yearlyMinimumFeesBefore() const;
+    // The yearly cash outflow: expenses plus every debt's minimums.
+    Decimal yearlyCashOutput() const;
     // After a load has settled: the upcoming minimums, and a paid-off debt moved past today.
     static void settleAfterLoad(uint64_t contextSerial, const ObjectId &id);
 

@@ -294,3 +294,29 @@ TEST(DebtNames, RenamingRefreshesChartsAndTheSpecialNameShowsTheWindowOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DebtDisplay, SharesOfIncomeAndCashOutput)
+{
+    DebtBook book;
+    ManagedDebtObject *loan = book.debt("Loan");
+    ManagedLineItem *principal = book.lineItem(loan, "Principal", d("5000"));
+    book.minimum(principal, d("100"));
+    EXPECT_EQ(loan->yearlyMinimumFees(), d("1200"));
+    EXPECT_EQ(loan->percentageOfTotalIncomeToolTip(), QString()); // no income to compare with
+    EXPECT_TRUE(loan->percentageOfTotalIncomeAsImageData().isEmpty());
+    EXPECT_EQ(loan->percentageOfCashOutputToolTip(), "100% of cash output");
+
+    auto *salary = book.home.insert<ManagedIncomeObject>(DataModel::Income, "Salary");
+    RepeatRule rule = salary->repeatRuleFields();
+    rule.setNextDate(DebtBook::NextDue);
+    rule.setRepeatRule(RepeatRule::EveryMonth, true);
+    salary->setRepeatRuleFields(rule);
+    salary->setAmount(d("1000"));
+    EXPECT_EQ(loan->percentageOfTotalIncomeToolTip(), "10.00% of income");
+    EXPECT_FALSE(loan->percentageOfTotalIncomeAsImageData().isEmpty());
+    EXPECT_FALSE(loan->percentageOfCashOutputAsImageData().isEmpty());
+}
+
+} // namespace
