@@ -1,17 +1,16 @@
 #include "finance/ManagedDebtObject.h"
 
+#include "finance/DebtShares.h"
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
-#include "finance/MonthlyObject.h"
 #include "foundation/ApplicationServices.h"
 #include "foundation/ContextRegistry.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
 #include "foundation/colors/ColorPalette.h"
-#include "foundation/colors/MicroPieWidget.h"
 #include "foundation/repeat/DateInfoCache.h"
 #include "foundation/repeat/NextDateEngine.h"
 #include "foundation/repeat/RepeatRule.h"
@@ -26,7 +25,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/store/ObjectContext.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <algorithm>
 #include <limits>
@@ -92,26 +90,6 @@ struct LineItemOrder
     }
 };
 
-QByteArray pie(double share, double startAngle, const QColor &color, const QString &label = {})
-{
-    const QImage image = MicroPieWidget::pieChartOfSize(
-        QSize(23, 23), share, startAngle, label, QPointF(2, 2), color, QColor::fromRgbF(0.85f, 0.85f, 0.85f));
-    if (image.isNull())
-        return {};
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
-}
-
-// Tooltip text for a ratio; none when the denominator is too small to say anything.
-QString ratioText(const Decimal &numerator, const Decimal &denominator, const QString &label)
-{
-    if (!(denominator > Decimal::parse(u"0.01")))
-        return {};
-    return MicroPieWidget::formatPercentage(float((numerator / denominator).toDouble()), label);
-}
 } // namespace
 
 QString ManagedDebtObject::entityName()
@@ -796,123 +774,57 @@ QVariantList ManagedDebtObject::repeatRules() const
 
 std::optional<double> ManagedDebtObject::percentageOfTotalDebt() const
 {
-    if (!loaded())
-        return std::nullopt;
-    const Decimal total = totalDebtInContext(context());
-    if (!total.isPositive())
-        return 0.0;
-    return float((balance() / total * Decimal(100)).toDouble());
+    return DebtShares::ofTotalDebt(*this);
 }
 
 QString ManagedDebtObject::percentageOfTotalToolTip() const
 {
-    if (!loaded())
-        return {};
-    return ratioText(balance(), totalDebtInContext(context()), QStringLiteral("of debt"));
+    return DebtShares::ofTotalToolTip(*this);
 }
 
 QString ManagedDebtObject::percentageOfAvailableCreditToolTip() const
 {
-    const std::optional<Decimal> limit = creditLimit();
-    if (!isRevolving() || !limit || limit->isZero())
-        return {};
-    return ratioText(balance(), *limit, QStringLiteral("of available credit"));
+    return DebtShares::ofAvailableCreditToolTip(*this);
 }
 
 QString ManagedDebtObject::percentageOfTotalCreditToolTip() const
 {
-    if (!isRevolving())
-        return {};
-    return ratioText(balance(), totalCreditLimits(), QStringLiteral("of total available credit"));
+    return DebtShares::ofTotalCreditToolTip(*this);
 }
 
 QByteArray ManagedDebtObject::percentageOfTotalAsImageData() const
 {
-    const std::optional<double> percentage = percentageOfTotalDebt();
-    if (!percentage)
-        return {};
-    double before = 0;
-    const Decimal total = totalDebtInContext(context());
-    for (ManagedDebtObject *debt : allDebtsInContext(context())) {
-        if (debt == this)
-            break;
-        if (total.isPositive() && !debt->archived() && debt->balance().isPositive())
-            before += (debt->balance() / total).toDouble();
-    }
-    return pie(*percentage / 100.0, 90.0 - 360.0 * before, color(), QStringLiteral("of debt"));
-}
-
-Decimal ManagedDebtObject::yearlyMinimumFeesBefore() const
-{
-    Decimal before;
-    for (ManagedDebtObject *debt : allDebtsInContext(context())) {
-        if (debt == this)
-            break;
-        before += debt->yearlyMinimumFees();
-    }
-    return before;
-}
-
-Decimal ManagedDebtObject::yearlyCashOutput() const
-{
-    return MonthlyObject::yearlyTotalInContext(context(), DataModel::Expense) +
-           totalYearlyMinimumFeesInContext(context());
+    return DebtShares::ofTotalAsImageData(*this);
 }
 
 QString ManagedDebtObject::percentageOfTotalIncomeToolTip() const
 {
-    if (!loaded())
-        return {};
-    return ratioText(yearlyMinimumFees(), MonthlyObject::yearlyTotalInContext(context(), DataModel::Income),
-                     QStringLiteral("of income"));
+    return DebtShares::ofTotalIncomeToolTip(*this);
 }
 
 QString ManagedDebtObject::percentageOfCashOutputToolTip() const
 {
-    if (!loaded())
-        return {};
-    return ratioText(yearlyMinimumFees(), yearlyCashOutput(), QStringLiteral("of cash output"));
+    return DebtShares::ofCashOutputToolTip(*this);
 }
 
 QByteArray ManagedDebtObject::percentageOfTotalIncomeAsImageData() const
 {
-    const Decimal total = MonthlyObject::yearlyTotalInContext(context(), DataModel::Income);
-    if (!loaded() || !(total > Decimal::parse(u"0.01")))
-        return {};
-    const double before = (yearlyMinimumFeesBefore() / total).toDouble();
-    return pie(float((yearlyMinimumFees() / total).toDouble()), 90.0 - 360.0 * before, color(),
-               QStringLiteral("of income"));
+    return DebtShares::ofTotalIncomeAsImageData(*this);
 }
 
 QByteArray ManagedDebtObject::percentageOfCashOutputAsImageData() const
 {
-    const Decimal total = yearlyCashOutput();
-    if (!loaded() || !(total > Decimal::parse(u"0.01")))
-        return {};
-    // After the expenses' slice and the slices of the debts listed before this one.
-    const double expenses =
-        (MonthlyObject::yearlyTotalInContext(context(), DataModel::Expense) / total).toDouble();
-    const double before = (yearlyMinimumFeesBefore() / total).toDouble();
-    return pie(float((yearlyMinimumFees() / total).toDouble()), 90.0 - 360.0 * expenses - 360.0 * before,
-               color(), QStringLiteral("of cash outflow"));
+    return DebtShares::ofCashOutputAsImageData(*this);
 }
 
 QByteArray ManagedDebtObject::percentageOfAvailableCredit() const
 {
-    const std::optional<Decimal> limit = creditLimit();
-    if (!isRevolving() || !loaded() || !limit || limit->isZero())
-        return {};
-    return pie(float((balance() / *limit).toDouble()), 90.0, color(), QStringLiteral("of available credit"));
+    return DebtShares::ofAvailableCredit(*this);
 }
 
 QByteArray ManagedDebtObject::percentageOfTotalCredit() const
 {
-    if (!isRevolving() || !loaded())
-        return {};
-    const Decimal total = totalCreditLimits();
-    if (!(total > Decimal::parse(u"0.01")))
-        return {};
-    return pie(float((balance() / total).toDouble()), 90.0, color(), QStringLiteral("of available credit"));
+    return DebtShares::ofTotalCredit(*this);
 }
 
 // ---- export ----

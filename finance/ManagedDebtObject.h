@@ -216,10 +216,6 @@ private:
     QDate nextIncomeDateForAccount() const;
     bool dueBeforeNextIncome() const;
     QList<ManagedObject *> expensesPaid() const;
-    // The yearly minimums of the debts listed before this one.
-    Decimal yearlyMinimumFeesBefore() const;
-    // The yearly cash outflow: expenses plus every debt's minimums.
-    Decimal yearlyCashOutput() const;
     // After a load has settled: the upcoming minimums, and a paid-off debt moved past today.
     static void settleAfterLoad(uint64_t contextSerial, const ObjectId &id);
 
