@@ -183,6 +183,7 @@ void ManagedDebtObject::setIsRevolving(bool revolving)
 QList<ManagedLineItem *> ManagedDebtObject::sortedEnvelopes() const
 {
     QList<ManagedLineItem *> items = envelopes();
+    items.removeIf([](const ManagedLineItem *item) { return item->isDeleted(); });
     const int order = isMissing(EnvelopeOrderKey) ? 0 : envelopeOrder();
     std::stable_sort(items.begin(), items.end(), LineItemOrder{order < 0 || order > 4 ? 4 : order});
     return items;
@@ -249,7 +250,8 @@ Decimal ManagedDebtObject::balance() const
 {
     Decimal sum;
     for (ManagedLineItem *item : envelopes())
-        sum += item->balance();
+        if (!item->isDeleted())
+            sum += item->balance();
     return sum;
 }
 
@@ -633,6 +635,9 @@ bool ManagedDebtObject::validateRepeatRule(QVariant &value, Error *error) const
 bool ManagedDebtObject::validateIsRevolving(QVariant &value, Error *error)
 {
     if (value.toBool()) {
+        // Filled in as the debt is turned revolving; a save of one already revolving changes nothing.
+        if (isRevolving())
+            return true;
         if (!creditLimit())
             setCreditLimit(Decimal());
         if (!purchaseEnvelope())
@@ -664,6 +669,38 @@ bool ManagedDebtObject::validateValue(QVariant &value, const QString &key, Error
     return ManagedPaymentSourceObject::validateValue(value, key, error);
 }
 
+QVariant ManagedDebtObject::value(const QString &key) const
+{
+    const auto money = [](const Decimal &amount) { return QVariant::fromValue(amount); };
+    if (key == QLatin1String("balance"))
+        return money(balance());
+    if (key == QLatin1String("minimumFee"))
+        return money(minimumFee());
+    if (key == QLatin1String("interestAndFee"))
+        return money(interestAndFee());
+    if (key == QLatin1String("availableCredit"))
+        return money(availableCredit());
+    if (key == QLatin1String("dolpScore"))
+        return money(dolpScore());
+    if (key == QLatin1String("isComplex"))
+        return isComplex();
+    if (key == QLatin1String("freeRate"))
+        return freeRate() ? money(*freeRate()) : QVariant();
+    if (key == QLatin1String("freeMonthlyFee"))
+        return freeMonthlyFee() ? money(*freeMonthlyFee()) : QVariant();
+    if (key == QLatin1String("percentageOfTotalToolTip"))
+        return percentageOfTotalToolTip();
+    if (key == QLatin1String("percentageOfTotalIncomeToolTip"))
+        return percentageOfTotalIncomeToolTip();
+    if (key == QLatin1String("percentageOfCashOutputToolTip"))
+        return percentageOfCashOutputToolTip();
+    if (key == QLatin1String("percentageOfAvailableCreditToolTip"))
+        return percentageOfAvailableCreditToolTip();
+    if (key == QLatin1String("percentageOfTotalCreditToolTip"))
+        return percentageOfTotalCreditToolTip();
+    return ManagedPaymentSourceObject::value(key);
+}
+
 void ManagedDebtObject::setValue(const QVariant &value, const QString &key)
 {
     if (key == NameKey.name())
@@ -676,6 +713,10 @@ void ManagedDebtObject::setValue(const QVariant &value, const QString &key)
         setIsRevolving(value.toBool());
     else if (key == AnnualFeeKey.name())
         setAnnualFee(value.isValid() ? value.value<Decimal>() : Decimal());
+    else if (key == QLatin1String("freeRate"))
+        setFreeRate(value.isValid() ? value.value<Decimal>() : Decimal());
+    else if (key == QLatin1String("freeMonthlyFee"))
+        setFreeMonthlyFee(value.isValid() ? value.value<Decimal>() : Decimal());
     else
         ManagedPaymentSourceObject::setValue(value, key);
 }

@@ -169,6 +169,8 @@ public:
     bool validateIsRevolving(QVariant &value, Error *error);
     bool validateCreditLimit(QVariant &value, Error *error) const;
     bool validateValue(QVariant &value, const QString &key, Error *error) override;
+    // Also answers the computed keys lists and observers ask for.
+    QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
 
     bool canBeArchivedWithReason(QString *reason) const override;

@@ -273,7 +273,8 @@ void ManagedLineItem::observeValueForKeyPath(const QString &keyPath, Observable 
                                              const ValueChange &change)
 {
     if (dynamic_cast<ManagedRateObject *>(object)) {
-        updateValueForKeys({RatesKey, MinimumFeesKey});
+        // The minimum follows its periods, so the debt watching it hears of the edit too.
+        updateValueForKeys({RatesKey, MinimumFeesKey, QStringLiteral("minimumFee")});
         return;
     }
     ManagedEnvelopeObject::observeValueForKeyPath(keyPath, object, change);
@@ -684,6 +685,29 @@ void ManagedLineItem::setName(const QString &newName)
             window->setImageData(image.open(QIODevice::ReadOnly) ? image.readAll() : QByteArray());
             window->showWindow();
         }
+}
+
+QVariant ManagedLineItem::value(const QString &key) const
+{
+    auto *self = const_cast<ManagedLineItem *>(this);
+    const auto optionalMoney = [](const std::optional<Decimal> &amount) {
+        return amount ? QVariant::fromValue(*amount) : QVariant();
+    };
+    if (key == QLatin1String("balance"))
+        return QVariant::fromValue(self->balance());
+    if (key == QLatin1String("minimumFee"))
+        return optionalMoney(self->minimumFee());
+    if (key == QLatin1String("interestOnNextDate"))
+        return optionalMoney(self->interestOnNextDate());
+    if (key == QLatin1String("maximum"))
+        return optionalMoney(maximum());
+    if (key == QLatin1String("isComplex"))
+        return isComplex();
+    if (key == QLatin1String("extendedName"))
+        return extendedName();
+    if (key == QLatin1String("longName"))
+        return longName();
+    return ManagedEnvelopeObject::value(key);
 }
 
 void ManagedLineItem::setValue(const QVariant &value, const QString &key)

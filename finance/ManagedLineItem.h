@@ -165,6 +165,8 @@ public:
     QString longName() const override;
     void setName(const QString &name);
 
+    // Also answers the computed keys lists and observers ask for.
+    QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
 
     // The open-time fix-up: an archived line item that holds money (or whose balance cannot be

@@ -3,6 +3,7 @@
 #include "foundation/colors/ColorPalette.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>
 
@@ -280,6 +281,25 @@ TEST(LineItemLedgerOperations, FundsCheckWarnsButNeverRefuses)
     EXPECT_EQ(item->rowColorAtIndex(0, true), std::nullopt);
     ledger.post(item, 4, "150");
     EXPECT_EQ(item->rowColorAtIndex(0, true), ColorPalette::invalidColorAtIndex(0));
+}
+
+} // namespace
+
+namespace {
+
+TEST(LineItemObservation, EditingAPeriodRefreshesTheDebtsUpcomingMinimums)
+{
+    QTemporaryDir folder;
+    UserDefaults::useFile(folder.filePath("settings.ini"));
+    UserDefaults::standard().setValue(30, ManagedDebtObject::SnapshotDurationSetting);
+    Ledger ledger;
+    ManagedDebtObject *debt = ledger.book.debt("Loan");
+    ManagedLineItem *item = ledger.owing(debt, "Principal", "500");
+    ManagedRateObject *minimum = ledger.book.minimum(item, d("25"));
+    EXPECT_EQ(debt->amountToEndOfMonth(), d("25"));
+    minimum->setMonthlyFee(d("40"));
+    EXPECT_EQ(debt->amountToEndOfMonth(), d("40"));
+    UserDefaults::standard().setValue(QVariant(), ManagedDebtObject::SnapshotDurationSetting);
 }
 
 } // namespace
