@@ -69,11 +69,11 @@ void MonthlyObject::refreshUpcomingAmount()
 
 void MonthlyObject::setAmountToEndOfMonth(const Decimal &amount)
 {
-    if (amountToEndOfMonth() == amount && !isMissing(AmountToEndOfMonthKey))
+    if (m_amountToEndOfMonth == amount)
         return;
     // Derived data: announced for the lists' sums, but neither an edit nor an undo step.
     willChangeValueForKey(AmountToEndOfMonthKey.name());
-    setPrimitive(AmountToEndOfMonthKey, QVariant::fromValue(amount));
+    m_amountToEndOfMonth = amount;
     didChangeValueForKey(AmountToEndOfMonthKey.name());
 }
 
@@ -311,7 +311,18 @@ void MonthlyObject::setValue(const QVariant &value, const QString &key)
         setAmount(value.isValid() ? value.value<Decimal>() : Decimal());
         return;
     }
+    if (key == AmountToEndOfMonthKey.name()) {
+        setAmountToEndOfMonth(value.isValid() ? value.value<Decimal>() : Decimal());
+        return;
+    }
     ActionObject::setValue(value, key);
+}
+
+QVariant MonthlyObject::value(const QString &key) const
+{
+    if (key == AmountToEndOfMonthKey.name())
+        return QVariant::fromValue(m_amountToEndOfMonth);
+    return ActionObject::value(key);
 }
 
 void MonthlyObject::setColor(const QColor &color)
@@ -323,7 +334,7 @@ void MonthlyObject::setColor(const QColor &color)
 void MonthlyObject::setUpFetched()
 {
     ActionObject::setUpFetched();
-    setPrimitive(AmountToEndOfMonthKey, QVariant::fromValue(Decimal()));
+    m_amountToEndOfMonth = Decimal();
     // A worker's objects keep 0: only the main thread's loop turns again to refresh them.
     if (!context() || context()->isReportContext() || inReportObjectContext() || !MainThread::isMainThread())
         return;

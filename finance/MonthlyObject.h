@@ -35,7 +35,7 @@ public:
     // Incomes also spread the change over their funding sources.
     virtual void setAmount(const Decimal &amount);
     // The upcoming amount. Derived, kept in memory only and never undone; recomputed after loads.
-    Decimal amountToEndOfMonth() const { return decimalOf(AmountToEndOfMonthKey); }
+    Decimal amountToEndOfMonth() const { return m_amountToEndOfMonth; }
 
     Decimal amountOnDate(const QDate &) const { return amount(); }
     Decimal transactionAmount() const override { return amount(); }
@@ -83,6 +83,7 @@ public:
 
     // `amount` by key runs setAmount, as an edit in a list does.
     void setValue(const QVariant &value, const QString &key) override;
+    QVariant value(const QString &key) const override;
     void observeValueForKeyPath(const QString &keyPath, Observable *object,
                                 const ValueChange &change) override;
     void setColor(const QColor &color);
@@ -105,6 +106,8 @@ protected:
 private:
     void setAmountToEndOfMonth(const Decimal &amount);
 
+    // Kept beside the stored values: a change of it must never count as an edit of the document.
+    Decimal m_amountToEndOfMonth;
     // Lets a refresh posted after a load find out that the object has gone meanwhile.
     std::shared_ptr<char> m_lifeToken = std::make_shared<char>(0);
 };
