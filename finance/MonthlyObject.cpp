@@ -24,7 +24,7 @@ MonthlyObject::MonthlyObject()
 {
     // Watching itself catches every way the dates or the amount change: setters, edits by key,
     // the repeat engine, undo and redo alike.
-    observeObject(this, refreshKeys());
+    observeObject(this, refreshKeys() + QStringList{ColorDataKey.name()});
 }
 
 MonthlyObject::~MonthlyObject() = default;
@@ -32,6 +32,10 @@ MonthlyObject::~MonthlyObject() = default;
 void MonthlyObject::observeValueForKeyPath(const QString &keyPath, Observable *object,
                                            const ValueChange &change)
 {
+    if (object == this && keyPath == ColorDataKey.name()) {
+        colorChanged();
+        return;
+    }
     if (object == this && refreshKeys().contains(keyPath)) {
         refreshUpcomingAmount();
         return;
@@ -322,12 +326,20 @@ QVariant MonthlyObject::value(const QString &key) const
 {
     if (key == AmountToEndOfMonthKey.name())
         return QVariant::fromValue(m_amountToEndOfMonth);
+    // The derived keys the lists show.
+    if (key == QLatin1String("yearlyAmount"))
+        return QVariant::fromValue(yearlyAmount());
+    if (key == QLatin1String("percentageOfTotal"))
+        return percentageOfTotal();
+    if (key == QLatin1String("percentageOfTotalToolTip"))
+        return percentageOfTotalToolTip();
+    if (key == PieImageKey)
+        return percentageOfTotalAsImageData();
     return ActionObject::value(key);
 }
 
-void MonthlyObject::setColor(const QColor &color)
+void MonthlyObject::colorChanged()
 {
-    ActionObject::setColor(color);
     updateValueForKey(PieImageKey);
 }
 

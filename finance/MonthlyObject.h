@@ -79,6 +79,16 @@ public:
 
     // Keys whose change alters the dates or the amount, so the upcoming amount follows them.
     static const QStringList &refreshKeys();
+    // What the yearly amount and the share are made of, for observers of those derived keys.
+    static const QStringList &importantKeys() { return refreshKeys(); }
+    static QStringList keyPathsForValuesAffectingYearlyAmount() { return importantKeys(); }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotal() { return importantKeys(); }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotalAsImageData()
+    {
+        return {"percentageOfTotal"};
+    }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotalToolTip() { return {"percentageOfTotal"}; }
+    static QStringList keyPathsForValuesAffectingActiveColor() { return {AmountKey.name()}; }
     static Decimal yearlyTotalInContext(ObjectContext *context, const QString &entityName);
 
     // `amount` by key runs setAmount, as an edit in a list does.
@@ -86,7 +96,6 @@ public:
     QVariant value(const QString &key) const override;
     void observeValueForKeyPath(const QString &keyPath, Observable *object,
                                 const ValueChange &change) override;
-    void setColor(const QColor &color);
 
 protected:
     void setUpFetched() override;
@@ -94,6 +103,8 @@ protected:
     AdvancingRows advancingRowWithDateInfo(const DateInfo &dateInfo, const QColor &color, bool credit);
     // Which of its created transactions count as its history: the applied ones.
     virtual bool isCurrentTransaction(const ManagedTransactionObject &transaction) const;
+    // The colour changed, however it was set: the pies drawn in it must be drawn again.
+    virtual void colorChanged();
 
     // The yearly amounts of its kind in list order, and where this item stands among them.
     QList<float> yearlyAmountsOfKind(qsizetype *ownIndex) const;

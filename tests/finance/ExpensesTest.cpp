@@ -198,3 +198,24 @@ TEST_F(Expenses, AdvanceRowsOfIncomesAndExpensesDifferInColourAndDirection)
         AdvancingProxyDictionary::AccountKey))
         << "a missing value leaves its key out";
 }
+
+TEST_F(Expenses, ANewColourRedrawsThePies)
+{
+    struct Watcher : Observer
+    {
+        void observeValueForKeyPath(const QString &keyPath, Observable *, const ValueChange &) override
+        {
+            seen.append(keyPath);
+        }
+        QStringList seen;
+    } watcher;
+    ManagedExpenseObject *rent = home.expense(
+        "Rent", checking, "900", RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 3, 2)));
+    const QStringList pies{"percentageOfTotalAsImageData", "percentageOfTotalIncomeAsImageData",
+                           "percentageOfTotalCashOutputAsImageData"};
+    watcher.observeObject(rent, pies);
+    rent->setColor(Qt::blue);
+    for (const QString &pie : pies)
+        EXPECT_TRUE(watcher.seen.contains(pie)) << pie.toStdString();
+    watcher.stopObservingObject(rent);
+}
