@@ -97,7 +97,7 @@ bool ManagedAccountObject::addDefaultEnvelope()
         return false;
     budget->setName(PrimaryBudgetName);
     budget->setPrimaryEnvelope(true);
-    addObject(budget, EnvelopesKey);
+    addEnvelopesObject(budget);
     budget->createOrder();
     return true;
 }

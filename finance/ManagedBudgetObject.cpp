@@ -266,33 +266,17 @@ ManagedTransactionObject *ManagedBudgetObject::createTransaction(int type, Manag
                                                                  const QString &name, const Decimal &amount,
                                                                  const QDate &date, int cleared, Error *error)
 {
-    ObjectContext *objects = context();
-    if (!objects)
-        return nullptr;
-    UndoGroup group(objects);
-    const auto directed = [&amount](int side) {
-        return TransactionTypes::directedAmount(amount, TransactionTypes::directionOfType(side));
-    };
-    std::optional<Decimal> correction;
-    bool allowed = canDeltaFunds(directed(TransactionTypes::sourceTypeForType(type)), error, &correction);
-    if (allowed && destination)
-        allowed = destination->canDeltaFunds(directed(TransactionTypes::destinationTypeForType(type)), error,
-                                             &correction);
-    if (!allowed)
-        return nullptr;
-    auto *t = static_cast<ManagedTransactionObject *>(objects->insertNewObject(DataModel::Transaction));
-    t->setType(type);
-    t->setName(name);
-    t->setAmount(amount);
-    t->setDate(date);
-    t->setCleared(cleared);
-    t->setNewlyApplied(true);
-    t->setOrder(int(transactions().size()) + 1);
-    addTransactionsObject(t);
+    const auto object = [](ManagedObject *o) { return QVariant::fromValue(o); };
+    QVariantMap values{{ManagedTransactionObject::EnvelopeKey, object(this)},
+                       {ManagedTransactionObject::TypeKey, type},
+                       {ManagedTransactionObject::NameKey, name},
+                       {ManagedTransactionObject::AmountKey, QVariant::fromValue(amount)},
+                       {ManagedTransactionObject::DateKey, date},
+                       {ManagedTransactionObject::NewlyAppliedKey, true},
+                       {ManagedTransactionObject::ClearedKey, cleared}};
     if (destination)
-        destination->addRecipientTransactionsObject(t);
-    t->setLoaded(true);
-    return t;
+        values.insert(ManagedTransactionObject::DestinationEnvelopeKey, object(destination));
+    return ManagedTransactionObject::createTransactionWithDictionary(values, error, context());
 }
 
 void ManagedBudgetObject::transfer(const Decimal &requested, ManagedBudgetObject *target, const QDate &date)

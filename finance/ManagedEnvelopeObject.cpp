@@ -1,6 +1,7 @@
 #include "finance/ManagedEnvelopeObject.h"
 
 #include "finance/EnvelopeProxy.h"
+#include "finance/LedgerOrder.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/ManagedTransactionLineItemObject.h"
 #include "finance/ManagedTransactionObject.h"
@@ -14,6 +15,7 @@
 #include "platform/store/ObjectContext.h"
 #include "platform/store/Predicate.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -21,53 +23,6 @@ namespace {
 [[noreturn]] void abstractMethod(const char *reason)
 {
     throw AbstractMethodException(QString::fromLatin1(reason));
-}
-
-// Entity rank of a transaction's creator among simultaneous events; no creator sorts first.
-int creatorRank(const ActionObject *creator)
-{
-    if (!creator)
-        return -1;
-    static const QStringList ranks{QStringLiteral("Account"), QStringLiteral("Income"),
-                                   QStringLiteral("Transfer"), QStringLiteral("Expense"),
-                                   QStringLiteral("Debt")};
-    const qsizetype rank = ranks.indexOf(creator->entity()->name());
-    return rank < 0 ? int(ranks.size()) : int(rank);
-}
-
-// The ledger order's keys, read once per transaction rather than once per comparison.
-struct LedgerKey
-{
-    QDate date;
-    int rank;
-    QString creatorName;
-    int order;
-    QString name;
-    ManagedTransactionObject *transaction;
-};
-
-// Missing values sort first, as the sort descriptors do.
-int compareText(const QString &a, const QString &b)
-{
-    if (a.isNull() || b.isNull())
-        return int(!a.isNull()) - int(!b.isNull());
-    return a.compare(b);
-}
-
-bool ledgerLess(const LedgerKey &a, const LedgerKey &b)
-{
-    if (a.date != b.date) {
-        if (!a.date.isValid() || !b.date.isValid())
-            return !a.date.isValid();
-        return a.date < b.date;
-    }
-    if (a.rank != b.rank)
-        return a.rank < b.rank;
-    if (const int byCreator = compareText(a.creatorName, b.creatorName))
-        return byCreator < 0;
-    if (a.order != b.order)
-        return a.order < b.order;
-    return compareText(a.name, b.name) < 0;
 }
 
 // Holds re-entry off for the length of one recomputation, on every way out.
@@ -276,18 +231,8 @@ ManagedEnvelopeObject::auditedBalanceForTransactions(const QList<ManagedTransact
 QList<ManagedTransactionObject *>
 ManagedEnvelopeObject::inLedgerOrder(const QList<ManagedTransactionObject *> &transactions)
 {
-    std::vector<LedgerKey> keys;
-    keys.reserve(size_t(transactions.size()));
-    for (ManagedTransactionObject *t : transactions) {
-        const ActionObject *creator = t->creator();
-        keys.push_back({t->date(), creatorRank(creator), creator ? creator->name() : QString(), t->order(),
-                        t->name(), t});
-    }
-    std::stable_sort(keys.begin(), keys.end(), ledgerLess);
-    QList<ManagedTransactionObject *> sorted;
-    sorted.reserve(qsizetype(keys.size()));
-    for (const LedgerKey &key : keys)
-        sorted.append(key.transaction);
+    QList<ManagedTransactionObject *> sorted = transactions;
+    LedgerOrder::sort(sorted);
     return sorted;
 }
 
@@ -338,10 +283,8 @@ bool ManagedEnvelopeObject::canDeltaFunds(const Decimal &, Error *, std::optiona
 
 bool ManagedEnvelopeObject::applyTransaction(ManagedTransactionObject *transaction)
 {
-    // A budget keeps no split records: the debt side made them for its own line items.
-    if (transaction && context())
-        for (ManagedTransactionLineItemObject *item : transaction->transactionLineItems())
-            context()->deleteObject(item);
+    if (transaction)
+        transaction->dropAllTransactionLineItems();
     return true;
 }
 
@@ -411,6 +354,20 @@ QList<ManagedTransactionObject *> ManagedEnvelopeObject::associatedTransactions(
         auto *t = static_cast<ManagedTransactionObject *>(object);
         if (!t->future() && !t->isDeleted() && t->envelope() != this)
             applied.append(t);
+    }
+    // A split payment reaches the line items it pays only through its records.
+    const OrderedObjectSet &records = toMany(relationshipIndex(TransactionLineItemsKey));
+    if (records.isEmpty())
+        return applied;
+    QSet<ManagedTransactionObject *> seen(applied.cbegin(), applied.cend());
+    for (ManagedObject *object : records) {
+        auto *record = static_cast<ManagedTransactionLineItemObject *>(object);
+        ManagedTransactionObject *t = record->transaction();
+        if (t && !t->future() && !t->isDeleted() && !record->isDeleted() && t->envelope() != this &&
+            t->destinationEnvelope() != this && !seen.contains(t)) {
+            seen.insert(t);
+            applied.append(t);
+        }
     }
     return applied;
 }
@@ -647,4 +604,11 @@ void ManagedEnvelopeObject::setValue(const QVariant &value, const QString &key)
         return;
     }
     ManagedCorvalenObject::setValue(value, key);
+}
+
+QVariant ManagedEnvelopeObject::observedValueForKeyPath(const QString &keyPath) const
+{
+    if (keyPath == AssociatedTransactionsKey || keyPath == CachedBalanceInfoKey)
+        return {};
+    return ManagedCorvalenObject::observedValueForKeyPath(keyPath);
 }

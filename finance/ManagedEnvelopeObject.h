@@ -152,6 +152,8 @@ public:
 
     QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
+    // Observers of the transaction set and of the cache only need the notice, not a copy.
+    QVariant observedValueForKeyPath(const QString &keyPath) const override;
 
 protected:
     // The transactions sorted into the ledger order; shared by the subclasses' summaries.

@@ -2,6 +2,7 @@
 
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedRateObject.h"
+#include "finance/ManagedTransactionLineItemObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionTypes.h"
 #include "foundation/DataModel.h"
@@ -72,10 +73,17 @@ ManagedLineItem::auditedBalanceForTransactions(const QList<ManagedTransactionObj
         const int type = t->type();
         if (t->amount().isZero() || type == TransactionTypes::Invalid)
             continue;
-        const int side = t->envelope() == this ? TransactionTypes::sourceTypeForType(type)
-                                               : TransactionTypes::destinationTypeForType(type);
-        const Decimal change =
-            -TransactionTypes::directedAmount(t->amount(), TransactionTypes::directionOfType(side));
+        Decimal change;
+        if (t->envelope() != this && t->destinationEnvelope() != this) {
+            // A split payment lowers this line item by its own records only.
+            for (const ManagedTransactionLineItemObject *record : t->transactionLineItems())
+                if (record->destinationEnvelope() == this)
+                    change -= record->amount();
+        } else {
+            const int side = t->envelope() == this ? TransactionTypes::sourceTypeForType(type)
+                                                   : TransactionTypes::destinationTypeForType(type);
+            change = -TransactionTypes::directedAmount(t->amount(), TransactionTypes::directionOfType(side));
+        }
         summary->addChange(change, t->date(), t->cleared() != 0);
     }
     return summary;

@@ -4,7 +4,6 @@
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/PaymentSourceProxy.h"
-#include "finance/TransactionTypes.h"
 #include "foundation/DocumentServices.h"
 #include "platform/AbstractMethodException.h"
 #include "platform/Clock.h"
@@ -21,38 +20,6 @@ namespace {
 [[noreturn]] void abstractMethod(const char *reason)
 {
     throw AbstractMethodException(QString::fromLatin1(reason));
-}
-// Turns a transfer or payment into a one-sided transaction of the side that survives the deletion.
-void keepOneSide(ManagedTransactionObject *t, ManagedEnvelopeObject *kept)
-{
-    const int type = t->type();
-    if (!TransactionTypes::isTargetted(type))
-        return;
-    const QString typeName =
-        type == TransactionTypes::Transfer ? QStringLiteral("Transfer") : QStringLiteral("Payment");
-    ManagedEnvelopeObject *source = t->envelope();
-    ManagedEnvelopeObject *destination = t->destinationEnvelope();
-    const auto addMemo = [t](const QString &line) {
-        t->setMemo(t->memo().isEmpty() ? line : t->memo() + QLatin1Char('\n') + line);
-    };
-    if (kept == destination) {
-        addMemo(QStringLiteral("Originally a %1 from %2")
-                    .arg(typeName, source ? source->combinedName() : QString()));
-        t->setDestinationEnvelope(nullptr);
-        t->setType(type == TransactionTypes::Transfer ? TransactionTypes::Deposit
-                                                      : TransactionTypes::CashbackBonus);
-        t->setEnvelope(kept);
-    } else if (kept == source) {
-        addMemo(QStringLiteral("Originally a %1 to %2")
-                    .arg(typeName, destination ? destination->combinedName() : QString()));
-        t->setDestinationEnvelope(nullptr);
-        t->setType(kept->ofBankAccount() ? TransactionTypes::Withdrawal : TransactionTypes::Charge);
-    } else {
-        throw CorvalenException(QStringLiteral("Cannot simplify transaction for unknown envelope"));
-    }
-    kept->recalculateAuditedBalance();
-    if (ManagedEnvelopeObject *other = kept == source ? destination : source)
-        other->recalculateAuditedBalance();
 }
 } // namespace
 
@@ -353,9 +320,9 @@ bool ManagedPaymentSourceObject::cleanupBeforeDelete()
         ManagedEnvelopeObject *source = t->envelope();
         ManagedEnvelopeObject *destination = t->destinationEnvelope();
         if (isOwn(destination) && !isOwn(source) && source)
-            keepOneSide(t, source);
+            t->simplifyTransactionFor(source);
         else if (destination)
-            keepOneSide(t, destination);
+            t->simplifyTransactionFor(destination);
     }
     return true;
 }
@@ -404,4 +371,11 @@ void ManagedPaymentSourceObject::setValue(const QVariant &value, const QString &
         return;
     }
     ActionObject::setValue(value, key);
+}
+
+QVariant ManagedPaymentSourceObject::observedValueForKeyPath(const QString &keyPath) const
+{
+    if (keyPath == AssociatedTransactionsKey || keyPath == CachedBalanceInfoKey)
+        return {};
+    return ActionObject::observedValueForKeyPath(keyPath);
 }

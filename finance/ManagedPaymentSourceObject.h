@@ -111,6 +111,8 @@ public:
 
     QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
+    // Observers of the transaction set and of the cache only need the notice, not a copy.
+    QVariant observedValueForKeyPath(const QString &keyPath) const override;
 
 private:
     std::optional<QList<ManagedTransactionObject *>> gather(bool withPaymentPlan) const;

@@ -2,6 +2,8 @@
 
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionRecord.h"
+#include "finance/TransactionValues.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
@@ -18,26 +20,6 @@ QSet<const ManagedSplitRecord *> &waitingToLearn()
     thread_local QSet<const ManagedSplitRecord *> waiting;
     return waiting;
 }
-
-class UndoGroup
-{
-public:
-    explicit UndoGroup(UndoManager *manager) : m_manager(manager)
-    {
-        if (m_manager)
-            m_manager->beginUndoGrouping();
-    }
-    ~UndoGroup()
-    {
-        if (m_manager)
-            m_manager->endUndoGrouping();
-    }
-    UndoGroup(const UndoGroup &) = delete;
-    UndoGroup &operator=(const UndoGroup &) = delete;
-
-private:
-    UndoManager *m_manager;
-};
 
 UndoManager *undoManagerOf(const ManagedObject &object)
 {
@@ -154,14 +136,12 @@ void ManagedSplitRecord::removeSplitsObject(ManagedSplitRecord *split)
 
 bool ManagedSplitRecord::validateAmount(QVariant &value, Error *error)
 {
-    const Decimal proposed = value.isValid() && !value.isNull() ? value.value<Decimal>() : Decimal();
+    const Decimal proposed = TransactionValues::decimalFrom(value).value_or(Decimal());
     value = QVariant::fromValue(proposed);
     const ManagedTransactionObject *transaction = parent();
     if (transaction && transaction->amount() + proposed - amount() < Decimal()) {
         if (error)
-            *error = Error(Error::CocoaDomain, Error::ValidationCode,
-                           {{Error::LocalizedDescriptionKey, QStringLiteral("Fell short of minimum")},
-                            {Error::ValidationObjectKey, QVariant::fromValue<ManagedObject *>(this)}});
+            *error = TransactionValues::validationError(QStringLiteral("Fell short of minimum"), this);
         return false;
     }
     return true;
@@ -177,7 +157,7 @@ bool ManagedSplitRecord::validateValue(QVariant &value, const QString &key, Erro
 void ManagedSplitRecord::setValue(const QVariant &value, const QString &key)
 {
     if (key == AmountKey.name()) {
-        setAmount(value.isValid() && !value.isNull() ? value.value<Decimal>() : Decimal());
+        setAmount(TransactionValues::decimalFrom(value).value_or(Decimal()));
         return;
     }
     ManagedCorvalenObject::setValue(value, key);

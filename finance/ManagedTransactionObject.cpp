@@ -8,8 +8,12 @@
 #include "finance/ManagedTransactionLineItemObject.h"
 #include "finance/TransactionChoices.h"
 #include "finance/TransactionDisplay.h"
+#include "finance/TransactionKeys.h"
 #include "finance/TransactionRecord.h"
 #include "finance/TransactionTypeTransformer.h"
+#include "finance/TransactionValidator.h"
+#include "finance/TransactionValues.h"
+#include "finance/UndoGroup.h"
 #include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
@@ -25,75 +29,7 @@
 
 namespace {
 
-// Opens an undo group for its lifetime, so that every way out of a setter closes it.
-class UndoGroup
-{
-public:
-    explicit UndoGroup(UndoManager *manager) : m_manager(manager)
-    {
-        if (m_manager)
-            m_manager->beginUndoGrouping();
-    }
-    ~UndoGroup() { close(); }
-    UndoGroup(const UndoGroup &) = delete;
-    UndoGroup &operator=(const UndoGroup &) = delete;
-    void close()
-    {
-        if (m_manager)
-            m_manager->endUndoGrouping();
-        m_manager = nullptr;
-    }
-
-private:
-    UndoManager *m_manager;
-};
-
-Error validationError(const QString &message, ManagedObject *object)
-{
-    return Error(Error::CocoaDomain, Error::ValidationCode,
-                 {{Error::LocalizedDescriptionKey, message},
-                  {Error::ValidationObjectKey, QVariant::fromValue(object)}});
-}
-
-bool refuse(Error *error, const QString &message, ManagedObject *object)
-{
-    if (error)
-        *error = validationError(message, object);
-    return false;
-}
-
-template <class T> T *objectFrom(const QVariant &value)
-{
-    return dynamic_cast<T *>(value.value<ManagedObject *>());
-}
-
-QVariant objectValue(ManagedObject *object)
-{
-    return QVariant::fromValue(object);
-}
-
-std::optional<Decimal> decimalFrom(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    if (value.canConvert<Decimal>() && value.userType() == qMetaTypeId<Decimal>())
-        return value.value<Decimal>();
-    if (value.userType() == QMetaType::QString)
-        return Decimal::fromString(value.toString());
-    bool isNumber = false;
-    const qlonglong whole = value.toLongLong(&isNumber);
-    if (isNumber && value.userType() != QMetaType::Double)
-        return Decimal(int64_t(whole));
-    return Decimal::fromFloat(value.toDouble());
-}
-
-QString memoText(const QVariant &value)
-{
-    // Memos are UTF-8 wherever they come from.
-    if (value.userType() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
-}
+using TV = TransactionValues;
 
 } // namespace
 
@@ -223,9 +159,11 @@ ManagedTransactionObject *ManagedTransactionObject::createTransactionWithDiction
         if (values.contains(key))
             transaction->setValue(values.value(key), key);
     }
-    transaction->setDate(values.value(DateKey).toDate(), false);
-    auto *source = objectFrom<ManagedEnvelopeObject>(values.value(EnvelopeKey));
-    auto *destination = objectFrom<ManagedEnvelopeObject>(values.value(DestinationEnvelopeKey));
+    // Without a date of its own the transaction keeps today's, as an inserted one does.
+    if (const QDate day = values.value(DateKey).toDate(); day.isValid())
+        transaction->setDate(day, false);
+    auto *source = TV::objectFrom<ManagedEnvelopeObject>(values.value(EnvelopeKey));
+    auto *destination = TV::objectFrom<ManagedEnvelopeObject>(values.value(DestinationEnvelopeKey));
     transaction->ManagedCorvalenObject::setOrder(source ? int(source->transactions().size()) + 1 : 1);
 
     Error checkError;
@@ -284,73 +222,26 @@ QVariantMap ManagedTransactionObject::canApplyTransactionWithError(Error *error,
     return result;
 }
 
-// ---- validation ----
-
-bool ManagedTransactionObject::askEnvelopes(
-    const QList<std::pair<ManagedEnvelopeObject *, Decimal>> &questions, Error *error)
-{
-    Error local;
-    Error *slot = error ? error : &local;
-    bool all = true;
-    // Every envelope is asked before any answer counts, so the messages of all of them are left.
-    for (const auto &[owner, delta] : questions) {
-        if (owner && !owner->canDeltaFunds(delta, slot))
-            all = false;
-    }
-    if (all && *slot) {
-        if (DocumentServices *doc = document())
-            doc->displayError(*slot, QStringLiteral("Warning"));
-    }
-    return all;
-}
+// ---- validation, kept in its own file ----
 
 bool ManagedTransactionObject::validateAmount(QVariant &value, Error *error)
 {
-    const std::optional<Decimal> proposed = decimalFrom(value);
-    if (!proposed)
-        return refuse(error, QStringLiteral("Transaction amounts are a required value"), this);
-    value = QVariant::fromValue(*proposed);
-    if (*proposed == amount())
-        return true;
-    const Decimal change =
-        directedAmount(*proposed, directionOfType(sourceTypeForType(type()))) - sourceDirectedAmount();
-    return askEnvelopes({{envelope(), change}, {destinationEnvelope(), Decimal() - change}}, error);
+    return TransactionValidator::validateAmount(*this, value, error);
 }
 
 bool ManagedTransactionObject::validateType(QVariant &value, Error *error)
 {
-    const int proposed = value.toInt();
-    if (proposed == type() || directionOfType(proposed) == directionOfType(type()))
-        return true;
-    const Decimal change =
-        directedAmount(amount(), directionOfType(sourceTypeForType(proposed))) * Decimal(2);
-    return askEnvelopes({{envelope(), change}}, error);
+    return TransactionValidator::validateType(*this, value, error);
 }
 
 bool ManagedTransactionObject::validateEnvelope(QVariant &value, Error *error)
 {
-    auto *proposed = objectFrom<ManagedEnvelopeObject>(value);
-    ManagedEnvelopeObject *current = envelope();
-    if (proposed == current)
-        return true;
-    const Decimal moved = sourceDirectedAmount();
-    return askEnvelopes({{current, Decimal() - moved}, {proposed, moved}}, error);
+    return TransactionValidator::validateEnvelope(*this, value, error);
 }
 
 bool ManagedTransactionObject::validateDestinationEnvelope(QVariant &value, Error *error)
 {
-    auto *proposed = objectFrom<ManagedEnvelopeObject>(value);
-    ManagedEnvelopeObject *current = destinationEnvelope();
-    if (proposed == current)
-        return true;
-    if (!targettedEvent())
-        return true;
-    if (!proposed)
-        return refuse(error, QStringLiteral("Transfer transactions must specify a destination budget"), this);
-    if (proposed == envelope())
-        return refuse(error, QStringLiteral("You cannot transfer to the same budget"), this);
-    const Decimal moved = destinationDirectedAmount();
-    return askEnvelopes({{current, Decimal() - moved}, {proposed, moved}}, error);
+    return TransactionValidator::validateDestinationEnvelope(*this, value, error);
 }
 
 bool ManagedTransactionObject::validateCreator(QVariant &, Error *)
@@ -360,59 +251,30 @@ bool ManagedTransactionObject::validateCreator(QVariant &, Error *)
 
 bool ManagedTransactionObject::validateCleared(QVariant &value, Error *)
 {
-    if (value.toInt() != -1)
-        return true;
-    // Mixed only makes sense where the two sides can clear at different times.
-    const ManagedEnvelopeObject *to = destinationEnvelope();
-    bool mixedAllowed = to != nullptr;
-    if (to && paymentEvent()) {
-        const auto *debt = dynamic_cast<const ManagedDebtObject *>(to->paymentSource());
-        mixedAllowed = debt && debt->isRevolving();
-    }
-    if (to && isInternalTransfer())
-        mixedAllowed = false;
-    if (!mixedAllowed)
-        value = QVariant::fromValue(qint64(1));
-    return true;
+    return TransactionValidator::validateCleared(*this, value);
 }
 
-bool ManagedTransactionObject::validateClearedByInterface(QVariant &value, Error *error)
+bool ManagedTransactionObject::validateClearedByInterface(QVariant &value, Error *)
 {
-    return validateCleared(value, error);
+    return TransactionValidator::validateCleared(*this, value);
 }
 
 bool ManagedTransactionObject::validateOverpayment(QVariant &value, Error *)
 {
-    if (value.isValid() && !value.isNull())
-        return true;
-    const Decimal minimum = minimumAmount().value_or(Decimal());
-    const Decimal planned = minimum == Decimal() ? Decimal() : originalAmount().value_or(Decimal()) - minimum;
-    value = QVariant::fromValue(planned);
-    return true;
+    return TransactionValidator::validateOverpayment(*this, value);
 }
 
 bool ManagedTransactionObject::validateEscrowAmount(QVariant &value, Error *error)
 {
-    const Decimal part = decimalFrom(value).value_or(Decimal());
-    value = QVariant::fromValue(part);
-    if (part > amount())
-        return refuse(error,
-                      QStringLiteral("The amount escrowed cannot be greater than the payment of %1")
-                          .arg(CurrencyFormatter::shared().format(amount())),
-                      this);
-    return true;
+    return TransactionValidator::validatePart(
+        *this, value, error, QStringLiteral("The amount escrowed cannot be greater than the payment of %1"));
 }
 
 bool ManagedTransactionObject::validateAnnualFeeAmount(QVariant &value, Error *error)
 {
-    const Decimal part = decimalFrom(value).value_or(Decimal());
-    value = QVariant::fromValue(part);
-    if (part > amount())
-        return refuse(error,
-                      QStringLiteral("The amount paid towards fees cannot be greater than the payment of %1")
-                          .arg(CurrencyFormatter::shared().format(amount())),
-                      this);
-    return true;
+    return TransactionValidator::validatePart(
+        *this, value, error,
+        QStringLiteral("The amount paid towards fees cannot be greater than the payment of %1"));
 }
 
 bool ManagedTransactionObject::validateValue(QVariant &value, const QString &key, Error *error)
@@ -491,7 +353,7 @@ void ManagedTransactionObject::setAmount(const Decimal &newAmount)
         if (undoingOrRedoing())
             recalculate();
     } else {
-        setDecimal(AmountKey, newAmount);
+        storeAnnouncingDependents(AmountKey, [&] { setDecimal(AmountKey, newAmount); });
         reapply();
         recalculate();
     }
@@ -507,7 +369,7 @@ void ManagedTransactionObject::setType(int newType)
     ManagedEnvelopeObject *previousDestination = destinationEnvelope();
     QVariantList inverse{previous};
     if (previousDestination)
-        inverse.append(objectValue(previousDestination));
+        inverse.append(TV::objectValue(previousDestination));
     if (newType == previous) {
         if (undoingOrRedoing() && amount() != Decimal())
             recalculate();
@@ -517,7 +379,7 @@ void ManagedTransactionObject::setType(int newType)
             previousDestination->removeRecipientTransactionsObject(this);
             dropped = previousDestination;
         }
-        setInt(TypeKey, newType);
+        storeType(newType);
         if (ActionObject *maker = creator(); maker && !creators().contains(maker))
             setCreator(nullptr);
         reapply();
@@ -531,7 +393,8 @@ void ManagedTransactionObject::undoSetType(const QVariantList &previous)
 {
     if (!previous.isEmpty())
         setType(previous.first().toInt());
-    setDestinationEnvelope(previous.size() > 1 ? objectFrom<ManagedEnvelopeObject>(previous.at(1)) : nullptr);
+    setDestinationEnvelope(previous.size() > 1 ? TV::objectFrom<ManagedEnvelopeObject>(previous.at(1))
+                                               : nullptr);
 }
 
 void ManagedTransactionObject::setEnvelope(ManagedEnvelopeObject *newEnvelope)
@@ -542,10 +405,10 @@ void ManagedTransactionObject::setEnvelope(ManagedEnvelopeObject *newEnvelope)
     ManagedEnvelopeObject *previous = envelope();
     QVariantList inverse;
     if (previous && !isMissing(TypeKey))
-        inverse = {objectValue(previous), type()};
+        inverse = {TV::objectValue(previous), type()};
     if (newEnvelope != previous) {
         if (newEnvelope && !newEnvelope->validTransactionType(type()))
-            setInt(TypeKey, newEnvelope->defaultTransactionType());
+            storeType(newEnvelope->defaultTransactionType());
         storeEnvelope(newEnvelope);
         reapply();
         if (!future())
@@ -558,13 +421,54 @@ void ManagedTransactionObject::undoSetEnvelope(const QVariantList &previous)
 {
     if (previous.size() != 2)
         return;
-    setEnvelope(objectFrom<ManagedEnvelopeObject>(previous.at(0)));
+    setEnvelope(TV::objectFrom<ManagedEnvelopeObject>(previous.at(0)));
     setType(previous.at(1).toInt());
+}
+
+void ManagedTransactionObject::storeAnnouncingDependents(const QString &key,
+                                                         const std::function<void()> &store)
+{
+    static const QHash<QString, QStringList> dependents{
+        {TypeKey,
+         {"withdrawalEvent", "depositEvent", "transferEvent", "chargeEvent", "interestEvent", "paymentEvent",
+          "bonusEvent", "targettedEvent", "outgoingEvent", "incomingEvent", "typeName", "transactionTypes",
+          "possibleDestinationEnvelopes", "creators", "eventColor", "overpayment"}},
+        {EnvelopeKey, {"possibleEnvelopes"}},
+        {CreatorKey, {"creators"}},
+        {AmountKey, {"overpayment", "overpaymentColor", "eventColor"}},
+        {MinimumAmountKey, {"overpayment", "overpaymentColor"}},
+        {HasFundsToApplyKey, {"eventColor"}},
+    };
+    if (!hasObservers()) {
+        store();
+        return;
+    }
+    const QStringList keys = dependents.value(key);
+    for (const QString &dependent : keys)
+        willChangeValueForKey(dependent);
+    store();
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it)
+        didChangeValueForKey(*it);
+}
+
+void ManagedTransactionObject::storeType(int newType)
+{
+    storeAnnouncingDependents(TypeKey, [&] { setInt(TypeKey, newType); });
 }
 
 void ManagedTransactionObject::storeEnvelope(ManagedEnvelopeObject *newEnvelope)
 {
-    setToOneOf(EnvelopeKey, newEnvelope);
+    storeAnnouncingDependents(EnvelopeKey, [&] { setToOneOf(EnvelopeKey, newEnvelope); });
+}
+
+void ManagedTransactionObject::setMinimumAmount(const std::optional<Decimal> &minimum)
+{
+    storeAnnouncingDependents(MinimumAmountKey, [&] { setOptionalDecimal(MinimumAmountKey, minimum); });
+}
+
+void ManagedTransactionObject::setHasFundsToApply(int answer)
+{
+    storeAnnouncingDependents(HasFundsToApplyKey, [&] { setInt(HasFundsToApplyKey, answer); });
 }
 
 void ManagedTransactionObject::storeDestination(ManagedEnvelopeObject *newDestination)
@@ -605,7 +509,7 @@ void ManagedTransactionObject::setCreator(ActionObject *newCreator)
             if (validateAmount(proposed, &ignored))
                 setAmount(proposed.value<Decimal>());
         }
-        setToOneOf(CreatorKey, newCreator);
+        storeAnnouncingDependents(CreatorKey, [&] { setToOneOf(CreatorKey, newCreator); });
     }
     registerInverse([this, previous] { setCreator(previous); });
 }
@@ -784,7 +688,7 @@ QList<ManagedTransactionObject *> ManagedTransactionObject::relatedTransactionsO
     try {
         const FetchRequest request = objects->fetchRequestFromTemplate(
             DataModel::RelatedTransactionsTemplate, {{QStringLiteral("DATE"), day},
-                                                     {QStringLiteral("CREATOR"), objectValue(maker)},
+                                                     {QStringLiteral("CREATOR"), TV::objectValue(maker)},
                                                      {QStringLiteral("FUTURE"), future()}});
         for (ManagedObject *found : objects->executeFetchRequest(request)) {
             auto *other = dynamic_cast<ManagedTransactionObject *>(found);
@@ -1047,60 +951,15 @@ QString ManagedTransactionObject::paymentPlanApplyButtonToolTip() const
 
 QVariant ManagedTransactionObject::value(const QString &key) const
 {
-    if (key == OverpaymentKey) {
-        const std::optional<Decimal> extra = overpayment();
-        return extra ? QVariant::fromValue(*extra) : QVariant();
-    }
-    if (key == ClearedByInterfaceKey)
-        return QVariant::fromValue(qint64(clearedByInterface()));
-    if (key == QLatin1String("typeName")) {
-        const QString text = typeName();
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    }
-    if (key == QLatin1String("sourceDirectedAmount"))
-        return QVariant::fromValue(sourceDirectedAmount());
-    if (key == QLatin1String("destinationDirectedAmount"))
-        return QVariant::fromValue(destinationDirectedAmount());
-    if (key == QLatin1String("balance"))
-        return m_balance ? QVariant::fromValue(*m_balance) : QVariant();
-    if (key == QLatin1String("isApplied"))
-        return m_isApplied;
+    QVariant result;
+    if (TransactionKeys::value(*this, key, result))
+        return result;
     return ManagedCorvalenObject::value(key);
 }
 
 void ManagedTransactionObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == AmountKey.name())
-        setAmount(decimalFrom(value).value_or(Decimal()));
-    else if (key == TypeKey.name())
-        setType(value.toInt());
-    else if (key == EnvelopeKey.name())
-        setEnvelope(objectFrom<ManagedEnvelopeObject>(value));
-    else if (key == DestinationEnvelopeKey.name())
-        setDestinationEnvelope(objectFrom<ManagedEnvelopeObject>(value));
-    else if (key == CreatorKey.name())
-        setCreator(objectFrom<ActionObject>(value));
-    else if (key == NameKey.name())
-        setName(value.toString());
-    else if (key == DateKey.name())
-        setDate(value.toDate());
-    else if (key == FutureKey.name())
-        setFuture(value.toBool());
-    else if (key == MemoKey.name())
-        setMemo(memoText(value));
-    else if (key == OverpaymentKey)
-        setOverpayment(decimalFrom(value));
-    else if (key == EscrowAmountKey.name())
-        setEscrowAmount(decimalFrom(value));
-    else if (key == AnnualFeeAmountKey.name())
-        setAnnualFeeAmount(decimalFrom(value));
-    else if (key == ClearedByInterfaceKey)
-        setClearedByInterface(value.toInt());
-    else if (key == QLatin1String("balance"))
-        setBalance(decimalFrom(value).value_or(Decimal()));
-    else if (key == QLatin1String("isApplied"))
-        setIsApplied(value.toBool());
-    else
+    if (!TransactionKeys::setValue(*this, value, key))
         ManagedCorvalenObject::setValue(value, key);
 }
 

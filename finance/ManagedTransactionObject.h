@@ -99,10 +99,7 @@ public:
         setOptionalDecimal(OriginalAmountKey, amount);
     }
     std::optional<Decimal> minimumAmount() const { return optionalDecimalOf(MinimumAmountKey); }
-    void setMinimumAmount(const std::optional<Decimal> &amount)
-    {
-        setOptionalDecimal(MinimumAmountKey, amount);
-    }
+    void setMinimumAmount(const std::optional<Decimal> &amount);
     std::optional<Decimal> escrowAmount() const { return optionalDecimalOf(EscrowAmountKey); }
     std::optional<Decimal> annualFeeAmount() const { return optionalDecimalOf(AnnualFeeAmountKey); }
 
@@ -115,7 +112,7 @@ public:
     void setLoaded(bool loaded) { setBool(LoadedKey, loaded); }
     // Written by the ledger's funds check: -1 no, 0 not yet checked, 1 yes.
     int hasFundsToApply() const { return intOf(HasFundsToApplyKey); }
-    void setHasFundsToApply(int answer) { setInt(HasFundsToApplyKey, answer); }
+    void setHasFundsToApply(int answer);
     int probableFundsToApply() const { return intOf(ProbableFundsToApplyKey); }
     void setProbableFundsToApply(int value) { setInt(ProbableFundsToApplyKey, value); }
     bool canApplyTransaction() const { return boolOf(CanApplyTransactionKey); }
@@ -281,7 +278,9 @@ private:
     void registerInverse(std::function<void()> inverse);
     void reapply();
     void recalculate(ManagedEnvelopeObject *alsoThis = nullptr);
-    bool askEnvelopes(const QList<std::pair<ManagedEnvelopeObject *, Decimal>> &questions, Error *error);
+    // Observers of derived keys (typeName, eventColor, the choice lists...) re-read them.
+    void storeAnnouncingDependents(const QString &key, const std::function<void()> &store);
+    void storeType(int type);
     void storeEnvelope(ManagedEnvelopeObject *envelope);
     void storeDestination(ManagedEnvelopeObject *envelope);
     QList<ManagedEnvelopeObject *> selectedEnvelopes() const;

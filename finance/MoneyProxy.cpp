@@ -92,6 +92,8 @@ void MoneyProxy::deleteProxiedObject()
         undo->beginUndoGrouping();
     cleanupProxiedObject();
     objects->deleteObject(object);
+    // The delete rules run now, so that their undo joins this group.
+    objects->processPendingChanges();
     if (undo)
         undo->endUndoGrouping();
 }

@@ -33,8 +33,7 @@ bool PaymentSourceProxy::canSetBalance() const
 
 int PaymentSourceProxy::classRank() const
 {
-    // Accounts come before debts among simultaneous events.
-    return paymentSource() && !paymentSource()->isBankAccount() ? 4 : 0;
+    return paymentSource() ? paymentSource()->classRank().value_or(0) : 0;
 }
 
 std::optional<Decimal> PaymentSourceProxy::maximum() const

@@ -14,6 +14,7 @@
 #include "platform/store/ObjectContext.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -459,19 +460,19 @@ QStringList ActionObject::keyPathsForValuesAffectingActiveColor()
 
 // ---- fetch helpers ----
 
-const FetchRequest *ActionObject::entityFetchRequestForEntity(const QString &entityName,
-                                                              ObjectContext *context)
+std::shared_ptr<const FetchRequest> ActionObject::entityFetchRequestForEntity(const QString &entityName,
+                                                                              ObjectContext *context)
 {
     if (!context)
         return nullptr;
-    using Requests = QHash<quint64, QHash<QString, FetchRequest>>;
+    // Shared, so that a request in use stays alive while the table grows.
+    using Requests = QHash<quint64, QHash<QString, std::shared_ptr<const FetchRequest>>>;
     Requests &requests =
         ThreadCache::object<Requests>(Slot, QStringLiteral("entityFetchRequests"), [] { return Requests(); });
-    QHash<QString, FetchRequest> &forContext = requests[context->serial()];
-    auto found = forContext.find(entityName);
-    if (found == forContext.end())
-        found = forContext.insert(entityName, FetchRequest(entityName, {}, descriptorToSortInOrder()));
-    return &*found;
+    std::shared_ptr<const FetchRequest> &request = requests[context->serial()][entityName];
+    if (!request)
+        request = std::make_shared<const FetchRequest>(entityName, Predicate(), descriptorToSortInOrder());
+    return request;
 }
 
 QList<ManagedObject *> ActionObject::retrieveAllFromContext(ObjectContext *context)
@@ -481,7 +482,8 @@ QList<ManagedObject *> ActionObject::retrieveAllFromContext(ObjectContext *conte
 
 QList<ManagedObject *> ActionObject::retrieveEntitiesNamed(const QString &entityName, ObjectContext *context)
 {
-    return retrieveEntitiesUsingFetchRequest(entityFetchRequestForEntity(entityName, context), context);
+    const std::shared_ptr<const FetchRequest> request = entityFetchRequestForEntity(entityName, context);
+    return retrieveEntitiesUsingFetchRequest(request.get(), context);
 }
 
 QList<ManagedObject *> ActionObject::retrieveEntitiesNamed(const QString &entityName, ObjectContext *context,

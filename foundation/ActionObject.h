@@ -145,7 +145,8 @@ public:
     // ---- fetch helpers: every fetch of the model that is not a template ----
     // The thread's cached request for the entity in that context, sorted by order; null without a
     // context.
-    static const FetchRequest *entityFetchRequestForEntity(const QString &entityName, ObjectContext *context);
+    static std::shared_ptr<const FetchRequest> entityFetchRequestForEntity(const QString &entityName,
+                                                                           ObjectContext *context);
     static QList<ManagedObject *> retrieveAllFromContext(ObjectContext *context);
     static QList<ManagedObject *> retrieveEntitiesNamed(const QString &entityName, ObjectContext *context);
     static QList<ManagedObject *> retrieveEntitiesNamed(const QString &entityName, ObjectContext &context)

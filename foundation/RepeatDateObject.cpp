@@ -12,15 +12,38 @@
 template <class Step> auto RepeatDateObject::withEngine(Step &&step)
 {
     RepeatRule rule = repeatRuleFields();
+    keepChainInStep(rule);
     NextDateEngine engine(rule, m_dateInfoCache, this);
+    // Every step that reshapes the rule empties the chain itself, so the chain now follows the
+    // rule as the step left it.
+    const auto finish = [&] {
+        storeRuleFields(rule, false);
+        m_chainShape = shapeOf(rule);
+    };
     if constexpr (std::is_void_v<std::invoke_result_t<Step, NextDateEngine &, RepeatRule &>>) {
         step(engine, rule);
-        storeRuleFields(rule, false);
+        finish();
     } else {
         auto result = step(engine, rule);
-        storeRuleFields(rule, false);
+        finish();
         return result;
     }
+}
+
+RepeatDateObject::RuleShape RepeatDateObject::shapeOf(const RepeatRule &rule)
+{
+    return {rule.repeatRule, rule.customRepeatRule, rule.repeatMultiplier,
+            rule.daysOfWeek, rule.daysOfMonth,      rule.monthsOfYear,
+            rule.ends,       rule.endDate,          rule.closestWeekday};
+}
+
+void RepeatDateObject::keepChainInStep(const RepeatRule &rule)
+{
+    const RuleShape shape = shapeOf(rule);
+    if (m_chainShape == shape)
+        return;
+    m_dateInfoCache.clear();
+    m_chainShape = shape;
 }
 
 RepeatRule RepeatDateObject::repeatRuleFields() const
@@ -73,11 +96,14 @@ void RepeatDateObject::storeRuleFields(const RepeatRule &rule, bool primitive)
     };
     store(NextDateKey, nextDate() != rule.nextDate, dateVariant(rule.nextDate));
     store(RepeatRuleKey, repeatRule() != rule.repeatRule, intVariant(rule.repeatRule));
-    store(CustomRepeatRuleKey, customRepeatRule() != rule.customRepeatRule, intVariant(rule.customRepeatRule));
-    store(RepeatMultiplierKey, repeatMultiplier() != rule.repeatMultiplier, intVariant(rule.repeatMultiplier));
+    store(CustomRepeatRuleKey, customRepeatRule() != rule.customRepeatRule,
+          intVariant(rule.customRepeatRule));
+    store(RepeatMultiplierKey, repeatMultiplier() != rule.repeatMultiplier,
+          intVariant(rule.repeatMultiplier));
     store(DaysOfWeekKey, quint32(daysOfWeek()) != rule.daysOfWeek, intVariant(qint32(rule.daysOfWeek)));
     store(DaysOfMonthKey, quint32(daysOfMonth()) != rule.daysOfMonth, intVariant(qint32(rule.daysOfMonth)));
-    store(MonthsOfYearKey, quint32(monthsOfYear()) != rule.monthsOfYear, intVariant(qint32(rule.monthsOfYear)));
+    store(MonthsOfYearKey, quint32(monthsOfYear()) != rule.monthsOfYear,
+          intVariant(qint32(rule.monthsOfYear)));
     store(EndsKey, ends() != rule.ends, intVariant(rule.ends));
     store(EndDateKey, endDate() != rule.endDate, dateVariant(rule.endDate));
     store(RepeatTimesKey, quint32(std::max(repeatTimes(), 0)) != rule.repeatTimes,
@@ -112,6 +138,7 @@ void RepeatDateObject::setEnds(int ends)
 void RepeatDateObject::datesChanged()
 {
     m_dateInfoCache.clear();
+    m_chainShape = shapeOf(repeatRuleFields());
     refreshUpcomingAmount();
 }
 
@@ -195,7 +222,7 @@ bool RepeatDateObject::validateValue(QVariant &value, const QString &key, Error 
         result = validator.validateNextDate(date);
         if (result.passed && value.isValid())
             value = date;
-    } else if (value.isValid() || key != MonthsOfYearKey.name()) {
+    } else {
         quint32 mask = quint32(value.toLongLong());
         if (key == DaysOfWeekKey.name())
             result = validator.validateDaysOfWeek(mask);
@@ -221,6 +248,7 @@ DateInfoPtr RepeatDateObject::dateAfter(const QDate &date, qint32 dayIndex, quin
                                         const QVariantMap &options)
 {
     RepeatRule rule = repeatRuleFields();
+    keepChainInStep(rule);
     NextDateEngine engine(rule, m_dateInfoCache, this);
     return engine.dateAfter(date, dayIndex, repeatTimes);
 }

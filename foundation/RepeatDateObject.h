@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <optional>
 
 // The stored repeat rule of a scheduled item, driven by the repeat engine. The stored fields are
 // the truth: each engine step copies them into a RepeatRule, runs, and stores what changed. The
@@ -143,16 +144,31 @@ protected:
     virtual void setUpFetched();
     void setLoaded(bool loaded) { m_loaded = loaded; }
 
-    // The entity and name the validation messages start with.
-    virtual QString validationEntityName() const;
-
 private:
+    // The entity the validation messages start with.
+    QString validationEntityName() const;
     // Runs one engine step on a copy of the stored rule and stores what the step changed.
     template <class Step> auto withEngine(Step &&step);
     void storeRuleFields(const RepeatRule &rule, bool primitive);
     // After a plain store of a rule field.
     void datesChanged();
+    // Empties the chain when the fields that shape the occurrences are no longer those it was
+    // computed with: an undo or a copy restores fields without going through the edits.
+    void keepChainInStep(const RepeatRule &rule);
+
+    // What decides the occurrences, as against where the item stands among them.
+    struct RuleShape
+    {
+        int repeatRule, customRepeatRule, repeatMultiplier;
+        quint32 daysOfWeek, daysOfMonth, monthsOfYear;
+        int ends;
+        QDate endDate;
+        int closestWeekday;
+        friend bool operator==(const RuleShape &, const RuleShape &) = default;
+    };
+    static RuleShape shapeOf(const RepeatRule &rule);
 
     DateInfoCache m_dateInfoCache;
+    std::optional<RuleShape> m_chainShape;
     bool m_loaded = false;
 };

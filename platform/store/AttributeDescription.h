@@ -16,8 +16,9 @@ struct AttributeDescription
     bool optional = true;
     bool transient = false; // lives only in memory: never written to the file, not copied into clones
 
-    // Transformable values are archived to bytes. Without these, QCborValue's own variant mapping
-    // is used; the data model plugs in its strict archiver here.
+    // Transformable values are archived to bytes. Without these, the value goes into CborArchive
+    // (exact decimals, dates, text, data, lists, dictionaries), and validation refuses a value
+    // that archive cannot hold.
     std::function<QByteArray(const QVariant &)> encode;
     std::function<QVariant(const QByteArray &, bool *ok)> decode;
 

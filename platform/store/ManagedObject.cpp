@@ -1,5 +1,6 @@
 #include "platform/store/ManagedObject.h"
 
+#include "platform/CborArchive.h"
 #include "platform/Exception.h"
 #include "platform/store/ObjectContextPrivate.h"
 #include "platform/store/UndefinedKeyException.h"
@@ -680,6 +681,19 @@ bool ManagedObject::validateValue(QVariant &value, const QString &key, Error *er
         optional = attribute->optional;
     else if (const RelationshipDescription *relationship = m_entity->relationship(key))
         optional = relationship->optional || relationship->toMany;
+    if (const AttributeDescription *attribute = m_entity->attribute(key);
+        attribute && attribute->type == Type::Transformable && !attribute->encode && value.isValid()) {
+        Error archiveError;
+        if (CborArchive::encode({{QStringLiteral("v"), value}}, &archiveError).isEmpty()) {
+            Error::errorByAppendingDictionary(
+                {{Error::LocalizedDescriptionKey,
+                  QStringLiteral("The %1 of %2 cannot be stored: %3")
+                      .arg(key, m_entity->name(), archiveError.localizedDescription())},
+                 {Error::ValidationObjectKey, QVariant::fromValue(this)}},
+                error);
+            return false;
+        }
+    }
     const bool missing = !value.isValid() || (value.metaType() == QMetaType::fromType<ManagedObject *>() &&
                                               !value.value<ManagedObject *>());
     if (optional || !missing)
@@ -785,11 +799,8 @@ void ManagedObject::restoreSnapshot()
             auto *set = static_cast<OrderedObjectSet *>(m_relationships[i]);
             if (!set && !then.isEmpty())
                 m_relationships[i] = set = new OrderedObjectSet;
-            if (set) {
-                set->clear();
-                for (ManagedObject *member : then)
-                    set->append(member);
-            }
+            if (set)
+                set->assignUnique(then);
         } else {
             m_relationships[i] = then.isEmpty() ? nullptr : then.first();
         }

@@ -5,13 +5,30 @@
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContextPrivate.h"
 #include "platform/store/SqliteStore.h"
+#include "platform/store/ValueComparison.h"
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
 std::atomic<uint64_t> nextSerial{1};
+
+// A clone shares the temporary ids of its source's pending inserts. Whichever of the two saves
+// such an object first records the key it got, so that the other writes that same row instead of
+// a second copy, even when it saves before merging.
+struct SavedTemporaries
+{
+    std::mutex mutex;
+    QHash<int64_t, std::pair<QString, int64_t>> keys; // temporary key -> (file, row key)
+};
+
+SavedTemporaries &savedTemporaries()
+{
+    static SavedTemporaries registry;
+    return registry;
+}
 
 [[noreturn]] void invalidArgument(const QString &reason)
 {
@@ -77,11 +94,26 @@ void ObjectContext::Private::compact()
             } else if (keepForUndo) {
                 graveyard.push_back(object);
             } else {
-                delete object;
+                release(object);
             }
         }
         list.resize(kept);
     }
+}
+
+// Frees a dead object; partners that still point at it (a NoAction rule) let go first.
+void ObjectContext::Private::release(ManagedObject *object)
+{
+    for (const RelationshipDescription *relationship : object->m_entity->relationships()) {
+        QList<ManagedObject *> partners;
+        if (relationship->toMany)
+            partners = object->toMany(relationship->index).toList();
+        else if (ManagedObject *one = object->toOne(relationship->index))
+            partners.append(one);
+        for (ManagedObject *partner : partners)
+            ManagedObject::unlinkInverse(partner, relationship->inverse, object, ManagedObject::Silent);
+    }
+    delete object;
 }
 
 void ObjectContext::Private::dropInsert(ManagedObject *object)
@@ -440,12 +472,21 @@ SaveResult ObjectContext::Private::commit(const SqliteStore::Changes &changes)
     result.contextSerial = q->m_serial;
     result.storePath = q->storePath();
     QList<ObjectId> temporaryIds;
+    const bool shared = sharesTemporaries && q->m_store;
+    std::unique_lock<std::mutex> lock(savedTemporaries().mutex, std::defer_lock);
+    if (shared)
+        lock.lock();
     for (size_t i = 0; i < changes.inserted.size(); ++i) {
         ManagedObject *object = changes.inserted[i];
         temporaryIds.append(object->m_id);
-        if (object->m_id.isTemporary())
-            reidentify(object, ObjectId(object->m_entity, changes.insertedKeys[i]));
+        if (!object->m_id.isTemporary())
+            continue;
+        if (shared)
+            savedTemporaries().keys.insert(object->m_id.key(), {result.storePath, changes.insertedKeys[i]});
+        reidentify(object, ObjectId(object->m_entity, changes.insertedKeys[i]));
     }
+    if (shared)
+        lock.unlock();
     for (ManagedObject *object : changes.deleted) {
         result.deleted.append(object->m_id);
         registry.remove(object->m_id);
@@ -471,6 +512,31 @@ SaveResult ObjectContext::Private::commit(const SqliteStore::Changes &changes)
     return result;
 }
 
+void ObjectContext::Private::adoptKeysSavedElsewhere()
+{
+    if (!sharesTemporaries || !q->m_store)
+        return;
+    const QString path = q->storePath();
+    std::lock_guard<std::mutex> lock(savedTemporaries().mutex);
+    const QList<ManagedObject *> pending = inserted.values();
+    for (ManagedObject *object : pending) {
+        auto it = savedTemporaries().keys.constFind(object->m_id.key());
+        if (!object->m_id.isTemporary() || it == savedTemporaries().keys.cend() || it->first != path)
+            continue;
+        const ObjectId saved(object->m_entity, it->second);
+        if (registry.contains(saved))
+            continue;
+        // The row exists already: write this object over it as an update of every column.
+        reidentify(object, saved);
+        object->m_state = ManagedObject::StateRegistered;
+        inserted.remove(object);
+        object->m_snapshot = std::make_unique<ManagedObject::Snapshot>();
+        object->m_snapshot->values.resize(object->m_values.size());
+        object->m_snapshot->relationships.resize(object->m_relationships.size());
+        noteUpdated(object);
+    }
+}
+
 bool ObjectContext::save(Error *error, SaveResult *result)
 {
     Locker locker(*this);
@@ -480,6 +546,7 @@ bool ObjectContext::save(Error *error, SaveResult *result)
             *result = SaveResult{m_serial, storePath(), {}, {}, {}};
         return true;
     }
+    d->adoptKeysSavedElsewhere();
     if (!d->validateAll(error))
         return false;
     std::vector<Private::Replacement> previous;
@@ -598,7 +665,7 @@ SqliteStore::Changes ObjectContext::Private::collectFresh() const
 // ---- merging another context's save ----
 
 void ObjectContext::Private::mergeRow(const SaveResult::Row &row, bool insertedRow,
-                                      QSet<ManagedObject *> &touched)
+                                      QSet<ManagedObject *> &touched, std::vector<ManagedObject *> &awaiting)
 {
     ManagedObject *object = nullptr;
     if (insertedRow && !row.temporaryId.isNull())
@@ -615,7 +682,7 @@ void ObjectContext::Private::mergeRow(const SaveResult::Row &row, bool insertedR
         object->applyDefaults(true);
         adopt(object);
         noticeInserted.insert(object);
-        object->m_state = ManagedObject::StateRegistered;
+        awaiting.push_back(object); // registered once its links are in and it has awoken
     } else {
         noticeUpdated.insert(object);
     }
@@ -646,10 +713,11 @@ void ObjectContext::mergeChangesFromSave(const SaveResult &result)
     Locker locker(*this);
     UndoRegistrationSuspender quiet(*this);
     QSet<ManagedObject *> touched;
+    std::vector<ManagedObject *> awaiting;
     for (const SaveResult::Row &row : result.inserted)
-        d->mergeRow(row, true, touched);
+        d->mergeRow(row, true, touched, awaiting);
     for (const SaveResult::Row &row : result.updated)
-        d->mergeRow(row, false, touched);
+        d->mergeRow(row, false, touched, awaiting);
     // Relationships once every merged object exists. The to-one side carries one-to-many links.
     auto applyRelationships = [&](const SaveResult::Row &row) {
         ManagedObject *object = d->registry.value(row.id, nullptr);
@@ -683,6 +751,10 @@ void ObjectContext::mergeChangesFromSave(const SaveResult &result)
     };
     std::for_each(result.inserted.begin(), result.inserted.end(), applyRelationships);
     std::for_each(result.updated.begin(), result.updated.end(), applyRelationships);
+    for (ManagedObject *object : awaiting)
+        object->awakeFromFetch();
+    for (ManagedObject *object : awaiting)
+        object->m_state = ManagedObject::StateRegistered;
     for (const ObjectId &id : result.deleted) {
         ManagedObject *object = d->registry.value(id, nullptr);
         if (!object)
@@ -727,10 +799,13 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
     Locker locker(*this);
     std::unique_ptr<ObjectContext> clone(new ObjectContext(m_model, false));
     clone->m_isReport = true;
+    d->sharesTemporaries = true;
+    clone->d->sharesTemporaries = true;
     clone->m_sourceSerial = m_serial;
     if (m_store)
         clone->m_store = std::make_shared<SqliteStore>(m_store->path(), m_model);
     Private &c = *clone->d;
+    c.registry.reserve(d->registry.size());
     std::vector<std::vector<ManagedObject *>> map(d->byEntity.size());
     for (size_t e = 0; e < d->byEntity.size(); ++e) {
         const std::vector<ManagedObject *> &list = d->byEntity[e];
@@ -776,8 +851,7 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
                     const auto *set = static_cast<const OrderedObjectSet *>(source->m_relationships[i]);
                     if (set && !set->isEmpty()) {
                         auto *copySet = new OrderedObjectSet;
-                        for (ManagedObject *member : mapList(set->toList()))
-                            copySet->append(member);
+                        copySet->assignUnique(mapList(set->toList()));
                         copy->m_relationships[i] = copySet;
                     }
                 } else {
@@ -823,6 +897,7 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
 
 QList<ManagedObject *> ObjectContext::executeFetchRequest(const FetchRequest &request) const
 {
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     const EntityDescription *entity = m_model->entity(request.entityName);
     if (!entity)
         invalidArgument(QStringLiteral("The model has no entity named %1").arg(request.entityName));
@@ -837,23 +912,47 @@ QList<ManagedObject *> ObjectContext::executeFetchRequest(const FetchRequest &re
         }
     }
     if (!request.sortDescriptors.isEmpty() && matches.size() > 1) {
-        // Read each sort key once per object rather than once per comparison.
-        const qsizetype keyCount = request.sortDescriptors.size();
-        std::vector<QVariant> keys(size_t(matches.size() * keyCount));
+        // Read each sort key once per object rather than once per comparison; a case-insensitive
+        // key is folded once too, with the exact text as its tie-break column.
+        struct Column
+        {
+            qsizetype descriptor;
+            bool folded;
+            bool ascending;
+        };
+        std::vector<Column> columns;
+        for (qsizetype k = 0; k < request.sortDescriptors.size(); ++k) {
+            const SortDescriptor &descriptor = request.sortDescriptors[k];
+            if (descriptor.caseInsensitive())
+                columns.push_back({k, true, descriptor.ascending()});
+            columns.push_back({k, false, descriptor.ascending()});
+        }
+        const size_t width = columns.size();
+        std::vector<QVariant> keys(size_t(matches.size()) * width);
         for (qsizetype i = 0; i < matches.size(); ++i) {
-            for (qsizetype k = 0; k < keyCount; ++k)
-                keys[size_t(i * keyCount + k)] =
-                    matches[i]->valueForKeyPath(request.sortDescriptors[k].keyPath());
+            QVariant *row = &keys[size_t(i) * width];
+            for (size_t c = 0; c < width; ++c) {
+                if (c > 0 && columns[c].descriptor == columns[c - 1].descriptor) {
+                    row[c] = row[c - 1];
+                    row[c - 1] = row[c].metaType() == QMetaType::fromType<QString>()
+                                     ? QVariant(ValueComparison::fold(row[c].toString(), true, false))
+                                     : row[c];
+                    continue;
+                }
+                row[c] =
+                    matches[i]->valueForKeyPath(request.sortDescriptors[columns[c].descriptor].keyPath());
+            }
         }
         std::vector<qsizetype> order(size_t(matches.size()));
         for (qsizetype i = 0; i < matches.size(); ++i)
             order[size_t(i)] = i;
         std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            for (qsizetype k = 0; k < keyCount; ++k) {
-                const int c = request.sortDescriptors[k].compareValues(keys[size_t(a * keyCount + k)],
-                                                                       keys[size_t(b * keyCount + k)]);
-                if (c != 0)
-                    return c < 0;
+            const QVariant *ra = &keys[size_t(a) * width];
+            const QVariant *rb = &keys[size_t(b) * width];
+            for (size_t c = 0; c < width; ++c) {
+                const int result = ValueComparison::order(ra[c], rb[c], false);
+                if (result != 0)
+                    return columns[c].ascending ? result < 0 : result > 0;
             }
             return false;
         });

@@ -29,6 +29,11 @@ class UndoManager;
 //    ManagedObject *.
 //  - DidSaveNotification only after the file's COMMIT succeeded, with SaveResultKey holding the
 //    SaveResult; a failed save sends nothing.
+// Both are posted on the thread that made the change or the save (a report context saves on its
+// worker): an observer that touches another context hands the work to that context's thread.
+//
+// Delete rules run in processPendingChanges(); call it inside the same undo group as the
+// deleteObject() calls so that one undo takes back the deletion and its cascade together.
 class ObjectContext
 {
 public:
@@ -97,7 +102,7 @@ public:
     bool isReportContext() const { return m_isReport; }
     uint64_t sourceSerial() const { return m_sourceSerial; } // the context cloned, or 0
 
-    // ---- fetching (in memory) ----
+    // ---- fetching (in memory, under the context's lock) ----
     QList<ManagedObject *> executeFetchRequest(const FetchRequest &request) const;
     QList<ManagedObject *> fetch(const QString &entityName, const Predicate &predicate = {},
                                  const QList<SortDescriptor> &sort = {}, int limit = 0) const;
@@ -154,7 +159,7 @@ private:
     std::shared_ptr<SqliteStore> m_store;
     std::unique_ptr<UndoManager> m_undoManager;
     std::unique_ptr<Private> d;
-    std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex; // fetches lock it too, and they are const
     uint64_t m_serial = 0;
     uint64_t m_sourceSerial = 0;
     bool m_isReport = false;

@@ -24,7 +24,8 @@ struct ObjectContext::Private
     // Changes since the last ObjectsDidChange notice.
     QSet<ManagedObject *> noticeInserted, noticeUpdated, noticeDeleted;
     int undoSuspensions = 0;
-    int64_t nextMemoryKey = 1; // permanent keys of a context without a store
+    int64_t nextMemoryKey = 1;      // permanent keys of a context without a store
+    bool sharesTemporaries = false; // a clone, or cloned: its temporary ids live in two contexts
 
     struct Replacement
     {
@@ -40,19 +41,22 @@ struct ObjectContext::Private
     void noteUpdated(ManagedObject *object);
     void adopt(ManagedObject *object); // append to byEntity and registry
     void compact();
+    void release(ManagedObject *object);
     void reinsert(ManagedObject *object);
     void dropInsert(ManagedObject *object);
     void undelete(ManagedObject *object);
     void applyDeleteRules(ManagedObject *object);
     void reidentify(ManagedObject *object, const ObjectId &id);
 
+    void adoptKeysSavedElsewhere();
     bool validateAll(Error *error);
     void applyReplacements(std::vector<Replacement> &undoList);
     SqliteStore::Changes collectChanges() const;
     SqliteStore::Changes collectFresh() const;
     SaveResult commit(const SqliteStore::Changes &changes);
     static SaveResult::Row rowOf(const ManagedObject *object, const ObjectId &temporaryId);
-    void mergeRow(const SaveResult::Row &row, bool inserted, QSet<ManagedObject *> &touched);
+    void mergeRow(const SaveResult::Row &row, bool inserted, QSet<ManagedObject *> &touched,
+                  std::vector<ManagedObject *> &awaiting);
 };
 
 // One save's work for the store: which rows to write; the store fills in the keys it gave the

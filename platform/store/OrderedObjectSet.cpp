@@ -67,3 +67,9 @@ void OrderedObjectSet::clear()
     m_items.clear();
     m_index.clear();
 }
+
+void OrderedObjectSet::assignUnique(QList<ManagedObject *> members)
+{
+    m_items = std::move(members);
+    m_index.clear(); // rebuilt on the first membership test
+}

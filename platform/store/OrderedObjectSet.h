@@ -26,6 +26,8 @@ public:
     bool insert(qsizetype index, ManagedObject *object);
     bool remove(ManagedObject *object);
     void clear();
+    // Replaces the members with a list already known to hold no duplicates (copies, restores).
+    void assignUnique(QList<ManagedObject *> members);
 
 private:
     void buildIndex() const;

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 
 struct Predicate::Node
 {
@@ -18,6 +19,7 @@ struct Predicate::Node
     QString variable; // non-empty: the right-hand side is $variable
     int options = NoOptions;
     QList<Predicate> children;
+    bool hasVariables = false; // here or anywhere below
 };
 
 namespace {
@@ -260,6 +262,7 @@ Predicate Predicate::compareVariable(const QString &keyPath, Operator op, const 
     node->op = op;
     node->variable = variable.startsWith(u'$') ? variable.mid(1) : variable;
     node->options = options;
+    node->hasVariables = true;
     return Predicate(node);
 }
 
@@ -271,6 +274,8 @@ Predicate Predicate::andPredicate(const QList<Predicate> &parts)
         if (!part.isNull())
             node->children.append(part);
     }
+    node->hasVariables = std::any_of(node->children.cbegin(), node->children.cend(),
+                                     [](const Predicate &p) { return p.hasVariables(); });
     return Predicate(node);
 }
 
@@ -280,6 +285,8 @@ Predicate Predicate::orPredicate(const QList<Predicate> &parts)
     node->kind = Node::Kind::Or;
     for (const Predicate &part : parts)
         node->children.append(part.isNull() ? truePredicate() : part);
+    node->hasVariables = std::any_of(node->children.cbegin(), node->children.cend(),
+                                     [](const Predicate &p) { return p.hasVariables(); });
     return Predicate(node);
 }
 
@@ -288,13 +295,45 @@ Predicate Predicate::notPredicate(const Predicate &part)
     auto node = std::make_shared<Node>();
     node->kind = Node::Kind::Not;
     node->children.append(part.isNull() ? truePredicate() : part);
+    node->hasVariables = part.hasVariables();
     return Predicate(node);
+}
+
+namespace {
+
+void missingVariables(const Predicate::Node &node, const QVariantMap &variables, QStringList &missing)
+{
+    if (!node.variable.isEmpty() && !variables.contains(node.variable))
+        missing.append(u'$' + node.variable);
+    for (const Predicate &child : node.children)
+        child.collectMissingVariables(variables, missing);
+}
+
+} // namespace
+
+void Predicate::collectMissingVariables(const QVariantMap &variables, QStringList &missing) const
+{
+    if (m_node)
+        missingVariables(*m_node, variables, missing);
 }
 
 bool Predicate::evaluate(const ManagedObject *object, const QVariantMap &variables) const
 {
     if (!m_node)
         return true;
+    // Checked up front, so that a missing variable is not hidden by AND / OR stopping early.
+    if (m_node->hasVariables) {
+        QStringList missing;
+        collectMissingVariables(variables, missing);
+        if (!missing.isEmpty())
+            throw Exception(QStringLiteral("NSInvalidArgumentException"),
+                            QStringLiteral("No value given for the variables %1").arg(missing.join(u", ")));
+    }
+    return evaluateNode(object, variables);
+}
+
+bool Predicate::evaluateNode(const ManagedObject *object, const QVariantMap &variables) const
+{
     switch (m_node->kind) {
     case Node::Kind::True:
         return true;
@@ -304,13 +343,13 @@ bool Predicate::evaluate(const ManagedObject *object, const QVariantMap &variabl
         return evaluateComparison(*m_node, object, variables);
     case Node::Kind::And:
         for (const Predicate &child : m_node->children) {
-            if (!child.evaluate(object, variables))
+            if (!child.evaluateNode(object, variables))
                 return false;
         }
         return true;
     case Node::Kind::Or:
         for (const Predicate &child : m_node->children) {
-            if (child.evaluate(object, variables))
+            if (child.evaluateNode(object, variables))
                 return true;
         }
         return false;
@@ -334,20 +373,15 @@ Predicate Predicate::withSubstitutedVariables(const QVariantMap &variables) cons
     }
     for (Predicate &child : node->children)
         child = child.withSubstitutedVariables(variables);
+    node->hasVariables =
+        !node->variable.isEmpty() || std::any_of(node->children.cbegin(), node->children.cend(),
+                                                 [](const Predicate &p) { return p.hasVariables(); });
     return Predicate(node);
 }
 
 bool Predicate::hasVariables() const
 {
-    if (!m_node)
-        return false;
-    if (!m_node->variable.isEmpty())
-        return true;
-    for (const Predicate &child : m_node->children) {
-        if (child.hasVariables())
-            return true;
-    }
-    return false;
+    return m_node && m_node->hasVariables;
 }
 
 QString Predicate::format() const

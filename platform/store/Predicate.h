@@ -61,8 +61,10 @@ public:
     QString format() const;
 
     struct Node;
+    void collectMissingVariables(const QVariantMap &variables, QStringList &missing) const;
 
 private:
+    bool evaluateNode(const ManagedObject *object, const QVariantMap &variables) const;
     explicit Predicate(std::shared_ptr<const Node> node) : m_node(std::move(node)) {}
     std::shared_ptr<const Node> m_node;
 };

@@ -1,9 +1,9 @@
 #include "platform/store/SqliteStore.h"
 
+#include "platform/CborArchive.h"
 #include "platform/Decimal.h"
 #include "platform/store/ObjectContextPrivate.h"
 
-#include <QCborValue>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,21 +113,27 @@ QString joinTable(const RelationshipDescription *relationship)
     return QStringLiteral("%1_%2").arg(relationship->inverse->destination->name(), relationship->name);
 }
 
+// Without an archiver of its own, a transformable value is kept in our strict archive (exact
+// decimals, dates, lists, dictionaries) as the single entry "v"; validation refuses anything the
+// archive cannot hold, so nothing is lost quietly here.
+const QString TransformableKey = QStringLiteral("v");
+
 QByteArray encodeTransformable(const AttributeDescription *attribute, const QVariant &value)
 {
     if (attribute->encode)
         return attribute->encode(value);
-    return QCborValue::fromVariant(value).toCbor();
+    Error error;
+    return CborArchive::encode({{TransformableKey, value}}, &error);
 }
 
 QVariant decodeTransformable(const AttributeDescription *attribute, const QByteArray &bytes, bool *ok)
 {
     if (attribute->decode)
         return attribute->decode(bytes, ok);
-    QCborParserError parseError;
-    const QCborValue value = QCborValue::fromCbor(bytes, &parseError);
-    *ok = parseError.error == QCborError::NoError;
-    return value.toVariant();
+    Error error;
+    const std::optional<QVariantMap> map = CborArchive::decode(bytes, &error);
+    *ok = map.has_value();
+    return map ? map->value(TransformableKey) : QVariant();
 }
 
 } // namespace

@@ -73,13 +73,13 @@ int compareNumbers(const QVariant &a, Kind ka, const QVariant &b, Kind kb)
     return da.compare(db);
 }
 
-int compareText(const QString &a, const QString &b, bool caseInsensitive)
+int compareText(const QString &a, const QString &b, bool caseInsensitive, bool tieBreak)
 {
     if (caseInsensitive) {
         const int folded =
             ValueComparison::fold(a, true, false).compare(ValueComparison::fold(b, true, false));
-        if (folded != 0)
-            return folded < 0 ? -1 : 1;
+        if (folded != 0 || !tieBreak)
+            return folded < 0 ? -1 : (folded > 0 ? 1 : 0);
     }
     const int exact = a.compare(b);
     return exact < 0 ? -1 : (exact > 0 ? 1 : 0);
@@ -102,7 +102,9 @@ QString ValueComparison::fold(const QString &text, bool caseInsensitive, bool di
     return result;
 }
 
-std::optional<int> ValueComparison::compare(const QVariant &a, const QVariant &b, bool caseInsensitive)
+namespace {
+
+std::optional<int> compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive, bool tieBreak)
 {
     const Kind ka = kindOf(a);
     const Kind kb = kindOf(b);
@@ -121,7 +123,7 @@ std::optional<int> ValueComparison::compare(const QVariant &a, const QVariant &b
         return std::nullopt;
     switch (ka) {
     case Kind::Text:
-        return compareText(a.toString(), b.toString(), caseInsensitive);
+        return compareText(a.toString(), b.toString(), caseInsensitive, tieBreak);
     case Kind::Date:
         return threeWay(a.toDate(), b.toDate());
     case Kind::DateTime:
@@ -141,6 +143,13 @@ std::optional<int> ValueComparison::compare(const QVariant &a, const QVariant &b
     }
 }
 
+} // namespace
+
+std::optional<int> ValueComparison::compare(const QVariant &a, const QVariant &b, bool caseInsensitive)
+{
+    return compareValues(a, b, caseInsensitive, false);
+}
+
 bool ValueComparison::equal(const QVariant &a, const QVariant &b, bool caseInsensitive)
 {
     const std::optional<int> c = compare(a, b, caseInsensitive);
@@ -149,7 +158,8 @@ bool ValueComparison::equal(const QVariant &a, const QVariant &b, bool caseInsen
 
 int ValueComparison::order(const QVariant &a, const QVariant &b, bool caseInsensitive)
 {
-    if (const std::optional<int> c = compare(a, b, caseInsensitive))
+    // Sorting breaks case-folded ties by the exact text, so the order stays total.
+    if (const std::optional<int> c = compareValues(a, b, caseInsensitive, true))
         return *c;
     auto rank = [](Kind kind) { return isNumber(kind) ? int(Kind::Integer) : int(kind); };
     return threeWay(rank(kindOf(a)), rank(kindOf(b)));

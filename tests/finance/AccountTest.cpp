@@ -1,5 +1,7 @@
 #include "LedgerHousehold.h"
 
+#include "foundation/ImageWindow.h"
+#include "foundation/colors/ColorPalette.h"
 #include "platform/CalendarDay.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/DebtBudgetException.h"
@@ -299,6 +301,71 @@ TEST_F(AccountLoading, OnlyAccountsThatCannotAccrueSkipTheirPastMonths)
     EXPECT_EQ(nextDateAfterLoading("0", "0", "18", "-100"), kept);
     EXPECT_EQ(nextDateAfterLoading("0", "25", "0", "100"), kept);
     EXPECT_EQ(nextDateAfterLoading("2", "0", "0", "100"), kept);
+}
+
+} // namespace
+
+namespace {
+
+class CountingWindow : public ImageWindow
+{
+public:
+    explicit CountingWindow(int *shown) : m_shown(shown) {}
+    void setImageData(const QByteArray &) override {}
+    void showWindow() override { ++*m_shown; }
+
+private:
+    int *m_shown;
+};
+
+TEST_F(Account, TooltipAndRowColourWarnOfLowBalances)
+{
+    checking->setMinimumBalance(d("50"));
+    home.record(checking->primaryBudget(), T::Deposit, "100", Mar1);
+    EXPECT_EQ(checking->rowColorAtIndex(1, true), std::nullopt);
+    home.record(checking->primaryBudget(), T::Withdrawal, "60", Mar1);
+    EXPECT_EQ(checking->rowColorAtIndex(1, true), ColorPalette::warningColorAtIndex(1));
+    EXPECT_EQ(checking->tooltip(), QStringLiteral("This acount has dropped below its minimum balance of %1")
+                                       .arg(CurrencyFormatter::shared().format(d("50"))));
+    home.record(checking->primaryBudget(), T::Withdrawal, "60", Mar1);
+    EXPECT_EQ(checking->rowColorAtIndex(2, true), ColorPalette::invalidColorAtIndex(2));
+    EXPECT_EQ(checking->primaryBudget()->rowColorAtIndex(2, true), ColorPalette::invalidColorAtIndex(2));
+    EXPECT_EQ(checking->tooltip(), "This account is overdrawn");
+    EXPECT_EQ(ManagedAccountObject::negativeAccountBalancesForAccounts({checking}), 1);
+    EXPECT_EQ(ManagedAccountObject::totalFundsInContext(home.context.get()), d("-20"));
+}
+
+TEST_F(Account, TheHiddenNameShowsThePictureAndRenamesUndo)
+{
+    int shown = 0;
+    ImageWindow::setFactory([&shown] { return std::make_unique<CountingWindow>(&shown); });
+    UndoManager *undo = home.context->undoManager();
+    undo->removeAllActions();
+    checking->setValue(QStringLiteral("ipzffaab znkqil"), QStringLiteral("name"));
+    checking->primaryBudget()->setValue(QStringLiteral("ipzffaab znkqil"), QStringLiteral("name"));
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(home.document.chartsMayNeedRefresh);
+    undo->undo();
+    EXPECT_EQ(checking->name(), "Checking");
+    ImageWindow::setFactory(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Account, ANewAccountWatchesItsPrimaryBudget)
+{
+    auto *fresh = home.insert<ManagedAccountObject>(DataModel::Account);
+    fresh->setDefaultOrder();
+    ManagedBudgetObject *primary = fresh->primaryBudget();
+    ASSERT_NE(primary, nullptr);
+    EXPECT_EQ(primary->observer(), fresh);
+    EXPECT_EQ(fresh->defaultName(), "Bank Account");
+    KeyCounter counter;
+    counter.observeObject(fresh, {QStringLiteral("adjustingBalance")});
+    home.record(primary, T::Deposit, "5", Mar1);
+    EXPECT_GE(counter.seen.count("adjustingBalance"), 1);
 }
 
 } // namespace

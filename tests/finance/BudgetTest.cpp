@@ -1,6 +1,9 @@
 #include "LedgerHousehold.h"
 
 #include "platform/CurrencyFormatter.h"
+#include "platform/UserDefaults.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -320,6 +323,37 @@ TEST_F(Budget, RemovalAndMaximumAreForOtherBudgetsOnly)
     EXPECT_FALSE(bills->canSetMaximum());
     EXPECT_TRUE(savings->canRemove());
     EXPECT_TRUE(savings->canSetMaximum());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BudgetLoading, AnArchivedBudgetHoldingMoneyComesBackUnarchived)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    UserDefaults::useFile(folder.filePath("settings.ini"));
+    LedgerHousehold home;
+    ManagedAccountObject *checking = home.account(QStringLiteral("Checking"), 0);
+    ManagedBudgetObject *savings = home.budget(checking, QStringLiteral("Savings"), 1);
+    ManagedBudgetObject *empty = home.budget(checking, QStringLiteral("Empty"), 2);
+    home.record(savings, TransactionTypes::Deposit, "10", May1);
+    savings->setPrimitiveValue(true, QStringLiteral("archived"));
+    empty->setPrimitiveValue(true, QStringLiteral("archived"));
+    const QString path = folder.filePath(QStringLiteral("budgets.cvl3"));
+    Error error;
+    ASSERT_TRUE(home.context->saveAs(path, &error));
+
+    std::unique_ptr<ObjectContext> reopened = ObjectContext::openDocument(FinanceModel::model(), path, &error);
+    ASSERT_NE(reopened, nullptr);
+    auto *loaded = dynamic_cast<ManagedBudgetObject *>(reopened->objectWithId(savings->objectId()));
+    auto *loadedEmpty = dynamic_cast<ManagedBudgetObject *>(reopened->objectWithId(empty->objectId()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->archived());
+    EXPECT_EQ(loaded->balance(), LedgerHousehold::d("10"));
+    EXPECT_TRUE(loadedEmpty->archived());
+    EXPECT_EQ(loaded->account()->balance(), LedgerHousehold::d("10"));
 }
 
 } // namespace

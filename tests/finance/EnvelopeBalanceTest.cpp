@@ -280,3 +280,35 @@ TEST_F(EnvelopeBalance, CategoryRecordAndNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PaymentSourceCleanUp, SharedTransactionsBecomeOneSidedBeforeTheAccountGoes)
+{
+    LedgerHousehold home;
+    ManagedAccountObject *checking = home.account(QStringLiteral("Checking"), 0);
+    ManagedBudgetObject *bills = home.primary(checking);
+    ManagedBudgetObject *food = home.budget(checking, QStringLiteral("Food"), 1);
+    ManagedDebtObject *card = home.debt(QStringLiteral("Card"), true);
+    auto *owed = static_cast<ManagedEnvelopeObject *>(card->envelopeObjects().first());
+    home.record(owed, TransactionTypes::Charge, "80", May1);
+    home.record(bills, TransactionTypes::Deposit, "500", May1);
+    ManagedTransactionObject *payment = home.record(bills, TransactionTypes::Payment, "50", May2, owed);
+    ManagedTransactionObject *internal = home.record(bills, TransactionTypes::Transfer, "20", May2, food);
+    ASSERT_EQ(card->balance(), LedgerHousehold::d("30"));
+
+    ASSERT_TRUE(checking->moneyProxy() != nullptr);
+    checking->moneyProxy()->deleteProxiedObject();
+
+    // The payment stays with the debt as a one-sided credit; the debt's balance is unchanged.
+    EXPECT_FALSE(payment->isDeleted());
+    EXPECT_EQ(payment->envelope(), owed);
+    EXPECT_EQ(payment->destinationEnvelope(), nullptr);
+    EXPECT_EQ(payment->type(), TransactionTypes::CashbackBonus);
+    EXPECT_TRUE(payment->memo().startsWith("Originally a Payment from"));
+    EXPECT_EQ(card->balance(), LedgerHousehold::d("30"));
+    // A transfer inside the account goes with it.
+    EXPECT_TRUE(internal->isDeleted());
+}
+
+} // namespace

@@ -135,6 +135,21 @@ struct CardPayment
     T *payment;
 };
 
+TEST(TransactionLineItems, RecordsJoinAndLeaveTheirLineItemsLedger)
+{
+    Ledger ledger;
+    CardPayment c(ledger);
+    ManagedTransactionLineItemObject *own = c.part(ledger, c.purchases, 200, 1);
+    ManagedTransactionLineItemObject *other = c.part(ledger, c.advances, 100, 2);
+    EXPECT_TRUE(c.advances->associatedTransactions().contains(c.payment));
+
+    c.payment->removeTransactionLineItemsObject(other);
+    EXPECT_FALSE(c.advances->associatedTransactions().contains(c.payment));
+    c.payment->removeTransactionLineItemsObject(own);
+    EXPECT_TRUE(c.purchases->associatedTransactions().contains(c.payment))
+        << "the payment's own destination keeps it";
+}
+
 TEST(TransactionLineItems, DroppingDeletesEveryRecord)
 {
     Ledger ledger;

@@ -94,6 +94,7 @@ TEST(TransactionCreation, OrderCountsTheEnvelopesTransactionsAndKeysGoThroughThe
     T *orphan = T::createTransactionWithDictionary(loose, nullptr, &ledger.context());
     ASSERT_NE(orphan, nullptr);
     EXPECT_EQ(orphan->order(), 1);
+    EXPECT_EQ(orphan->date(), Household::Today) << "no date given keeps today's";
     EXPECT_EQ(orphan->memo(), QString::fromUtf8("caf\xc3\xa9")) << "memos are UTF-8";
     EXPECT_EQ(T::creationKeys().first(), "future");
     EXPECT_EQ(T::creationKeys().size(), 14);
@@ -127,11 +128,15 @@ TEST(ApplyCheck, OverfundedDestinationGivesCorrectionAndMemo)
         const char *memo;
         QString expected;
     };
-    const Case cases[] = {{"", line}, {"for the beach", "for the beach\n" + line}};
+    const Case cases[] = {
+        {"", line},
+        {"for the beach", "for the beach\n" + line},
+        {"f\xc3\xbcr den Strand", QString::fromUtf8("f\xc3\xbcr den Strand\n") + line},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.memo);
         T *transfer = ledger.make("save", p.main, T::TransferType, 120, p.vacation, true);
-        transfer->setMemo(QString::fromLatin1(c.memo));
+        transfer->setMemo(QString::fromUtf8(c.memo));
         Error error;
         const QVariantMap result = transfer->canApplyTransactionWithError(&error);
         EXPECT_TRUE(result.value(T::ReturnCodeKey).toBool());
@@ -231,6 +236,39 @@ TEST(SetFuture, ApplyingMovesTheCreatorPastTheEventDateAndUndoBringsItBack)
     ledger.undo().undo();
     EXPECT_TRUE(payment->future());
     EXPECT_EQ(card->nextDate(), QDate(2026, 2, 27));
+}
+
+} // namespace
+
+namespace {
+
+TEST(ReportContext, TransactionsWorkWithoutUndoOrDocument)
+{
+    Ledger ledger;
+    ManagedAccountObject *checking = ledger.home.account("Checking", 0);
+    ManagedBudgetObject *fun = ledger.budget(checking, "Fun");
+    ledger.context().processPendingChanges();
+    std::unique_ptr<ObjectContext> scratch = ledger.context().cloneForReport();
+    const uint64_t key = ledger.scope.registry.registerReportObjectContext(*scratch);
+    auto *main =
+        dynamic_cast<ManagedBudgetObject *>(scratch->objectWithId(checking->primaryBudget()->objectId()));
+    auto *copyOfFun = dynamic_cast<ManagedBudgetObject *>(scratch->objectWithId(fun->objectId()));
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(scratch->undoManager(), nullptr);
+    QVariantMap values{{"name", "plan"},
+                       {"type", int(T::TransferType)},
+                       {"amount", QVariant::fromValue(Decimal(30))},
+                       {"future", true},
+                       {"envelope", QVariant::fromValue<ManagedObject *>(main)},
+                       {"destinationEnvelope", QVariant::fromValue<ManagedObject *>(copyOfFun)}};
+    T *planned = T::createTransactionWithDictionary(values, nullptr, scratch.get());
+    ASSERT_NE(planned, nullptr);
+    EXPECT_EQ(planned->document(), nullptr);
+    EXPECT_TRUE(planned->applyToLedger());
+    planned->setValue(QVariant::fromValue(Decimal(40)), "amount");
+    EXPECT_EQ(planned->amount(), Decimal(40));
+    EXPECT_TRUE(ledger.document.sheets.isEmpty());
+    ledger.scope.registry.unregisterReportObjectContextHashKey(key);
 }
 
 } // namespace

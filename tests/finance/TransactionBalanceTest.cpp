@@ -89,3 +89,22 @@ TEST(TransactionBalances, AFullBudgetTakesOnlyTheRoomLeftWhenAPlannedTransferIsA
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransactionBalances, AnOverdraftIsAWarningNotARefusal)
+{
+    Ledger ledger;
+    ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
+    QVariantMap values{{"name", "too much"},
+                       {"type", int(ManagedTransactionObject::Withdrawal)},
+                       {"amount", QVariant::fromValue(Decimal(50))},
+                       {"envelope", QVariant::fromValue<ManagedObject *>(main)}};
+    Error error;
+    auto *made = ManagedTransactionObject::createTransactionWithDictionary(values, &error, &ledger.context());
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(error.isNull()) << "the overdraft is reported";
+    EXPECT_EQ(main->balance(), Decimal(-50));
+}
+
+} // namespace

@@ -50,7 +50,12 @@ TEST(TransactionDisplay, TextColourByTypeAndSelection)
     T *nothing = ledger.make("zero", o.main, T::Withdrawal, 0);
     T *transfer = ledger.make("save", o.main, T::TransferType, 10, o.nest);
     T *payment = ledger.make("pay card", o.main, T::Payment, 10, o.cardItem);
-    for (T *t : {deposit, withdrawal, nothing, transfer, payment})
+    T *planned = ledger.make("plan", o.main, T::Payment, 10, o.cardItem, true, Household::Today.addDays(5));
+    T *split = ledger.make("split", o.main, T::Payment, 10, o.cardItem);
+    auto *part = ledger.home.insert<ManagedTransactionLineItemObject>(DataModel::TransactionLineItem);
+    part->setDestinationEnvelope(o.cardItem);
+    split->addTransactionLineItemsObject(part);
+    for (T *t : {deposit, withdrawal, nothing, transfer, payment, planned, split})
         t->setNewlyApplied(false);
     struct Case
     {
@@ -71,6 +76,8 @@ TEST(TransactionDisplay, TextColourByTypeAndSelection)
         {"payment from the selection", {o.checking}, payment, "red"},
         {"payment into the selection", {o.card}, payment, "green"},
         {"payment, both sides", {o.main, o.card}, payment, "black"},
+        {"planned payment", {o.checking}, planned, "red"},
+        {"split payment", {o.checking}, split, "orange"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -154,3 +154,82 @@ TEST(TransactionEdit, SimplifyKeepsTheGivenSideAndSaysWhatItWas)
 }
 
 } // namespace
+
+namespace {
+
+class Watcher : public Observer
+{
+public:
+    void observeValueForKeyPath(const QString &keyPath, Observable *, const ValueChange &change) override
+    {
+        if (change.oldValue != change.newValue)
+            changed.append(keyPath);
+    }
+    QStringList changed;
+};
+
+TEST(TransactionEdit, DerivedKeysAreAnnouncedWithWhatTheyDependOn)
+{
+    Ledger ledger;
+    ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
+    T *t = ledger.make("pay", main, T::Deposit, 10);
+    t->setNewlyApplied(false);
+    Watcher watcher;
+    watcher.observeObject(t, {"typeName", "incomingEvent", "eventColor", "transactionTypes", "overpayment"});
+    t->setValue(int(T::Withdrawal), "type");
+    watcher.changed.sort();
+    EXPECT_EQ(watcher.changed, (QStringList{"eventColor", "incomingEvent", "typeName"}));
+    watcher.changed.clear();
+    t->setValue(QVariant::fromValue(Decimal(0)), "amount");
+    EXPECT_EQ(watcher.changed, QStringList{"eventColor"}) << "red turns gray";
+    watcher.changed.clear();
+    t->setValue(-1, "hasFundsToApply");
+    t->setValue(true, "future");
+    EXPECT_EQ(t->value("typeName").toString(), "Withdrawal");
+    EXPECT_EQ(t->value("transactionTypes").toList(), (QVariantList{0, 1, 2, 3}));
+    EXPECT_FALSE(t->value("incomingEvent").toBool());
+    watcher.stopObservingObject(t);
+}
+
+TEST(TransactionEdit, ClearingByTheCheckBoxAndMovingTheDate)
+{
+    Ledger ledger;
+    ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
+    T *t = ledger.make("pay", main, T::Deposit, 10);
+    t->setValue(1, "clearedByInterface");
+    EXPECT_EQ(t->cleared(), 1);
+    EXPECT_EQ(t->value("clearedByInterface").toInt(), 1);
+    ledger.document.chartsMayNeedRefresh = false;
+    t->setValue(QDate(2026, 5, 1), "date");
+    EXPECT_EQ(t->date(), QDate(2026, 5, 1));
+    EXPECT_TRUE(ledger.document.chartsMayNeedRefresh);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TransactionEdit, UndoingASimplifyRestoresBothSides)
+{
+    Ledger ledger;
+    ManagedAccountObject *checking = ledger.home.account("Checking", 0);
+    ManagedBudgetObject *main = checking->primaryBudget();
+    ManagedEnvelopeObject *cardItem = ledger.home.debt("Card", true)->envelopes().first();
+    ledger.make("pay day", main, T::Deposit, 500);
+    T *payment = ledger.make("pay card", main, T::Payment, 50, cardItem);
+    ledger.context().processPendingChanges();
+    ledger.undo().removeAllActions();
+    ledger.undo().beginUndoGrouping();
+    payment->simplifyTransactionFor(cardItem);
+    ledger.undo().endUndoGrouping();
+    EXPECT_EQ(main->balance(), Decimal(500));
+
+    ledger.undo().undo();
+    EXPECT_EQ(payment->type(), int(T::Payment));
+    EXPECT_EQ(payment->envelope(), main);
+    EXPECT_EQ(payment->destinationEnvelope(), cardItem);
+    EXPECT_TRUE(payment->memo().isEmpty());
+    EXPECT_EQ(main->balance(), Decimal(450));
+}
+
+} // namespace

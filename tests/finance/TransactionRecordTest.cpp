@@ -30,7 +30,7 @@ TEST_F(TransactionRecords, BankWithdrawalQif)
     T *shop = ledger.make("Weekly shop", groceries, T::Withdrawal, Decimal::parse(u"25.50"));
     shop->setCleared(1);
     shop->setCheckNumber(1042);
-    shop->setMemo("corner shop");
+    shop->setMemo(QString::fromUtf8("corner shop caf\xc3\xa9"));
     EXPECT_EQ(shop->qifString(), golden("withdrawal.qif"));
 }
 

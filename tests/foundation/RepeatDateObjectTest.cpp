@@ -2,6 +2,7 @@
 #include "ScheduledTestItems.h"
 
 #include "foundation/repeat/RepeatCalendar.h"
+#include "platform/UndoManager.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -82,6 +83,28 @@ TEST_F(RepeatDateObjectTest, EveryEditOfAFieldThatDecidesTheDatesEmptiesTheChain
     pool->setValue("Swimming", "name");
     pool->setValue(qint64(4), "dayIndex");
     EXPECT_EQ(pool->cachedDates().size(), 1);
+}
+
+TEST_F(RepeatDateObjectTest, UndoingARuleEditLeavesNoOccurrenceOfTheUndoneRule)
+{
+    TestItem *rent = insertItem(context, DataModel::Expense, "Rent");
+    makeMonthly(*rent, QDate(2026, 3, 10));
+    UndoManager *undo = context.undoManager();
+    undo->removeAllActions();
+    undo->beginUndoGrouping();
+    rent->setDaysOfMonth((1 << 9) | (1 << 19));
+    undo->endUndoGrouping();
+
+    // Walk the edited rule once and come back, so the chain links the 10th to the 20th.
+    context.disableUndoRegistration();
+    rent->initializeForReportWithSortOrder(-1);
+    EXPECT_EQ(rent->advanceToNextDate(), QDate(2026, 3, 20));
+    EXPECT_EQ(rent->rollbackToLastDate(), QDate(2026, 3, 10));
+    context.enableUndoRegistration();
+
+    undo->undo();
+    EXPECT_EQ(rent->daysOfMonth(), 1 << 9);
+    EXPECT_EQ(rent->advanceToNextDate(), QDate(2026, 4, 10));
 }
 
 TEST_F(RepeatDateObjectTest, SettingByKeyRunsTheSameEditAsTheSetter)
