@@ -189,7 +189,7 @@ QList<ManagedTransactionObject *> ManagedEnvelopeObject::transactionsForFilter(c
 }
 
 SharedBalanceSummary ManagedEnvelopeObject::updateReconciliationCacheWithFilter(const Predicate *filter,
-                                                                                bool bubbleUp)
+                                                                                bool /*bubbleUp*/)
 {
     if (m_isRecalculatingBalance || isDeleted())
         return nullptr;
@@ -205,17 +205,15 @@ SharedBalanceSummary ManagedEnvelopeObject::updateReconciliationCacheWithFilter(
         didChangeValueForKey(CachedBalanceInfoKey);
         if (!filter && (!previous || previous->balance != summary->balance))
             updateValueForKeys({AuditedBalanceKey, AdjustingBalanceKey});
-        ManagedPaymentSourceObject *source = paymentSource();
-        // The payment source sums every envelope's entry; refreshing it once, after this entry
-        // is in place, gives the same summary as refreshing it before and after.
-        (void)bubbleUp;
         if (EnvelopeProxy *proxy = moneyProxy())
             proxy->balanceKeysChanged(filter != nullptr);
         if (!filter) {
             if (DocumentServices *owner = document())
                 owner->setPaymentPlanMayBeDirty(true);
         }
-        if (source)
+        // The payment source sums every envelope's entry, so refreshing it once, now that this
+        // entry is in place, is all that bubbling up could add; it happens with or without it.
+        if (ManagedPaymentSourceObject *source = paymentSource())
             source->updateReconciliationCacheWithFilter(filter);
     }
     return summary;
