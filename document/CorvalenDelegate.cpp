@@ -4,6 +4,7 @@
 #include "document/Resources.h"
 #include "finance/FinanceModel.h"
 #include "foundation/ContextRegistry.h"
+#include "foundation/ModalAlert.h"
 #include "platform/Error.h"
 #include "platform/UserDefaults.h"
 
@@ -31,11 +32,18 @@ CorvalenDelegate::CorvalenDelegate()
 {
     theDelegate = this;
     ApplicationServices::setShared(this);
+    // The model's application-modal alerts ("Too far in the past" and the like) need a window.
+    ModalAlert::setPresenter([](const QString &title, const QString &message) {
+        QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    });
 }
 
 CorvalenDelegate::~CorvalenDelegate()
 {
     m_documents.clear();
+    ModalAlert::setPresenter({});
     if (ApplicationServices::shared() == this)
         ApplicationServices::setShared(nullptr);
     if (theDelegate == this)

@@ -32,6 +32,16 @@ QString ManagedExpenseObject::entityName()
     return DataModel::Expense;
 }
 
+const QStringList &ManagedExpenseObject::importantKeys()
+{
+    static const QStringList keys = [] {
+        QStringList all = MonthlyObject::importantKeys();
+        all.removeAll(NextDateKey.name());
+        return all;
+    }();
+    return keys;
+}
+
 ManagedPaymentSourceObject *ManagedExpenseObject::paymentSource() const
 {
     return toOneOf<ManagedPaymentSourceObject>(PaymentSourceKey);
@@ -103,6 +113,13 @@ QByteArray ManagedExpenseObject::percentageOfTotalCashOutputAsImageData() const
     if (!loaded() || !yearlyAmountBeforeAndOwn(&before, &own))
         return {};
     return pieImageData(own, before, yearlyCashOutput(), {QStringLiteral("of cash outflow"), 6});
+}
+
+void ManagedExpenseObject::colorChanged()
+{
+    MonthlyObject::colorChanged();
+    updateValueForKeys({QStringLiteral("percentageOfTotalIncomeAsImageData"),
+                        QStringLiteral("percentageOfTotalCashOutputAsImageData")});
 }
 
 bool ManagedExpenseObject::dueBeforeNextIncome() const
@@ -221,6 +238,14 @@ QVariant ManagedExpenseObject::value(const QString &key) const
 {
     if (key == AccountKey || key == DebtKey)
         return MonthlyObject::value(PaymentSourceKey.name());
+    if (key == QLatin1String("percentageOfTotalIncomeToolTip"))
+        return percentageOfTotalIncomeToolTip();
+    if (key == QLatin1String("percentageOfTotalIncomeAsImageData"))
+        return percentageOfTotalIncomeAsImageData();
+    if (key == QLatin1String("percentageOfTotalCashOutputToolTip"))
+        return percentageOfTotalCashOutputToolTip();
+    if (key == QLatin1String("percentageOfTotalCashOutputAsImageData"))
+        return percentageOfTotalCashOutputAsImageData();
     return MonthlyObject::value(key);
 }
 

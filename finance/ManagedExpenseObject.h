@@ -22,6 +22,27 @@ public:
         return MonthlyObject::yearlyTotalInContext(context, entityName());
     }
 
+    // An expense's yearly amount and shares do not depend on where in its rule it stands.
+    static const QStringList &importantKeys();
+    static QStringList keyPathsForValuesAffectingYearlyAmount() { return importantKeys(); }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotal() { return importantKeys(); }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotalIncomeAsImageData()
+    {
+        return importantKeys();
+    }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotalCashOutputAsImageData()
+    {
+        return importantKeys();
+    }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotalIncomeToolTip()
+    {
+        return {"percentageOfTotalIncomeAsImageData"};
+    }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotalCashOutputToolTip()
+    {
+        return {"percentageOfTotalCashOutputAsImageData"};
+    }
+
     ManagedPaymentSourceObject *paymentSource() const;
     void setPaymentSource(ManagedPaymentSourceObject *source);
     bool paidFromBankAccount() const;
@@ -60,6 +81,9 @@ public:
     QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
     bool validateValue(QVariant &value, const QString &key, Error *error) override;
+
+protected:
+    void colorChanged() override;
 
 private:
     bool dueBeforeNextIncome() const;

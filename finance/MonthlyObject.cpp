@@ -24,7 +24,7 @@ MonthlyObject::MonthlyObject()
 {
     // Watching itself catches every way the dates or the amount change: setters, edits by key,
     // the repeat engine, undo and redo alike.
-    observeObject(this, refreshKeys());
+    observeObject(this, refreshKeys() + QStringList{ColorDataKey.name()});
 }
 
 MonthlyObject::~MonthlyObject() = default;
@@ -32,6 +32,10 @@ MonthlyObject::~MonthlyObject() = default;
 void MonthlyObject::observeValueForKeyPath(const QString &keyPath, Observable *object,
                                            const ValueChange &change)
 {
+    if (object == this && keyPath == ColorDataKey.name()) {
+        colorChanged();
+        return;
+    }
     if (object == this && refreshKeys().contains(keyPath)) {
         refreshUpcomingAmount();
         return;
@@ -69,11 +73,11 @@ void MonthlyObject::refreshUpcomingAmount()
 
 void MonthlyObject::setAmountToEndOfMonth(const Decimal &amount)
 {
-    if (amountToEndOfMonth() == amount && !isMissing(AmountToEndOfMonthKey))
+    if (m_amountToEndOfMonth == amount)
         return;
     // Derived data: announced for the lists' sums, but neither an edit nor an undo step.
     willChangeValueForKey(AmountToEndOfMonthKey.name());
-    setPrimitive(AmountToEndOfMonthKey, QVariant::fromValue(amount));
+    m_amountToEndOfMonth = amount;
     didChangeValueForKey(AmountToEndOfMonthKey.name());
 }
 
@@ -311,19 +315,38 @@ void MonthlyObject::setValue(const QVariant &value, const QString &key)
         setAmount(value.isValid() ? value.value<Decimal>() : Decimal());
         return;
     }
+    if (key == AmountToEndOfMonthKey.name()) {
+        setAmountToEndOfMonth(value.isValid() ? value.value<Decimal>() : Decimal());
+        return;
+    }
     ActionObject::setValue(value, key);
 }
 
-void MonthlyObject::setColor(const QColor &color)
+QVariant MonthlyObject::value(const QString &key) const
 {
-    ActionObject::setColor(color);
+    if (key == AmountToEndOfMonthKey.name())
+        return QVariant::fromValue(m_amountToEndOfMonth);
+    // The derived keys the lists show.
+    if (key == QLatin1String("yearlyAmount"))
+        return QVariant::fromValue(yearlyAmount());
+    if (key == QLatin1String("percentageOfTotal"))
+        return percentageOfTotal();
+    if (key == QLatin1String("percentageOfTotalToolTip"))
+        return percentageOfTotalToolTip();
+    if (key == PieImageKey)
+        return percentageOfTotalAsImageData();
+    return ActionObject::value(key);
+}
+
+void MonthlyObject::colorChanged()
+{
     updateValueForKey(PieImageKey);
 }
 
 void MonthlyObject::setUpFetched()
 {
     ActionObject::setUpFetched();
-    setPrimitive(AmountToEndOfMonthKey, QVariant::fromValue(Decimal()));
+    m_amountToEndOfMonth = Decimal();
     // A worker's objects keep 0: only the main thread's loop turns again to refresh them.
     if (!context() || context()->isReportContext() || inReportObjectContext() || !MainThread::isMainThread())
         return;

@@ -35,7 +35,7 @@ public:
     // Incomes also spread the change over their funding sources.
     virtual void setAmount(const Decimal &amount);
     // The upcoming amount. Derived, kept in memory only and never undone; recomputed after loads.
-    Decimal amountToEndOfMonth() const { return decimalOf(AmountToEndOfMonthKey); }
+    Decimal amountToEndOfMonth() const { return m_amountToEndOfMonth; }
 
     Decimal amountOnDate(const QDate &) const { return amount(); }
     Decimal transactionAmount() const override { return amount(); }
@@ -79,13 +79,23 @@ public:
 
     // Keys whose change alters the dates or the amount, so the upcoming amount follows them.
     static const QStringList &refreshKeys();
+    // What the yearly amount and the share are made of, for observers of those derived keys.
+    static const QStringList &importantKeys() { return refreshKeys(); }
+    static QStringList keyPathsForValuesAffectingYearlyAmount() { return importantKeys(); }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotal() { return importantKeys(); }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotalAsImageData()
+    {
+        return {"percentageOfTotal"};
+    }
+    static QStringList keyPathsForValuesAffectingPercentageOfTotalToolTip() { return {"percentageOfTotal"}; }
+    static QStringList keyPathsForValuesAffectingActiveColor() { return {AmountKey.name()}; }
     static Decimal yearlyTotalInContext(ObjectContext *context, const QString &entityName);
 
     // `amount` by key runs setAmount, as an edit in a list does.
     void setValue(const QVariant &value, const QString &key) override;
+    QVariant value(const QString &key) const override;
     void observeValueForKeyPath(const QString &keyPath, Observable *object,
                                 const ValueChange &change) override;
-    void setColor(const QColor &color);
 
 protected:
     void setUpFetched() override;
@@ -93,6 +103,8 @@ protected:
     AdvancingRows advancingRowWithDateInfo(const DateInfo &dateInfo, const QColor &color, bool credit);
     // Which of its created transactions count as its history: the applied ones.
     virtual bool isCurrentTransaction(const ManagedTransactionObject &transaction) const;
+    // The colour changed, however it was set: the pies drawn in it must be drawn again.
+    virtual void colorChanged();
 
     // The yearly amounts of its kind in list order, and where this item stands among them.
     QList<float> yearlyAmountsOfKind(qsizetype *ownIndex) const;
@@ -105,6 +117,8 @@ protected:
 private:
     void setAmountToEndOfMonth(const Decimal &amount);
 
+    // Kept beside the stored values: a change of it must never count as an edit of the document.
+    Decimal m_amountToEndOfMonth;
     // Lets a refresh posted after a load find out that the object has gone meanwhile.
     std::shared_ptr<char> m_lifeToken = std::make_shared<char>(0);
 };

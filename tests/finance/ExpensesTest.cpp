@@ -148,3 +148,74 @@ TEST_F(Expenses, SharesOfIncomeAndOfCashOutflow)
     EXPECT_FALSE(rent->percentageOfTotalCashOutputAsImageData().isEmpty());
     EXPECT_EQ(rent->percentageOfTotalToolTip(), QStringLiteral("100% of expenses"));
 }
+
+TEST_F(Expenses, TransfersMapToTheSourcesIncomeToo)
+{
+    ManagedAccountObject *savings = home.account("Savings", 1);
+    home.income("Salary", checking, "2000",
+                RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 5, 1)));
+    ManagedTransferObject *sweep =
+        home.transfer("Sweep", checking, savings, "100", 0,
+                      RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 5, 20)));
+    sweep->initializeForReportWithSortOrder(0, mapping);
+    EXPECT_EQ(sweep->eventDate(), QDate(2026, 5, 1));
+    DateInfoPtr june = sweep->dateAfter(QDate(2026, 5, 20), sweep->dayIndex(), 0, mapping);
+    EXPECT_EQ(june->eventDate(), QDate(2026, 6, 1));
+
+    // Outside a run the stored dates stay as they are, whatever the item's own flag says.
+    ManagedTransferObject *plain =
+        home.transfer("Plain", checking, savings, "100", 0,
+                      RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 5, 20)));
+    plain->setMapEventDateToIncome(true);
+    plain->initializeForReportWithSortOrder(-1);
+    EXPECT_EQ(plain->eventDate(), QDate(2026, 5, 20));
+}
+
+TEST_F(Expenses, AdvanceRowsOfIncomesAndExpensesDifferInColourAndDirection)
+{
+    ManagedIncomeObject *salary = home.income(
+        "Salary", checking, "2000", RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 3, 1)));
+    ManagedExpenseObject *rent = home.expense(
+        "Rent", checking, "900", RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 3, 2)));
+    struct Case
+    {
+        MonthlyObject *item;
+        QColor color;
+        bool credit;
+    };
+    for (const Case &c : {Case{salary, QColor(Qt::green), true}, Case{rent, QColor(Qt::red), false}}) {
+        const AdvancingRows rows = c.item->advancingCallbackWithDateInfo(DateInfo{c.item->nextDate()});
+        ASSERT_EQ(rows.size(), 1);
+        const QVariantMap &row = rows[0]->dictionary();
+        EXPECT_EQ(row.value(AdvancingProxyDictionary::ColorKey).value<QColor>(), c.color);
+        EXPECT_EQ(row.value(AdvancingProxyDictionary::CreditKey).toBool(), c.credit);
+        EXPECT_EQ(row.value(AdvancingProxyDictionary::AmountKey).value<Decimal>(), c.item->amount());
+        EXPECT_EQ(row.value(AdvancingProxyDictionary::AccountKey).toString(), "Checking");
+        EXPECT_EQ(row.value(AdvancingProxyDictionary::EventKey).toString(), c.item->name());
+    }
+    rent->setPaymentSource(nullptr);
+    EXPECT_FALSE(rent->advancingCallbackWithDateInfo(DateInfo{rent->nextDate()})[0]->dictionary().contains(
+        AdvancingProxyDictionary::AccountKey))
+        << "a missing value leaves its key out";
+}
+
+TEST_F(Expenses, ANewColourRedrawsThePies)
+{
+    struct Watcher : Observer
+    {
+        void observeValueForKeyPath(const QString &keyPath, Observable *, const ValueChange &) override
+        {
+            seen.append(keyPath);
+        }
+        QStringList seen;
+    } watcher;
+    ManagedExpenseObject *rent = home.expense(
+        "Rent", checking, "900", RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 3, 2)));
+    const QStringList pies{"percentageOfTotalAsImageData", "percentageOfTotalIncomeAsImageData",
+                           "percentageOfTotalCashOutputAsImageData"};
+    watcher.observeObject(rent, pies);
+    rent->setColor(Qt::blue);
+    for (const QString &pie : pies)
+        EXPECT_TRUE(watcher.seen.contains(pie)) << pie.toStdString();
+    watcher.stopObservingObject(rent);
+}

@@ -6,6 +6,7 @@
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -223,4 +224,22 @@ TEST_F(MonthlyItems, TheBaseKnowsNoPieTextAndNoBalance)
     } bare;
     EXPECT_THROW(bare.pieWidgetString(), AbstractMethodException);
     EXPECT_THROW(bare.getBalance(), AbstractMethodException);
+}
+
+TEST_F(MonthlyItems, ALoadedItemWorksOutItsUpcomingAmountOnceTheLoadIsDone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    income("Salary", "100", standardRule(RepeatRule::EveryWeek, today));
+    Error error;
+    ASSERT_TRUE(home.context->saveAs(folder.filePath("load.cvl3"), &error));
+    auto reopened = ObjectContext::openDocument(FinanceModel::model(), folder.filePath("load.cvl3"), &error);
+    ASSERT_NE(reopened, nullptr);
+    auto *loaded = dynamic_cast<ManagedIncomeObject *>(reopened->fetch(DataModel::Income).value(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->amountToEndOfMonth(), Decimal()) << "nothing until the load has finished";
+    for (int turn = 0; turn < 100 && loaded->amountToEndOfMonth().isZero(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(loaded->amountToEndOfMonth(), money("500")) << "15 March to 14 April, weekly";
+    EXPECT_FALSE(loaded->isUpdated()) << "derived data is no edit";
 }
