@@ -145,19 +145,19 @@ bool LineItemLedger::applyTransaction(ManagedLineItem *lineItem, ManagedTransact
     transaction->dropAllTransactionLineItems();
     if (!lineItem->ManagedEnvelopeObject::applyTransaction(transaction))
         return false;
-    if (transaction->future() || transaction->type() != Payment ||
-        transaction->destinationEnvelope() != lineItem)
+    if (transaction->type() != Payment || transaction->destinationEnvelope() != lineItem)
         return true;
     ManagedDebtObject *debt = lineItem->debt();
     if (!debt)
         return true;
     const QList<ManagedLineItem *> lineItems = debt->unarchivedSortedEnvelopes();
-    if (lineItems.size() <= 1)
-        return true;
     // Worked out from the ledger itself, whatever state the cached balances are in.
-    if (!(balanceWithout(lineItem, transaction) - principalOf(transaction)).isNegative())
-        return true;
-    splitPayment(lineItem, transaction, lineItems);
+    if (!transaction->future() && lineItems.size() > 1 &&
+        (balanceWithout(lineItem, transaction) - principalOf(transaction)).isNegative())
+        splitPayment(lineItem, transaction, lineItems);
+    // Line items that held a share of an earlier split count again without it.
+    for (ManagedLineItem *item : debt->envelopes())
+        item->recalculateAuditedBalance();
     return true;
 }
 
@@ -194,8 +194,6 @@ void LineItemLedger::splitPayment(ManagedLineItem *paid, ManagedTransactionObjec
     if (!remaining.isZero() && primaryShare)
         primaryShare->setAmount(primaryShare->amount() + remaining);
     payment->setIsApplied(true);
-    for (ManagedLineItem *item : lineItems)
-        item->recalculateAuditedBalance();
 }
 
 Decimal LineItemLedger::principalOf(const ManagedTransactionObject *payment)
