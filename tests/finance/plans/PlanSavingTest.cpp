@@ -283,11 +283,17 @@ TEST_F(PlanSaving, FailedSaveLeavesTheOldPlanAndItsMetadata)
     ManagedDebtObject *loan = household.debt("Loan", false);
     loan->setAccount(checking);
     loan->envelopes().first()->setArchived(true);
+    // The account itself refuses to name a budget when none of its budgets is the primary one.
+    QList<QVariantMap> noPrimaryBudget = everyKindOfRow();
+    noPrimaryBudget.append(row("Account", "Brokerage", {{"interest", money("2")}}));
+    auto *brokerage = household.insert<ManagedAccountObject>(DataModel::Account, "Brokerage");
+    household.insert<ManagedBudgetObject>(DataModel::Budget, "Bonds")->setAccount(brokerage);
     Error error;
     ASSERT_TRUE(household.context->save(&error));
     const Case cases[] = {
         {"a row names an object that is gone", goneLast, 0},
         {"a debt without a payment envelope", noPaymentEnvelope, 0},
+        {"an account without a primary budget", noPrimaryBudget, 0},
         {"the ledger refuses a transaction", everyKindOfRow(), 4},
     };
     for (const Case &c : cases) {
@@ -616,4 +622,107 @@ TEST_F(PlanSaving, PlanKeepsTheRunsRowOrderInTheLedger)
         else
             EXPECT_EQ(orders, firstOrders) << save;
     }
+}
+
+namespace {
+
+QString describeKeys(const QVariantMap &keys)
+{
+    auto nameOf = [](const QVariant &v) {
+        ManagedObject *o = v.value<ManagedObject *>();
+        return o ? o->value("name").toString() : QString("-");
+    };
+    return QStringLiteral("%1 %2 %3>%4")
+        .arg(keys.value("type").toInt())
+        .arg(keys.value("name").toString(), nameOf(keys.value("envelope")),
+             nameOf(keys.value("destinationEnvelope")));
+}
+
+} // namespace
+
+// The line items a debt's payment, interest and charges go to are the debt's own choice. Each case
+// builds on the one before.
+TEST_F(PlanSaving, DebtsChooseTheLineItemsOfTheirTransactions)
+{
+    const DictionaryRowSeries rows(QList<QVariantMap>{
+        row("Debt", "Card",
+            {{"amount", money("75")},
+             {"interestDictionary",
+              QVariantMap{{"Purchases", money("3.10")}, {"Cash advances", money("1.05")}}}}),
+        row("Expense", "Fuel", {{"amount", money("60")}}),
+    });
+    ManagedLineItem *purchases = card->envelopeWithName("Purchases");
+    ManagedLineItem *advances = card->envelopeWithName("Cash advances");
+    ASSERT_TRUE(purchases && advances);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"nothing owed: the first line item",
+         [] {},
+         {"10 Interest accrued Cash advances>-", "10 Interest accrued Purchases>-",
+          "3 Payment for Card Debts and Expenses>Card balance", "4 Fuel Card balance>-"}},
+        {"cash advances owe: the first that owes",
+         [&] {
+             household.transaction("Advance", advances, ManagedTransactionObject::Charge, {2026, 3, 1})
+                 ->setAmount(Decimal::parse(u"50"));
+         },
+         {"10 Interest accrued Cash advances>-", "10 Interest accrued Purchases>-",
+          "3 Payment for Card Debts and Expenses>Cash advances", "4 Fuel Cash advances>-"}},
+        {"an archived line item takes no interest",
+         [&] { purchases->setArchived(true); },
+         {"10 Interest accrued Cash advances>-", "3 Payment for Card Debts and Expenses>Cash advances",
+          "4 Fuel Cash advances>-"}},
+        {"charges go to the purchase line item",
+         [&] { card->setPurchaseEnvelope(card->envelopeWithName("Card balance")); },
+         {"10 Interest accrued Cash advances>-", "3 Payment for Card Debts and Expenses>Cash advances",
+          "4 Fuel Card balance>-"}},
+    };
+    for (const Case &c : cases) {
+        c.arrange();
+        PlanSaverStoredObjects objects;
+        QStringList made;
+        for (qsizetype r = 0; r < rows.rowCount(); ++r)
+            for (const QVariantMap &keys :
+                 PlanSaver::transactionsForRow(rows, r, *household.context, objects))
+                made.append(describeKeys(keys));
+        EXPECT_EQ(made, c.expected) << c.what;
+    }
+}
+
+// Keys creation would drop without a word are refused, and nothing is left behind.
+TEST_F(PlanSaving, KeysCreationWouldDropAreRefused)
+{
+    const QVariantMap good{{"future", true},
+                           {"type", int(ManagedTransactionObject::Withdrawal)},
+                           {"amount", money("10")},
+                           {"envelope", QVariant::fromValue<ManagedObject *>(checking->primaryBudget())}};
+    struct Case
+    {
+        const char *key;
+        QVariant value;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"checkNumber", 12, "A transaction has no value named checkNumber"},
+        {"envelope", QVariant::fromValue<ManagedObject *>(checking),
+         "The envelope of a transaction must be a budget or a line item"},
+        {"destinationEnvelope", QVariant::fromValue<ManagedObject *>(card),
+         "The destinationEnvelope of a transaction must be a budget or a line item"},
+    };
+    PlanSaverStoredObjects objects;
+    const qsizetype before = household.context->fetch(DataModel::Transaction).size();
+    for (const Case &c : cases) {
+        QVariantMap keys = good;
+        keys.insert(c.key, c.value);
+        Error error;
+        EXPECT_EQ(objects.createTransaction(keys, *household.context, &error), nullptr) << c.key;
+        EXPECT_EQ(error.localizedDescription(), c.message);
+    }
+    EXPECT_EQ(household.context->fetch(DataModel::Transaction).size(), before);
+    Error error;
+    EXPECT_NE(objects.createTransaction(good, *household.context, &error), nullptr);
 }
