@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -317,6 +318,56 @@ TEST(DebtDisplay, SharesOfIncomeAndCashOutput)
     EXPECT_EQ(loan->percentageOfTotalIncomeToolTip(), "10.00% of income");
     EXPECT_FALSE(loan->percentageOfTotalIncomeAsImageData().isEmpty());
     EXPECT_FALSE(loan->percentageOfCashOutputAsImageData().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Opening settles what the file left stale once the whole document has loaded.
+TEST(DebtLoading, PaidOffDebtsMovePastTodayAndArchivedLineItemsWithMoneyComeBack)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("old.cvl3");
+    {
+        DebtBook book(DebtBook::Ledger);
+        ManagedDebtObject *paid = book.debt("Paid");
+        book.lineItem(paid, "Principal");
+        paid->setNextDate(QDate(2026, 1, 20)); // monthly, long past by the 15th of March
+        ManagedDebtObject *card = book.debt("Card");
+        book.lineItem(card, "Purchases");
+        ManagedLineItem *cash = book.lineItem(card, "Cash");
+        auto *charge = book.home.insert<ManagedTransactionObject>(DataModel::Transaction, "Advance");
+        charge->setType(4);
+        charge->setAmount(d("60"));
+        cash->addTransactionsObject(charge);
+        cash->setPrimitiveValue(true, "archived"); // as an older program could leave it
+        Error error;
+        ASSERT_TRUE(book.home.context->saveAs(path, &error)) << error.localizedDescription().toStdString();
+    }
+    Clock::setToday(Household::Today);
+    ScopedRegistry registry;
+    Error error;
+    auto reopened = ObjectContext::openDocument(FinanceModel::model(), path, &error);
+    ASSERT_NE(reopened, nullptr);
+    FakeDocumentServices document(reopened.get());
+    registry.registry.registerDocument(*reopened, &document);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    ManagedDebtObject *paid = nullptr;
+    ManagedLineItem *cash = nullptr;
+    for (ManagedObject *object : reopened->fetch(DataModel::Debt))
+        if (object->value("name").toString() == "Paid")
+            paid = dynamic_cast<ManagedDebtObject *>(object);
+    for (ManagedObject *object : reopened->fetch(DataModel::LineItem))
+        if (object->value("name").toString() == "Cash")
+            cash = dynamic_cast<ManagedLineItem *>(object);
+    ASSERT_TRUE(paid && cash);
+    EXPECT_EQ(paid->nextDate(), QDate(2026, 3, 20));
+    EXPECT_FALSE(cash->archived());
+    EXPECT_EQ(cash->balance(), d("60"));
+    Clock::resetToday();
 }
 
 } // namespace
