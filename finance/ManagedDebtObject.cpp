@@ -783,8 +783,8 @@ QString ManagedDebtObject::tooltip() const
         return QStringLiteral("This debt is over its credit limit of %1")
             .arg(money(creditLimit().value_or(Decimal())));
     if (dueBeforeNextIncome())
-        return balance().isPositive() ? QStringLiteral("This debt will be due before you receive more income")
-                                      : QStringLiteral("This debt is not active");
+        return isActive() ? QStringLiteral("This debt will be due before you receive more income")
+                          : QStringLiteral("This debt is not active");
     return ManagedPaymentSourceObject::tooltip();
 }
 
