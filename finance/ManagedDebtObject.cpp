@@ -544,9 +544,15 @@ void ManagedDebtObject::setRepeatRule(int rule, bool changeDays)
     ManagedPaymentSourceObject::setRepeatRule(rule, changeDays);
     if (rule != RepeatRule::Never)
         return;
-    if (ManagedLineItem *first = firstEnvelope())
-        if (ManagedRateObject *minimum = first->firstMinimumFee())
-            minimum->setMonthlyFee(balance());
+    ManagedLineItem *first = firstEnvelope();
+    ManagedRateObject *minimum = first ? first->firstMinimumFee() : nullptr;
+    if (!minimum)
+        return;
+    minimum->setMonthlyFee(balance());
+    // Taking the lesser of the percentage and the fee (or an unknown combination) would ask for
+    // less than the balance; the greater always asks for at least the fee.
+    if (minimum->composition() != 0 && minimum->composition() != 2)
+        minimum->setComposition(2);
 }
 
 void ManagedDebtObject::setNextDate(const QDate &date)

@@ -151,8 +151,14 @@ TEST(DebtSettings, RepeatRuleNextDateAndRevolvingUpkeep)
     ManagedLineItem *bill = book.lineItem(debt, "Bill", d("850"));
     ManagedRateObject *rate = book.rate(bill, d("5"));
     ManagedRateObject *minimum = book.minimum(bill, d("25"));
+    minimum->setApr(d("2"));
+    minimum->setComposition(1); // the lesser of 2 % and the fee would never clear the debt
     debt->setRepeatRule(RepeatRule::Never);
     EXPECT_EQ(minimum->monthlyFee(), d("850"));
+    EXPECT_EQ(minimum->interestAndFeeForAmount(d("850"), DebtBook::NextDue), d("850"));
+    QVariant fee = QVariant::fromValue(d("850"));
+    EXPECT_TRUE(minimum->validateValue(fee, "monthlyFee", nullptr));
+    minimum->setApr(Decimal());
 
     debt->setNextDate(QDate(2026, 5, 20)); // a simple debt's periods follow
     EXPECT_EQ(rate->startDate(), QDate(2026, 5, 20));
