@@ -330,7 +330,8 @@ Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date, const LineItemAmo
             composed += amount;
         break;
     case Lesser:
-        composed = largestAmount();
+        // With no line item to ask, nothing is the least (not the largest amount there is).
+        composed = minimums.isEmpty() ? Decimal() : largestAmount();
         for (const Decimal &amount : minimums)
             composed = std::min(composed, amount);
         break;
