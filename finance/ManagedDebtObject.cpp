@@ -330,7 +330,8 @@ Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date, const LineItemAmo
             composed += amount;
         break;
     case Lesser:
-        composed = largestAmount();
+        // With no line item to ask, nothing is the least (not the largest amount there is).
+        composed = minimums.isEmpty() ? Decimal() : largestAmount();
         for (const Decimal &amount : minimums)
             composed = std::min(composed, amount);
         break;
@@ -544,9 +545,15 @@ void ManagedDebtObject::setRepeatRule(int rule, bool changeDays)
     ManagedPaymentSourceObject::setRepeatRule(rule, changeDays);
     if (rule != RepeatRule::Never)
         return;
-    if (ManagedLineItem *first = firstEnvelope())
-        if (ManagedRateObject *minimum = first->firstMinimumFee())
-            minimum->setMonthlyFee(balance());
+    ManagedLineItem *first = firstEnvelope();
+    ManagedRateObject *minimum = first ? first->firstMinimumFee() : nullptr;
+    if (!minimum)
+        return;
+    minimum->setMonthlyFee(balance());
+    // Taking the lesser of the percentage and the fee (or an unknown combination) would ask for
+    // less than the balance; the greater always asks for at least the fee.
+    if (minimum->composition() != 0 && minimum->composition() != 2)
+        minimum->setComposition(2);
 }
 
 void ManagedDebtObject::setNextDate(const QDate &date)
@@ -684,6 +691,22 @@ QVariant ManagedDebtObject::value(const QString &key) const
         return money(dolpScore());
     if (key == QLatin1String("isComplex"))
         return isComplex();
+    if (key == LineItemsKey) {
+        QVariantList items;
+        for (ManagedLineItem *item : sortedEnvelopes())
+            items.append(QVariant::fromValue(static_cast<ManagedObject *>(item)));
+        return items;
+    }
+    if (key == QLatin1String("percentageOfTotalAsImageData"))
+        return percentageOfTotalAsImageData();
+    if (key == QLatin1String("percentageOfTotalIncomeAsImageData"))
+        return percentageOfTotalIncomeAsImageData();
+    if (key == QLatin1String("percentageOfCashOutputAsImageData"))
+        return percentageOfCashOutputAsImageData();
+    if (key == QLatin1String("percentageOfAvailableCredit"))
+        return percentageOfAvailableCredit();
+    if (key == QLatin1String("percentageOfTotalCredit"))
+        return percentageOfTotalCredit();
     if (key == QLatin1String("freeRate"))
         return freeRate() ? money(*freeRate()) : QVariant();
     if (key == QLatin1String("freeMonthlyFee"))
@@ -783,8 +806,8 @@ QString ManagedDebtObject::tooltip() const
         return QStringLiteral("This debt is over its credit limit of %1")
             .arg(money(creditLimit().value_or(Decimal())));
     if (dueBeforeNextIncome())
-        return balance().isPositive() ? QStringLiteral("This debt will be due before you receive more income")
-                                      : QStringLiteral("This debt is not active");
+        return isActive() ? QStringLiteral("This debt will be due before you receive more income")
+                          : QStringLiteral("This debt is not active");
     return ManagedPaymentSourceObject::tooltip();
 }
 

@@ -93,6 +93,9 @@ TEST(DebtMinimum, PaidOffOrEmptyDebtsAskNothingAndCarryNoEscrow)
     EXPECT_FALSE(empty->isComplex());
     EXPECT_EQ(empty->firstEnvelope(), nullptr);
     EXPECT_EQ(empty->dolpScore(), Decimal());
+    empty->setMinimumComposition(1);
+    empty->setAnnualFee(d("12"));
+    EXPECT_EQ(empty->minimumFeeOnDate(DebtBook::NextDue, {}), d("1"));
 }
 
 TEST(DebtMinimum, AnnualFeeShareNeedsOccurrences)

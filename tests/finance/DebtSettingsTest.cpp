@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -150,8 +151,14 @@ TEST(DebtSettings, RepeatRuleNextDateAndRevolvingUpkeep)
     ManagedLineItem *bill = book.lineItem(debt, "Bill", d("850"));
     ManagedRateObject *rate = book.rate(bill, d("5"));
     ManagedRateObject *minimum = book.minimum(bill, d("25"));
+    minimum->setApr(d("2"));
+    minimum->setComposition(1); // the lesser of 2 % and the fee would never clear the debt
     debt->setRepeatRule(RepeatRule::Never);
     EXPECT_EQ(minimum->monthlyFee(), d("850"));
+    EXPECT_EQ(minimum->interestAndFeeForAmount(d("850"), DebtBook::NextDue), d("850"));
+    QVariant fee = QVariant::fromValue(d("850"));
+    EXPECT_TRUE(minimum->validateValue(fee, "monthlyFee", nullptr));
+    minimum->setApr(Decimal());
 
     debt->setNextDate(QDate(2026, 5, 20)); // a simple debt's periods follow
     EXPECT_EQ(rate->startDate(), QDate(2026, 5, 20));
@@ -317,6 +324,99 @@ TEST(DebtDisplay, SharesOfIncomeAndCashOutput)
     EXPECT_EQ(loan->percentageOfTotalIncomeToolTip(), "10.00% of income");
     EXPECT_FALSE(loan->percentageOfTotalIncomeAsImageData().isEmpty());
     EXPECT_FALSE(loan->percentageOfCashOutputAsImageData().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Opening settles what the file left stale once the whole document has loaded.
+TEST(DebtLoading, PaidOffDebtsMovePastTodayAndArchivedLineItemsWithMoneyComeBack)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("old.cvl3");
+    {
+        DebtBook book(DebtBook::Ledger);
+        ManagedDebtObject *paid = book.debt("Paid");
+        book.lineItem(paid, "Principal");
+        paid->setNextDate(QDate(2026, 1, 20)); // monthly, long past by the 15th of March
+        ManagedDebtObject *card = book.debt("Card");
+        book.lineItem(card, "Purchases");
+        ManagedLineItem *cash = book.lineItem(card, "Cash");
+        auto *charge = book.home.insert<ManagedTransactionObject>(DataModel::Transaction, "Advance");
+        charge->setType(4);
+        charge->setAmount(d("60"));
+        cash->addTransactionsObject(charge);
+        cash->setPrimitiveValue(true, "archived"); // as an older program could leave it
+        Error error;
+        ASSERT_TRUE(book.home.context->saveAs(path, &error)) << error.localizedDescription().toStdString();
+    }
+    Clock::setToday(Household::Today);
+    ScopedRegistry registry;
+    Error error;
+    auto reopened = ObjectContext::openDocument(FinanceModel::model(), path, &error);
+    ASSERT_NE(reopened, nullptr);
+    FakeDocumentServices document(reopened.get());
+    registry.registry.registerDocument(*reopened, &document);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+
+    ManagedDebtObject *paid = nullptr;
+    ManagedLineItem *cash = nullptr;
+    for (ManagedObject *object : reopened->fetch(DataModel::Debt))
+        if (object->value("name").toString() == "Paid")
+            paid = dynamic_cast<ManagedDebtObject *>(object);
+    for (ManagedObject *object : reopened->fetch(DataModel::LineItem))
+        if (object->value("name").toString() == "Cash")
+            cash = dynamic_cast<ManagedLineItem *>(object);
+    ASSERT_TRUE(paid && cash);
+    EXPECT_EQ(paid->nextDate(), QDate(2026, 3, 20));
+    EXPECT_FALSE(cash->archived());
+    EXPECT_EQ(cash->balance(), d("60"));
+    Clock::resetToday();
+}
+
+} // namespace
+
+namespace {
+
+// Observers re-read every key a debt or line item announces; none may be unknown.
+TEST(DebtDisplay, EveryAnnouncedKeyCanBeRead)
+{
+    DebtBook book(DebtBook::Ledger);
+    ManagedDebtObject *card = book.debt("Card");
+    ManagedLineItem *purchases = book.lineItem(card, "Purchases");
+    book.rate(purchases, d("12"));
+    book.minimum(purchases, d("25"));
+    card->setIsRevolving(true);
+    card->setCreditLimit(d("1000"));
+    for (const char *key : {"balance",
+                            "minimumFee",
+                            "interestAndFee",
+                            "availableCredit",
+                            "dolpScore",
+                            "isComplex",
+                            "freeRate",
+                            "freeMonthlyFee",
+                            "lineItems",
+                            "envelopes",
+                            "percentageOfTotalAsImageData",
+                            "percentageOfTotalIncomeAsImageData",
+                            "percentageOfCashOutputAsImageData",
+                            "percentageOfAvailableCredit",
+                            "percentageOfTotalCredit",
+                            "percentageOfTotalToolTip",
+                            "percentageOfTotalIncomeToolTip",
+                            "percentageOfCashOutputToolTip",
+                            "percentageOfAvailableCreditToolTip",
+                            "percentageOfTotalCreditToolTip"})
+        EXPECT_NO_THROW(card->value(QString::fromLatin1(key))) << key;
+    for (const char *key : {"balance", "adjustingBalance", "minimumFee", "interestOnNextDate", "maximum",
+                            "isComplex", "canSetBalance", "canRemove", "combinedName", "extendedName",
+                            "longName", "rates", "minimumFees", "order", "archived"})
+        EXPECT_NO_THROW(purchases->value(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(card->value("minimumFee").value<Decimal>(), Decimal()); // nothing owed yet
+    EXPECT_EQ(purchases->value("maximum").value<Decimal>(), d("1000"));
 }
 
 } // namespace

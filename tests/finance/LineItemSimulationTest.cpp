@@ -48,6 +48,15 @@ TEST(LineItemInterest, ChargesInsideTheirGracePeriodBearNoInterestUntilItEnds)
     EXPECT_TRUE(card.purchases->myCharges().isEmpty());
 }
 
+TEST(LineItemInterest, EachDayTakesTheRateInForce)
+{
+    Card card;
+    card.book.rate(card.purchases, d("24"), {}, 0, June);         // 2 % a month from June on
+    EXPECT_EQ(card.purchases->interestOnDate(March), d("10.00")); // before the first start
+    EXPECT_EQ(card.purchases->interestOnDate(May), d("10.00"));
+    EXPECT_EQ(card.purchases->interestOnDate(June), d("20.00"));
+}
+
 TEST(LineItemInterest, NeverBelowZeroAndNothingWithoutABalanceOrARate)
 {
     Card card;
