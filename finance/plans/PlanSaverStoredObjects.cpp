@@ -27,11 +27,10 @@ QString refusal(const QVariantMap &keys)
 {
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
         if (!T::creationKeys().contains(it.key()) && !placementKeys().contains(it.key()))
-            return QStringLiteral("A transaction has no value named %1").arg(it.key());
+            return QStringLiteral("A new transaction takes no value named %1").arg(it.key());
     for (const PropertyKey *key : {&T::EnvelopeKey, &T::DestinationEnvelopeKey}) {
-        const QVariant given = keys.value(key->name());
-        if (given.value<ManagedObject *>() &&
-            !dynamic_cast<ManagedEnvelopeObject *>(given.value<ManagedObject *>()))
+        const ManagedObject *given = keys.value(key->name()).value<ManagedObject *>();
+        if (given && !dynamic_cast<const ManagedEnvelopeObject *>(given))
             return QStringLiteral("The %1 of a transaction must be a budget or a line item").arg(key->name());
     }
     return {};

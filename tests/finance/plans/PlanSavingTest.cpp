@@ -707,7 +707,7 @@ TEST_F(PlanSaving, KeysCreationWouldDropAreRefused)
         const char *message;
     };
     const Case cases[] = {
-        {"checkNumber", 12, "A transaction has no value named checkNumber"},
+        {"checkNumber", 12, "A new transaction takes no value named checkNumber"},
         {"envelope", QVariant::fromValue<ManagedObject *>(checking),
          "The envelope of a transaction must be a budget or a line item"},
         {"destinationEnvelope", QVariant::fromValue<ManagedObject *>(card),
