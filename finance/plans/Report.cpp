@@ -54,6 +54,15 @@ struct ShortfallKey
     bool operator==(const ShortfallKey &) const = default;
 };
 
+// An item's place in the event order, read once per sort: date, rank, then debt position.
+struct EventKey
+{
+    qint64 day;
+    int rank;
+    qsizetype position;
+    ReportItem *item;
+};
+
 } // namespace
 
 struct Report::RunState
@@ -84,7 +93,8 @@ struct Report::RunState
 
     RunningTotals totals;
     ShortfallRecovery recovery;
-    QHash<const ReportItem *, qsizetype> debtPositions;
+    std::vector<std::pair<const ReportItem *, qsizetype>> debtPositions;
+    std::vector<EventKey> sortKeys;
 
     // The shortfall the last recovery answered, and a copy of its exception for the error that
     // ends the run when the recovery turns out to change nothing.
@@ -247,6 +257,7 @@ ReportRows Report::runReport(int plan, const QVariantMap &options, const QDate &
         throw;
     }
     endOfRun(run, discard);
+    run.rows.squeeze();
     return run.rows;
 }
 
@@ -280,32 +291,50 @@ int Report::negativeAccountCount(const RunState &run) const
 
 void Report::sortItems(RunState &run)
 {
-    run.debtPositions.clear();
+    // Debt positions in the plan's order, looked up by item.
+    std::vector<std::pair<const ReportItem *, qsizetype>> &positions = run.debtPositions;
+    positions.clear();
     const QList<ReportItem *> debts = run.household->outstandingDebtsSortedBy(run.plan);
     for (qsizetype i = 0; i < debts.size(); ++i)
-        run.debtPositions.insert(debts.at(i), i);
-    const auto position = [&run](const ReportItem *item) {
-        return run.debtPositions.value(item, std::numeric_limits<qsizetype>::max());
+        positions.emplace_back(debts.at(i), i);
+    std::sort(positions.begin(), positions.end());
+    const auto positionOf = [&positions](const ReportItem *item) {
+        const auto found = std::lower_bound(positions.begin(), positions.end(),
+                                            std::pair<const ReportItem *, qsizetype>(item, 0));
+        return found != positions.end() && found->first == item ? found->second
+                                                                : std::numeric_limits<qsizetype>::max();
     };
-    const auto before = [&position](const ReportItem *a, const ReportItem *b) {
-        const QDate da = a->eventDate(), db = b->eventDate();
-        if (da != db)
-            return da < db;
-        if (a->kind() != b->kind())
-            return int(a->kind()) < int(b->kind());
-        if (a->kind() == ReportItem::Kind::Debt)
-            return position(a) < position(b);
-        return a->name() < b->name();
+
+    using Key = EventKey;
+    std::vector<Key> &keys = run.sortKeys;
+    keys.clear();
+    keys.reserve(size_t(run.items.size()));
+    for (ReportItem *item : run.items) {
+        const int rank = int(item->kind());
+        const qsizetype position = item->kind() == ReportItem::Kind::Debt ? positionOf(item) : 0;
+        keys.push_back({item->eventDate().toJulianDay(), rank, position, item});
+    }
+    const auto before = [](const Key &a, const Key &b) {
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        if (a.rank == int(ReportItem::Kind::Debt))
+            return a.position < b.position;
+        return a.item->name() < b.item->name();
     };
     // After one event only the item that moved is out of place, so insertion sort costs a pass.
-    QList<ReportItem *> &items = run.items;
-    for (qsizetype i = 1; i < items.size(); ++i) {
-        ReportItem *item = items[i];
-        qsizetype j = i;
-        for (; j > 0 && before(item, items[j - 1]); --j)
-            items[j] = items[j - 1];
-        items[j] = item;
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (!before(keys[i], keys[i - 1]))
+            continue;
+        const Key moving = keys[i];
+        size_t j = i;
+        for (; j > 0 && before(moving, keys[j - 1]); --j)
+            keys[j] = keys[j - 1];
+        keys[j] = moving;
     }
+    for (size_t i = 0; i < keys.size(); ++i)
+        run.items[qsizetype(i)] = keys[i].item;
 }
 
 Report::Ending Report::step(RunState &run)

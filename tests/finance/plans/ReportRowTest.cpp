@@ -62,7 +62,7 @@ TEST(ReportRow, TypedFieldsAnswerByKey)
     EXPECT_EQ(ReportRow::fromVariantMap(row.toVariantMap()).toVariantMap(), row.toVariantMap());
 }
 
-TEST(DebtSnapshot, SharesUnchangedBlocks)
+TEST(DebtSnapshot, KeepsOnlyWhatChangedAndReadsBack)
 {
     auto layout = std::make_shared<DebtSnapshot::Layout>();
     layout->startingTotalDebt = dec("900");
@@ -73,10 +73,21 @@ TEST(DebtSnapshot, SharesUnchangedBlocks)
     }
     const auto first = DebtSnapshot::make(layout, balances, nullptr);
     balances[17] = dec("1.5");
-    const auto second = DebtSnapshot::make(layout, balances, first.get());
+    const auto second = DebtSnapshot::make(layout, balances, first);
     EXPECT_EQ(first->balance(17), Decimal(170));
     EXPECT_EQ(second->balance(17), dec("1.5"));
     EXPECT_EQ(second->balance(3), Decimal(30));
+    // A long chain of single changes, and a change too long to pack, read back exactly.
+    auto latest = second;
+    for (int step = 0; step < 40; ++step) {
+        balances[step % 20] = Decimal(1000 + step);
+        if (step == 25)
+            balances[4] = dec("1") / dec("3");
+        latest = DebtSnapshot::make(layout, balances, latest);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(latest->balance(i), balances[i]) << step << " " << i;
+    }
+    EXPECT_EQ(first->balance(17), Decimal(170)) << "earlier snapshots stay as they were";
     EXPECT_EQ(second->name(19), "D19");
     const QVariantList table = second->toVariantList();
     ASSERT_EQ(table.size(), 21);
