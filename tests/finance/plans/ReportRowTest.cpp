@@ -94,3 +94,38 @@ TEST(DebtSnapshot, KeepsOnlyWhatChangedAndReadsBack)
     EXPECT_EQ(table[0].value<Decimal>(), dec("900"));
     EXPECT_EQ(table[18].toMap().value("balance").value<Decimal>(), dec("1.5"));
 }
+
+TEST(ReportRow, SqueezedRowsReadTheSameAndSurviveLaterChanges)
+{
+    using M = ReportRow::Money;
+    ReportRow row;
+    row.setMoney(M::AccountStartBalance, dec("120.5"));
+    row.setMoney(M::StartBalance, dec("120.5"));
+    row.setMoney(M::AccountFinalBalance, dec("100"));
+    row.setMoney(M::FinalBalance, dec("80"));
+    row.setMoney(M::InitialBalance, dec("300"));
+    row.setPercentOutstandingAsRatio();
+    row.setMoney(M::Overpayment, Decimal());
+    row.setMoney(M::TotalFunds, dec("1000"));
+    row.setMoney(M::TotalDebtsCalculator, dec("250"));
+    row.setMoney(M::NetWorth, dec("750"));
+    row.setMoney(M::TotalDebts, dec("250"));
+    const QVariantMap before = row.toVariantMap();
+    row.squeeze();
+    EXPECT_EQ(row.toVariantMap(), before);
+    EXPECT_EQ(row.money(M::PercentOutstanding), dec("80") / dec("300"));
+    EXPECT_TRUE(row.has(M::Overpayment));
+    EXPECT_FALSE(row.has(M::Interest));
+
+    // Changing a key that others repeat or are worked out from leaves those others as they were.
+    row.setMoney(M::AccountStartBalance, dec("5"));
+    row.setMoney(M::TotalFunds, dec("1"));
+    row.setMoney(M::TotalDebtsCalculator, dec("2"));
+    row.setMoney(M::FinalBalance, dec("30"));
+    EXPECT_EQ(row.money(M::StartBalance), dec("120.5"));
+    EXPECT_EQ(row.money(M::NetWorth), dec("750"));
+    EXPECT_EQ(row.money(M::TotalDebts), dec("250"));
+    EXPECT_EQ(row.money(M::PercentOutstanding), dec("80") / dec("300"));
+    row.removeMoney(M::Overpayment);
+    EXPECT_FALSE(row.has(M::Overpayment));
+}
