@@ -80,7 +80,9 @@ QDate endDateFor(const Shape &shape)
 
 size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    // Large blocks (a long run's row list) are mapped, not taken from the arena.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 double peakMegabytes()

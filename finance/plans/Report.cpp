@@ -95,6 +95,8 @@ struct Report::RunState
     ShortfallRecovery recovery;
     std::vector<std::pair<const ReportItem *, qsizetype>> debtPositions;
     std::vector<EventKey> sortKeys;
+    bool debtOrderStale = true;
+    bool fullSortNeeded = false;
 
     // The shortfall the last recovery answered, and a copy of its exception for the error that
     // ends the run when the recovery turns out to change nothing.
@@ -272,7 +274,7 @@ void Report::setUp(RunState &run)
             run.firstPass.insert(item);
     }
     // Sorted after initialising: an item may move its first date then.
-    sortItems(run);
+    sortItems(run, nullptr);
     for (ReportAccount *account : run.household->accounts())
         (account->isReceiving() ? run.receiving : run.nonReceiving).append(account);
     run.negativeCount = negativeAccountCount(run);
@@ -289,32 +291,54 @@ int Report::negativeAccountCount(const RunState &run) const
     return count;
 }
 
-void Report::sortItems(RunState &run)
+void Report::refreshDebtPositions(RunState &run)
 {
-    // Debt positions in the plan's order, looked up by item.
     std::vector<std::pair<const ReportItem *, qsizetype>> &positions = run.debtPositions;
     positions.clear();
     const QList<ReportItem *> debts = run.household->outstandingDebtsSortedBy(run.plan);
     for (qsizetype i = 0; i < debts.size(); ++i)
         positions.emplace_back(debts.at(i), i);
     std::sort(positions.begin(), positions.end());
-    const auto positionOf = [&positions](const ReportItem *item) {
-        const auto found = std::lower_bound(positions.begin(), positions.end(),
-                                            std::pair<const ReportItem *, qsizetype>(item, 0));
-        return found != positions.end() && found->first == item ? found->second
-                                                                : std::numeric_limits<qsizetype>::max();
-    };
+    run.debtOrderStale = false;
+}
 
-    using Key = EventKey;
-    std::vector<Key> &keys = run.sortKeys;
-    keys.clear();
-    keys.reserve(size_t(run.items.size()));
-    for (ReportItem *item : run.items) {
+qsizetype Report::debtPosition(const RunState &run, const ReportItem *item)
+{
+    const auto &positions = run.debtPositions;
+    const auto found = std::lower_bound(positions.begin(), positions.end(),
+                                        std::pair<const ReportItem *, qsizetype>(item, 0));
+    // A debt that is not outstanding comes after every one that is.
+    return found != positions.end() && found->first == item ? found->second
+                                                            : std::numeric_limits<qsizetype>::max();
+}
+
+void Report::sortItems(RunState &run, ReportItem *moved)
+{
+    const bool positionsChanged = run.debtOrderStale;
+    if (run.debtOrderStale)
+        refreshDebtPositions(run);
+    std::vector<EventKey> &keys = run.sortKeys;
+    const auto keyOf = [&run](ReportItem *item) {
         const int rank = int(item->kind());
-        const qsizetype position = item->kind() == ReportItem::Kind::Debt ? positionOf(item) : 0;
-        keys.push_back({item->eventDate().toJulianDay(), rank, position, item});
+        const qsizetype position = rank == int(ReportItem::Kind::Debt) ? debtPosition(run, item) : 0;
+        return EventKey{item->eventDate().toJulianDay(), rank, position, item};
+    };
+    // Only the item that had its event moved, unless everything may have (set-up, rollback); the
+    // plan order of the debts is read again only when a debt's balance or date may have changed.
+    if (!moved || keys.size() != size_t(run.items.size())) {
+        keys.clear();
+        keys.reserve(size_t(run.items.size()));
+        for (ReportItem *item : run.items)
+            keys.push_back(keyOf(item));
+    } else {
+        for (EventKey &key : keys) {
+            if (key.item == moved)
+                key = keyOf(moved);
+            else if (positionsChanged && key.rank == int(ReportItem::Kind::Debt))
+                key.position = debtPosition(run, key.item);
+        }
     }
-    const auto before = [](const Key &a, const Key &b) {
+    const auto before = [](const EventKey &a, const EventKey &b) {
         if (a.day != b.day)
             return a.day < b.day;
         if (a.rank != b.rank)
@@ -323,11 +347,11 @@ void Report::sortItems(RunState &run)
             return a.position < b.position;
         return a.item->name() < b.item->name();
     };
-    // After one event only the item that moved is out of place, so insertion sort costs a pass.
+    // Nearly sorted after one event, so insertion sort costs about one pass.
     for (size_t i = 1; i < keys.size(); ++i) {
         if (!before(keys[i], keys[i - 1]))
             continue;
-        const Key moving = keys[i];
+        const EventKey moving = keys[i];
         size_t j = i;
         for (; j > 0 && before(moving, keys[j - 1]); --j)
             keys[j] = keys[j - 1];
@@ -411,6 +435,8 @@ Report::Ending Report::completeRows(RunState &run, ReportItem *item, QList<Repor
             return outOfMoneyError(run, run.pendingItem,
                                    decimalIn(failure.userInfo(), QStringLiteral("amount")), &failure);
         }
+        if (row.flag(Flag::IsDebt) || row.flag(Flag::PaidFromDebt) || row.has(Money::TotalDebtsDelta))
+            run.debtOrderStale = true;
         run.totals.complete(row, run.rows.isEmpty() ? nullptr : &run.rows.last());
         const auto totalDebts = row.money(Money::TotalDebts);
         if (totalDebts && totalDebts->isZero() && row.has(Money::TotalInterestToDate) && !windDownAtStart)
@@ -428,7 +454,10 @@ Report::Ending Report::completeRows(RunState &run, ReportItem *item, QList<Repor
 
 void Report::afterEvent(RunState &run, ReportItem *item)
 {
-    sortItems(run);
+    if (item->kind() == ReportItem::Kind::Debt)
+        run.debtOrderStale = true;
+    sortItems(run, run.fullSortNeeded ? nullptr : item);
+    run.fullSortNeeded = false;
     run.negativeCount = negativeAccountCount(run);
     if (run.windingDown) {
         run.windDown.remove(item);
@@ -551,6 +580,8 @@ void Report::fail(RunState &run, int code, const QString &title, const QString &
 
 void Report::rollbackTo(RunState &run, const QDate &date)
 {
+    run.fullSortNeeded = true;
+    run.debtOrderStale = true;
     for (ReportItem *item : run.items)
         item->rollbackToBeforeDate(date);
     ReportRows kept;

@@ -92,7 +92,9 @@ private:
     void endOfRun(RunState &run, bool discard);
     void afterEvent(RunState &run, ReportItem *item);
     void rollbackTo(RunState &run, const QDate &date);
-    void sortItems(RunState &run);
+    void sortItems(RunState &run, ReportItem *moved);
+    static void refreshDebtPositions(RunState &run);
+    static qsizetype debtPosition(const RunState &run, const ReportItem *item);
     int negativeAccountCount(const RunState &run) const;
     void fail(RunState &run, int code, const QString &title, const QString &sheetText,
               const QString &errorText);
