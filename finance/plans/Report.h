@@ -35,7 +35,6 @@ public:
     static constexpr int OutOfMoneyCode = 96;
     static constexpr int NeedMoreTimeCode = 38;
     static constexpr int OtherErrorCode = 29;
-    static constexpr int EventsPerBatch = 500;
 
     Report() = default;
     Report(const Report &) = delete;
