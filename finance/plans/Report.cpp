@@ -59,7 +59,7 @@ struct EventKey
 {
     qint64 day;
     int rank;
-    qsizetype position;
+    qsizetype position; // a debt's place in the plan's order, another item's place by name
     ReportItem *item;
 };
 
@@ -95,6 +95,7 @@ struct Report::RunState
     ShortfallRecovery recovery;
     std::vector<std::pair<const ReportItem *, qsizetype>> debtPositions;
     std::vector<EventKey> sortKeys;
+    std::vector<std::pair<const ReportItem *, qsizetype>> namePositions;
     bool debtOrderStale = true;
     bool fullSortNeeded = false;
 
@@ -274,6 +275,7 @@ void Report::setUp(RunState &run)
             run.firstPass.insert(item);
     }
     // Sorted after initialising: an item may move its first date then.
+    orderNames(run);
     sortItems(run, nullptr);
     for (ReportAccount *account : run.household->accounts())
         (account->isReceiving() ? run.receiving : run.nonReceiving).append(account);
@@ -302,6 +304,29 @@ void Report::refreshDebtPositions(RunState &run)
     run.debtOrderStale = false;
 }
 
+void Report::orderNames(RunState &run)
+{
+    // Names do not change during a run, so their order is taken once.
+    QList<ReportItem *> byName = run.items;
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const ReportItem *a, const ReportItem *b) { return a->name() < b->name(); });
+    run.namePositions.clear();
+    for (qsizetype i = 0; i < byName.size(); ++i) {
+        // Equal names share a place, as the comparison would find them equal.
+        const bool sameAsBefore = i > 0 && byName.at(i)->name() == byName.at(i - 1)->name();
+        run.namePositions.emplace_back(byName.at(i), sameAsBefore ? run.namePositions.back().second : i);
+    }
+    std::sort(run.namePositions.begin(), run.namePositions.end());
+}
+
+qsizetype Report::namePosition(const RunState &run, const ReportItem *item)
+{
+    const auto &positions = run.namePositions;
+    const auto found = std::lower_bound(positions.begin(), positions.end(),
+                                        std::pair<const ReportItem *, qsizetype>(item, 0));
+    return found != positions.end() && found->first == item ? found->second : 0;
+}
+
 qsizetype Report::debtPosition(const RunState &run, const ReportItem *item)
 {
     const auto &positions = run.debtPositions;
@@ -320,7 +345,8 @@ void Report::sortItems(RunState &run, ReportItem *moved)
     std::vector<EventKey> &keys = run.sortKeys;
     const auto keyOf = [&run](ReportItem *item) {
         const int rank = int(item->kind());
-        const qsizetype position = rank == int(ReportItem::Kind::Debt) ? debtPosition(run, item) : 0;
+        const qsizetype position =
+            rank == int(ReportItem::Kind::Debt) ? debtPosition(run, item) : namePosition(run, item);
         return EventKey{item->eventDate().toJulianDay(), rank, position, item};
     };
     // Only the item that had its event moved, unless everything may have (set-up, rollback); the
@@ -343,9 +369,7 @@ void Report::sortItems(RunState &run, ReportItem *moved)
             return a.day < b.day;
         if (a.rank != b.rank)
             return a.rank < b.rank;
-        if (a.rank == int(ReportItem::Kind::Debt))
-            return a.position < b.position;
-        return a.item->name() < b.item->name();
+        return a.position < b.position;
     };
     // Nearly sorted after one event, so insertion sort costs about one pass.
     for (size_t i = 1; i < keys.size(); ++i) {

@@ -94,6 +94,8 @@ private:
     void sortItems(RunState &run, ReportItem *moved);
     static void refreshDebtPositions(RunState &run);
     static qsizetype debtPosition(const RunState &run, const ReportItem *item);
+    static void orderNames(RunState &run);
+    static qsizetype namePosition(const RunState &run, const ReportItem *item);
     int negativeAccountCount(const RunState &run) const;
     void fail(RunState &run, int code, const QString &title, const QString &sheetText,
               const QString &errorText);
