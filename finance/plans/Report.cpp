@@ -351,6 +351,26 @@ void Report::sortItems(RunState &run, ReportItem *moved)
     };
     // Only the item that had its event moved, unless everything may have (set-up, rollback); the
     // plan order of the debts is read again only when a debt's balance or date may have changed.
+    const auto before = [](const EventKey &a, const EventKey &b) {
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.position < b.position;
+    };
+    // The usual case: the first item had its event and nothing else moved. Find its new place
+    // among the others, which are still in order.
+    if (moved && !positionsChanged && !keys.empty() && keys.front().item == moved &&
+        keys.size() == size_t(run.items.size())) {
+        const EventKey key = keyOf(moved);
+        const auto place = std::upper_bound(keys.begin() + 1, keys.end(), key, before);
+        const auto offset = place - keys.begin();
+        std::move(keys.begin() + 1, place, keys.begin());
+        *(place - 1) = key;
+        std::move(run.items.begin() + 1, run.items.begin() + offset, run.items.begin());
+        run.items[offset - 1] = moved;
+        return;
+    }
     if (!moved || keys.size() != size_t(run.items.size())) {
         keys.clear();
         keys.reserve(size_t(run.items.size()));
@@ -364,13 +384,6 @@ void Report::sortItems(RunState &run, ReportItem *moved)
                 key.position = debtPosition(run, key.item);
         }
     }
-    const auto before = [](const EventKey &a, const EventKey &b) {
-        if (a.day != b.day)
-            return a.day < b.day;
-        if (a.rank != b.rank)
-            return a.rank < b.rank;
-        return a.position < b.position;
-    };
     // Nearly sorted after one event, so insertion sort costs about one pass.
     for (size_t i = 1; i < keys.size(); ++i) {
         if (!before(keys[i], keys[i - 1]))
