@@ -1,14 +1,31 @@
+#include "document/CorvalenDelegate.h"
+#include "document/EasterEggController.h"
+#include "panes/PaneRegistration.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Corvalen");
-    QApplication::setOrganizationName("Corvalen");
-    QMainWindow window;
-    window.setWindowTitle("Corvalen");
-    window.resize(900, 600);
-    window.show();
+    QApplication::setApplicationName(QStringLiteral("Corvalen"));
+    QApplication::setOrganizationName(QStringLiteral("Corvalen"));
+    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    registerPanes();
+    EasterEggController::install();
+
+    // The only thing read from the command line: documents to open.
+    QStringList files;
+    for (const QString &argument : QApplication::arguments().mid(1))
+        if (!argument.startsWith(u'-') && QFileInfo(argument).isFile())
+            files.append(argument);
+
+    CorvalenDelegate delegate;
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate,
+                     [&delegate](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive)
+                             delegate.applicationDidBecomeActive();
+                     });
+    delegate.applicationDidFinishLaunching(files);
     return app.exec();
 }

@@ -69,3 +69,39 @@ void ManagedDebtObject::setUpFetched()
         setPrimitive(GracePeriodsKey, QVariant::fromValue(qint64(0)));
     setPrimitive(AmountToEndOfMonthKey, QVariant::fromValue(Decimal()));
 }
+
+QList<ManagedLineItem *> ManagedDebtObject::sortedLineItems() const
+{
+    QList<ManagedLineItem *> items = toManyOf<ManagedLineItem>(EnvelopesKey);
+    items.removeIf([](const ManagedLineItem *item) { return item->isDeleted(); });
+    std::stable_sort(items.begin(), items.end(), [](const ManagedLineItem *a, const ManagedLineItem *b) {
+        return a->order() < b->order();
+    });
+    return items;
+}
+
+ManagedLineItem *ManagedDebtObject::firstNonZeroEnvelope() const
+{
+    ManagedLineItem *first = nullptr;
+    for (ManagedLineItem *item : sortedLineItems()) {
+        if (item->isArchivedObject())
+            continue;
+        if (!first)
+            first = item;
+        if (!item->balance().isZero())
+            return item;
+    }
+    return first;
+}
+
+ManagedEnvelopeObject *ManagedDebtObject::primaryEnvelope() const
+{
+    if (ManagedLineItem *purchase = toOneOf<ManagedLineItem>(PurchaseEnvelopeKey))
+        return purchase;
+    return firstNonZeroEnvelope();
+}
+
+ManagedEnvelopeObject *ManagedDebtObject::paymentEnvelope() const
+{
+    return firstNonZeroEnvelope();
+}

@@ -73,4 +73,15 @@ public:
 
 protected:
     void setUpFetched() override;
+
+public:
+    // What the payment-source base needs of a debt; the rest of its money rules come with the
+    // debts themselves.
+    bool isBankAccount() const override { return false; }
+    // Line items in line-item order, archived ones too.
+    QList<ManagedLineItem *> sortedLineItems() const;
+    // The first unarchived line item whose balance is not zero, else the first unarchived one.
+    ManagedLineItem *firstNonZeroEnvelope() const;
+    ManagedEnvelopeObject *primaryEnvelope() const override;
+    ManagedEnvelopeObject *paymentEnvelope() const override;
 };

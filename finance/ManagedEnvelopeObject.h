@@ -1,11 +1,24 @@
 #pragma once
 
+#include "finance/BalanceCache.h"
 #include "foundation/ManagedCorvalenObject.h"
 
+#include <QDate>
+#include <memory>
+#include <optional>
+
+class EnvelopeProxy;
 class ManagedPaymentSourceObject;
+class ManagedTransactionObject;
+class Predicate;
 
 // Money inside a payment source: a budget in a bank account, a line item in a debt. Ledger
-// transactions are recorded in envelopes.
+// transactions are recorded in envelopes; each envelope keeps the balance summary of its applied
+// transactions per ledger filter and tells its payment source, its proxy and the document when
+// that changes.
+//
+// Balance modes: in the document's context `balance` is the ledger-computed `auditedBalance`;
+// in a report context it is a plain value the simulation moves.
 class ManagedEnvelopeObject : public ManagedCorvalenObject
 {
 public:
@@ -13,6 +26,18 @@ public:
     static inline const PropertyKey RecipientTransactionsKey{"recipientTransactions"};
     static inline const PropertyKey TransactionLineItemsKey{"transactionLineItems"};
     static inline const QString PaymentSourceKey = QStringLiteral("paymentSource");
+    static inline const QString AuditedBalanceKey = QStringLiteral("auditedBalance");
+    static inline const QString AdjustingBalanceKey = QStringLiteral("adjustingBalance");
+    static inline const QString CachedBalanceInfoKey = QStringLiteral("cachedBalanceInfo");
+    static inline const QString AssociatedTransactionsKey = QStringLiteral("associatedTransactions");
+    static inline const QString CanRemoveKey = QStringLiteral("canRemove");
+    static inline const QString CombinedNameKey = QStringLiteral("combinedName");
+    static inline const QString ManualAdjustmentName = QStringLiteral("Manual Adjustment");
+    static inline const QString SetBalanceOutsideReportReason =
+        QStringLiteral("Cannot setBalance outside of a ReportObjectContext.");
+
+    ManagedEnvelopeObject();
+    ~ManagedEnvelopeObject() override;
 
     QList<ManagedObject *> transactions() const;
     QList<ManagedObject *> recipientTransactions() const;
@@ -20,9 +45,132 @@ public:
 
     // A budget's account, a line item's debt.
     virtual ManagedPaymentSourceObject *paymentSource() const { return nullptr; }
+    void setPaymentSource(ManagedPaymentSourceObject *source);
+    // The relationship that holds the payment source: "account" or "debt".
+    virtual QString paymentSourceKey() const;
+
+    void awakeFromInsert() override;
+    void awakeFromFetch() override;
+
+    // Null in a report context; made on first request and kept for the envelope's life.
+    EnvelopeProxy *moneyProxy();
+
+    // ---- balances ----
+    Decimal balance();
+    void setBalance(const Decimal &balance);
+    // The unfiltered summary's balance; nullopt when no summary can be made.
+    std::optional<Decimal> auditedBalance();
+    Decimal adjustingBalance() { return balance(); }
+    // The summary over every transaction, planned ones too when asked; never cached.
+    SharedBalanceSummary auditedBalanceForTransactionsWithPaymentPlan(bool withPaymentPlan);
+    void recalculateAuditedBalance();
+    SharedBalanceSummary updateUnfilteredReconciliationCache();
+    SharedBalanceSummary updateFilteredReconciliationCache();
+    const BalanceCache &updateReconciliationCache();
+    static QString hashKeyForPredicate(const Predicate *filter)
+    {
+        return BalanceCache::hashKeyForPredicate(filter);
+    }
+    SharedBalanceSummary filteredCachedBalanceInfo();
+    SharedBalanceSummary unfilteredCachedBalanceInfo();
+    // Recomputes one entry (no filter when null). Null when the envelope is already recomputing
+    // or its subclass cannot make a summary yet.
+    SharedBalanceSummary updateReconciliationCacheWithFilter(const Predicate *filter, bool bubbleUp = true);
+    // The summary over these transactions; each kind of envelope counts them its own way.
+    virtual SharedBalanceSummary
+    auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions);
+
+    // ---- adjustments ----
+    void setBalanceFromProxy(const std::optional<Decimal> &balance);
+    void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date, const QString &name);
+    virtual void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date,
+                                     const QString &name, int cleared);
+    virtual bool canSetBalance() const;
+
+    // ---- questions the ledger asks ----
+    bool isPrimary() const;
+    bool canDeltaFunds(const Decimal &change, Error *error);
+    virtual bool canDeltaFunds(const Decimal &change, Error *error, std::optional<Decimal> *correction);
+    virtual bool applyTransaction(ManagedTransactionObject *transaction);
+    virtual bool canAdd() const { return true; }
+    virtual bool canRemove() const;
+    virtual bool ofBankAccount() const { return false; }
+    virtual bool canHaveTransactions() const { return true; }
+    virtual bool validTransactionType(int type) const;
+    virtual int defaultTransactionType() const;
+    virtual bool shouldAllowDeposit() const { return true; }
+    virtual bool shouldAllowWithdrawal() const { return true; }
+    virtual bool canSetMaximum() const { return true; }
+    virtual std::optional<Decimal> maximum() const { return std::nullopt; }
+    virtual void setMaximum(const std::optional<Decimal> &maximum) {}
+    virtual int capType() const { return 0; }
+    virtual void setCapType(int capType) {}
+
+    // ---- names and records ----
+    virtual QString combinedName() const;
+    virtual QString longName() const;
+    QString fullName() const;
+    virtual QString targetName() const { return combinedName(); }
+    QString qifString() const override;
+    // One element, by combined name; built once per thread.
+    static const QList<SortDescriptor> &combinedNameSortDescriptor();
 
     // Counted among the owner's envelopes, not the whole document's.
     int suggestOrder() const override;
 
+    // ---- the transactions that count ----
+    // Own and received transactions that are not planned, each once. Derived from the
+    // relationships on every call, so it can never drift from them.
+    virtual QList<ManagedTransactionObject *> associatedTransactions() const;
+    QList<ManagedTransactionObject *> allAssociatedTransactions() const;
+    void addToAssociatedTransactions(ManagedTransactionObject *transaction);
+    void removeFromAssociatedTransactions(ManagedTransactionObject *transaction);
+    void addTransactionsObject(ManagedTransactionObject *transaction);
+    void removeTransactionsObject(ManagedTransactionObject *transaction);
+    void addRecipientTransactionsObject(ManagedTransactionObject *transaction);
+    void removeRecipientTransactionsObject(ManagedTransactionObject *transaction);
+    void addTransactionLineItemsObject(ManagedObject *item);
+    void removeTransactionLineItemsObject(ManagedObject *item);
+
+    // Carries this envelope's transactions over to the primary envelope before it is deleted.
+    bool cleanupBeforeDelete();
+
+    // ---- transient state ----
+    bool canRecalculateBalance() const { return m_canRecalculateBalance; }
+    void setCanRecalculateBalance(bool can) { m_canRecalculateBalance = can; }
+    bool isRecalculatingBalance() const { return m_isRecalculatingBalance; }
+    const BalanceCache &cachedBalanceInfo() const { return m_cache; }
+    Decimal rocBalance() const { return m_rocBalance; }
+
+    // Registers, in the open undo group, a recomputation of the balance that runs after the
+    // group's other actions are undone or redone: the store's own undo of a relationship change
+    // does not know about derived balances.
+    void registerBalanceRefreshForUndo();
+
+    // In a report context: a scratch copy the simulation runs in.
+    bool inReportMode() const;
+
     QVariant value(const QString &key) const override;
+    void setValue(const QVariant &value, const QString &key) override;
+    // Observers of the transaction set and of the cache only need the notice, not a copy.
+    QVariant observedValueForKeyPath(const QString &keyPath) const override;
+
+protected:
+    // The transactions sorted into the ledger order; shared by the subclasses' summaries.
+    static QList<ManagedTransactionObject *>
+    inLedgerOrder(const QList<ManagedTransactionObject *> &transactions);
+    // The transactions a summary for the filter is made of.
+    QList<ManagedTransactionObject *> transactionsForFilter(const Predicate *filter) const;
+    void announceAssociatedTransactions();
+    void setRocBalance(const Decimal &balance) { m_rocBalance = balance; }
+
+private:
+    void registerRefreshAction();
+    ManagedEnvelopeObject *mutableSelf() const { return const_cast<ManagedEnvelopeObject *>(this); }
+
+    BalanceCache m_cache;
+    Decimal m_rocBalance;
+    std::unique_ptr<EnvelopeProxy> m_proxy;
+    bool m_canRecalculateBalance = false;
+    bool m_isRecalculatingBalance = false;
 };

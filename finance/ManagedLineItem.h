@@ -34,6 +34,19 @@ public:
     QList<ManagedRateObject *> minimumFees() const;
 
     ManagedPaymentSourceObject *paymentSource() const override;
+    QString paymentSourceKey() const override { return DebtKey.name(); }
+
+    // What the envelope base needs of a line item; its interest, splits and payments come with
+    // the debts.
+    SharedBalanceSummary
+    auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions) override;
+    bool validTransactionType(int type) const override;
+    int defaultTransactionType() const override;
+    bool canRemove() const override;
+    // The debt's name for its only line item, else "debt/line item".
+    QString extendedName() const;
+    QString combinedName() const override { return extendedName(); }
+    QString longName() const override { return extendedName(); }
     QString defaultName() const override;
     // Order and name, then one interest period and one minimum-payment period.
     void setDefaultOrder() override;

@@ -1,6 +1,35 @@
 #include "finance/ManagedPaymentSourceObject.h"
 
+#include "finance/ManagedEnvelopeObject.h"
 #include "finance/ManagedExpenseObject.h"
+#include "finance/ManagedTransactionObject.h"
+#include "finance/PaymentSourceProxy.h"
+#include "foundation/DocumentServices.h"
+#include "platform/AbstractMethodException.h"
+#include "platform/Clock.h"
+#include "platform/CorvalenException.h"
+#include "platform/DebtBudgetException.h"
+#include "platform/ThreadCache.h"
+#include "platform/UndoManager.h"
+#include "platform/store/ObjectContext.h"
+#include "platform/store/Predicate.h"
+
+#include <QSet>
+
+namespace {
+[[noreturn]] void abstractMethod(const char *reason)
+{
+    throw AbstractMethodException(QString::fromLatin1(reason));
+}
+} // namespace
+
+ManagedPaymentSourceObject::ManagedPaymentSourceObject() = default;
+
+ManagedPaymentSourceObject::~ManagedPaymentSourceObject()
+{
+    if (m_proxy)
+        m_proxy->stopObserving();
+}
 
 QList<ManagedExpenseObject *> ManagedPaymentSourceObject::expenses() const
 {
@@ -10,4 +39,343 @@ QList<ManagedExpenseObject *> ManagedPaymentSourceObject::expenses() const
 QList<ManagedObject *> ManagedPaymentSourceObject::envelopeObjects() const
 {
     return toMany(relationshipIndex(EnvelopesKey)).toList();
+}
+
+QList<ManagedEnvelopeObject *> ManagedPaymentSourceObject::envelopeList() const
+{
+    QList<ManagedEnvelopeObject *> list;
+    for (ManagedObject *object : toMany(relationshipIndex(EnvelopesKey)))
+        if (!object->isDeleted())
+            list.append(static_cast<ManagedEnvelopeObject *>(object));
+    return list;
+}
+
+bool ManagedPaymentSourceObject::inReportMode() const
+{
+    return inReportObjectContext() || (context() && context()->isReportContext());
+}
+
+void ManagedPaymentSourceObject::awakeFromInsert()
+{
+    ActionObject::awakeFromInsert();
+    m_canRecalculateBalance = true;
+    recalculateAuditedBalance();
+}
+
+void ManagedPaymentSourceObject::awakeFromFetch()
+{
+    ActionObject::awakeFromFetch();
+    m_canRecalculateBalance = true;
+    recalculateAuditedBalance();
+}
+
+// ---- the balance cache ----
+
+SharedBalanceSummary ManagedPaymentSourceObject::updateUnfilteredReconciliationCache()
+{
+    return updateReconciliationCacheWithFilter(nullptr);
+}
+
+SharedBalanceSummary ManagedPaymentSourceObject::updateFilteredReconciliationCache()
+{
+    DocumentServices *owner = document();
+    if (!owner)
+        return nullptr;
+    const Predicate filter = owner->currentTransactionsPredicate();
+    return updateReconciliationCacheWithFilter(&filter);
+}
+
+const BalanceCache &ManagedPaymentSourceObject::updateReconciliationCache()
+{
+    updateUnfilteredReconciliationCache();
+    updateFilteredReconciliationCache();
+    return m_cache;
+}
+
+SharedBalanceSummary ManagedPaymentSourceObject::filteredCachedBalanceInfo()
+{
+    DocumentServices *owner = document();
+    if (!owner)
+        return unfilteredCachedBalanceInfo();
+    const Predicate filter = owner->currentTransactionsPredicate();
+    if (SharedBalanceSummary summary = m_cache.entry(&filter))
+        return summary;
+    return updateReconciliationCacheWithFilter(&filter);
+}
+
+SharedBalanceSummary ManagedPaymentSourceObject::unfilteredCachedBalanceInfo()
+{
+    if (SharedBalanceSummary summary = m_cache.unfiltered())
+        return summary;
+    return updateReconciliationCacheWithFilter(nullptr);
+}
+
+SharedBalanceSummary ManagedPaymentSourceObject::updateReconciliationCacheWithFilter(const Predicate *filter)
+{
+    if (isDeleted())
+        return nullptr;
+    SharedBalanceSummary summary = auditedBalanceForTransactionsWithFilter(filter);
+    if (!summary)
+        return nullptr;
+    const SharedBalanceSummary previous = m_cache.unfiltered();
+    willChangeValueForKey(CachedBalanceInfoKey);
+    m_cache.store(filter, summary);
+    didChangeValueForKey(CachedBalanceInfoKey);
+    if (!filter && (!previous || previous->balance != summary->balance))
+        updateValueForKeys({AuditedBalanceKey, AdjustingBalanceKey});
+    if (PaymentSourceProxy *proxy = moneyProxy())
+        proxy->balanceKeysChanged(filter != nullptr);
+    return summary;
+}
+
+void ManagedPaymentSourceObject::recalculateAuditedBalance()
+{
+    if (m_canRecalculateBalance)
+        updateReconciliationCache();
+}
+
+std::optional<Decimal> ManagedPaymentSourceObject::auditedBalance()
+{
+    if (!m_cache.unfiltered())
+        updateReconciliationCache();
+    if (const SharedBalanceSummary summary = m_cache.unfiltered())
+        return summary->balance;
+    return std::nullopt;
+}
+
+SharedBalanceSummary
+ManagedPaymentSourceObject::auditedBalanceForTransactionsWithFilter(const Predicate *filter)
+{
+    return auditedBalanceForTransactionsWithFilter(filter, TransactionSet::Applied);
+}
+
+SharedBalanceSummary
+ManagedPaymentSourceObject::auditedBalanceForTransactionsWithFilter(const Predicate *filter,
+                                                                    TransactionSet set)
+{
+    QList<SharedBalanceSummary> parts;
+    for (ManagedEnvelopeObject *envelope : envelopeList()) {
+        if (envelope->isArchivedObject())
+            continue;
+        if (!envelope->canRecalculateBalance())
+            return nullptr;
+        if (set == TransactionSet::WithPaymentPlan) {
+            parts.append(envelope->auditedBalanceForTransactionsWithPaymentPlan(true));
+            continue;
+        }
+        SharedBalanceSummary part = envelope->cachedBalanceInfo().entry(filter);
+        if (!part)
+            part = envelope->updateReconciliationCacheWithFilter(filter, false);
+        parts.append(part);
+    }
+    QList<const BalanceSummary *> raw;
+    for (const SharedBalanceSummary &part : parts)
+        raw.append(part.get());
+    return std::make_shared<const BalanceSummary>(BalanceSummary::combine(raw));
+}
+
+SharedBalanceSummary
+ManagedPaymentSourceObject::auditedBalanceForTransactionsWithPaymentPlan(bool withPaymentPlan)
+{
+    return auditedBalanceForTransactionsWithFilter(nullptr, withPaymentPlan ? TransactionSet::WithPaymentPlan
+                                                                            : TransactionSet::Applied);
+}
+
+PaymentSourceProxy *ManagedPaymentSourceObject::moneyProxy()
+{
+    if (inReportMode())
+        return nullptr;
+    if (!m_proxy) {
+        m_proxy = std::make_unique<PaymentSourceProxy>();
+        m_proxy->setProxiedObject(this);
+    }
+    return m_proxy.get();
+}
+
+// ---- balance modes ----
+
+Decimal ManagedPaymentSourceObject::balance()
+{
+    if (inReportMode())
+        return m_rocBalance;
+    return auditedBalance().value_or(Decimal());
+}
+
+void ManagedPaymentSourceObject::setBalance(const Decimal &balance)
+{
+    if (!inReportMode())
+        throw CorvalenException(QStringLiteral("Cannot setBalance outside of a ReportObjectContext."));
+    m_rocBalance = balance;
+}
+
+void ManagedPaymentSourceObject::setAdjustingBalance(const std::optional<Decimal> &value)
+{
+    ManagedEnvelopeObject *primary = primaryEnvelopeReportingDamage();
+    if (!primary)
+        return;
+    const Decimal difference = value.value_or(Decimal()) - balance();
+    primary->setBalanceFromProxy(primary->balance() + difference);
+}
+
+bool ManagedPaymentSourceObject::validateAdjustingBalance(QVariant &value, Error *)
+{
+    if (!value.isValid())
+        value = QVariant::fromValue(Decimal());
+    return true;
+}
+
+// ---- what accounts and debts supply ----
+
+bool ManagedPaymentSourceObject::isBankAccount() const
+{
+    abstractMethod("ManagedPaymentSourceObjects do not know if isBankAccount. Please subclass");
+}
+
+void ManagedPaymentSourceObject::processPayment(const Decimal &, const QDate &)
+{
+    abstractMethod("ManagedPaymentSourceObjects cannot process payments. Please subclass");
+}
+
+ManagedEnvelopeObject *ManagedPaymentSourceObject::primaryEnvelope() const
+{
+    abstractMethod(
+        "ManagedPaymentSourceObjects don't know how to find their primaryEnvelope. Please subclass");
+}
+
+ManagedEnvelopeObject *ManagedPaymentSourceObject::paymentEnvelope() const
+{
+    abstractMethod(
+        "ManagedPaymentSourceObjects don't know how to find their paymentEnvelope. Please subclass");
+}
+
+ManagedEnvelopeObject *ManagedPaymentSourceObject::primaryEnvelopeReportingDamage() const
+{
+    try {
+        return primaryEnvelope();
+    } catch (const DebtBudgetException &damage) {
+        if (DocumentServices *owner = document())
+            owner->displaySheetWith(QStringLiteral("Warning"), damage.reason());
+        return nullptr;
+    }
+}
+
+// ---- transactions ----
+
+QList<ManagedTransactionObject *> ManagedPaymentSourceObject::transactions() const
+{
+    QList<ManagedTransactionObject *> all;
+    QSet<ManagedTransactionObject *> seen;
+    for (ManagedEnvelopeObject *envelope : envelopeList())
+        for (ManagedObject *object : envelope->transactions()) {
+            auto *t = static_cast<ManagedTransactionObject *>(object);
+            if (!t->isDeleted() && !seen.contains(t)) {
+                seen.insert(t);
+                all.append(t);
+            }
+        }
+    return all;
+}
+
+std::optional<QList<ManagedTransactionObject *>>
+ManagedPaymentSourceObject::gather(bool withPaymentPlan) const
+{
+    if (DocumentServices *owner = document(); owner && owner->refreshingPaymentPlan())
+        return std::nullopt;
+    QList<ManagedTransactionObject *> all;
+    QSet<ManagedTransactionObject *> seen;
+    for (ManagedEnvelopeObject *envelope : envelopeList()) {
+        const QList<ManagedTransactionObject *> part =
+            withPaymentPlan ? envelope->allAssociatedTransactions() : envelope->associatedTransactions();
+        for (ManagedTransactionObject *t : part)
+            if (!seen.contains(t)) {
+                seen.insert(t);
+                all.append(t);
+            }
+    }
+    return all;
+}
+
+std::optional<QList<ManagedTransactionObject *>> ManagedPaymentSourceObject::associatedTransactions() const
+{
+    return gather(false);
+}
+
+std::optional<QList<ManagedTransactionObject *>> ManagedPaymentSourceObject::allAssociatedTransactions() const
+{
+    return gather(true);
+}
+
+bool ManagedPaymentSourceObject::cleanupBeforeDelete()
+{
+    const QList<ManagedEnvelopeObject *> own = envelopeList();
+    const auto isOwn = [&own](ManagedEnvelopeObject *envelope) { return envelope && own.contains(envelope); };
+    QList<ManagedTransactionObject *> applied;
+    for (ManagedEnvelopeObject *envelope : own)
+        applied += envelope->associatedTransactions();
+    QSet<ManagedTransactionObject *> done;
+    for (ManagedTransactionObject *t : applied) {
+        if (done.contains(t) || t->isDeleted())
+            continue;
+        done.insert(t);
+        ManagedEnvelopeObject *source = t->envelope();
+        ManagedEnvelopeObject *destination = t->destinationEnvelope();
+        if (isOwn(destination) && !isOwn(source) && source)
+            t->simplifyTransactionFor(source);
+        else if (destination)
+            t->simplifyTransactionFor(destination);
+    }
+    return true;
+}
+
+const Predicate &ManagedPaymentSourceObject::clearedTransactionsPredicate()
+{
+    return ThreadCache::object<Predicate>(
+        QStringLiteral("ManagedPaymentSourceObject"), QStringLiteral("clearedTransactionsPredicate"),
+        [] { return Predicate::compare(QStringLiteral("cleared"), Predicate::Operator::NotEqual, 0); });
+}
+
+const Predicate &ManagedPaymentSourceObject::unclearedTransactionsPredicate()
+{
+    return ThreadCache::object<Predicate>(
+        QStringLiteral("ManagedPaymentSourceObject"), QStringLiteral("unclearedTransactionsPredicate"),
+        [] { return Predicate::compare(QStringLiteral("cleared"), Predicate::Operator::Equal, 0); });
+}
+
+// ---- keyed access ----
+
+QVariant ManagedPaymentSourceObject::value(const QString &key) const
+{
+    auto *self = const_cast<ManagedPaymentSourceObject *>(this);
+    if (key == CachedBalanceInfoKey)
+        return m_cache.asVariantMap();
+    if (key == AdjustingBalanceKey)
+        return QVariant::fromValue(self->adjustingBalance());
+    if (key == AuditedBalanceKey) {
+        const std::optional<Decimal> audited = self->auditedBalance();
+        return audited ? QVariant::fromValue(*audited) : QVariant();
+    }
+    if (key == AssociatedTransactionsKey) {
+        QVariantList list;
+        for (ManagedTransactionObject *t :
+             associatedTransactions().value_or(QList<ManagedTransactionObject *>()))
+            list.append(QVariant::fromValue(static_cast<ManagedObject *>(t)));
+        return list;
+    }
+    return ActionObject::value(key);
+}
+
+void ManagedPaymentSourceObject::setValue(const QVariant &value, const QString &key)
+{
+    if (key == AdjustingBalanceKey) {
+        setAdjustingBalance(value.isValid() ? std::optional<Decimal>(value.value<Decimal>()) : std::nullopt);
+        return;
+    }
+    ActionObject::setValue(value, key);
+}
+
+QVariant ManagedPaymentSourceObject::observedValueForKeyPath(const QString &keyPath) const
+{
+    if (keyPath == AssociatedTransactionsKey || keyPath == CachedBalanceInfoKey)
+        return {};
+    return ActionObject::observedValueForKeyPath(keyPath);
 }

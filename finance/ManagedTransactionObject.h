@@ -1,33 +1,40 @@
 #pragma once
 
+#include "finance/TransactionTypes.h"
+#include "foundation/ExportableObject.h"
 #include "foundation/ManagedCorvalenObject.h"
 
 #include <QDate>
+#include <QStringList>
+#include <QVariantMap>
 #include <optional>
 
 class ActionObject;
 class ManagedEnvelopeObject;
 class ManagedSplitRecord;
 class ManagedTransactionLineItemObject;
+class UndoManager;
 
 // A ledger entry: an unsigned amount whose direction follows from its type, recorded in an
-// envelope and, for transfers and payments, received by a destination envelope.
-class ManagedTransactionObject : public ManagedCorvalenObject
+// envelope and, for transfers and payments, received by a destination envelope. Every edit of the
+// amount, type, envelopes and creator keeps both envelopes' balances current and registers its
+// own inverse, so that undo restores the balances along with the values.
+class ManagedTransactionObject : public ManagedCorvalenObject, public ExportableObject
 {
 public:
     enum Type {
-        Deposit = 0,
-        Withdrawal = 1,
-        TransferType = 2,
-        Payment = 3,
-        Charge = 4,
-        TransferSource = 5,
-        TransferDestination = 6,
-        PaymentSource = 7,
-        PaymentDestination = 8,
-        Invalid = 9,
-        Interest = 10,
-        CashbackBonus = 11,
+        Deposit = TransactionTypes::Deposit,
+        Withdrawal = TransactionTypes::Withdrawal,
+        TransferType = TransactionTypes::Transfer,
+        Payment = TransactionTypes::Payment,
+        Charge = TransactionTypes::Charge,
+        TransferSource = TransactionTypes::TransferSource,
+        TransferDestination = TransactionTypes::TransferDestination,
+        PaymentSource = TransactionTypes::PaymentSource,
+        PaymentDestination = TransactionTypes::PaymentDestination,
+        Invalid = TransactionTypes::Invalid,
+        Interest = TransactionTypes::Interest,
+        CashbackBonus = TransactionTypes::CashbackBonus,
     };
     static inline const QString AutoClearChargesSetting = QStringLiteral("autoClearCharges");
 
@@ -56,15 +63,21 @@ public:
     static inline const PropertyKey CreatorKey{"creator"};
     static inline const PropertyKey TransactionLineItemsKey{"transactionLineItems"};
     static inline const PropertyKey SplitsKey{"splits"};
+    // Keys that are not stored but are edited by key.
+    static inline const QString OverpaymentKey = QStringLiteral("overpayment");
+    static inline const QString ClearedByInterfaceKey = QStringLiteral("clearedByInterface");
+
+    // Keys of the apply check's answer.
+    static inline const QString ReturnCodeKey = QStringLiteral("returnCode");
+    static inline const QString CorrectionKey = QStringLiteral("correction");
+    static inline const QString CheckMemoKey = QStringLiteral("memo");
 
     static QString entityName();
 
+    // ---- stored values ----
     int type() const { return intOf(TypeKey); }
-    void setType(int type) { setInt(TypeKey, type); }
     Decimal amount() const { return decimalOf(AmountKey); }
-    void setAmount(const Decimal &amount) { setDecimal(AmountKey, amount); }
     QDate date() const { return dateOf(DateKey); }
-    void setDate(const QDate &date) { ManagedCorvalenObject::setDate(DateKey, date); }
     QDate eventDate() const { return dateOf(EventDateKey); }
     void setEventDate(const QDate &date) { ManagedCorvalenObject::setDate(EventDateKey, date); }
     // Text of any script, lines joined by a line feed.
@@ -78,7 +91,6 @@ public:
     int cleared() const { return intOf(ClearedKey); }
     void setCleared(int cleared) { setInt(ClearedKey, cleared); }
     bool future() const { return boolOf(FutureKey); }
-    void setFuture(bool future) { setBool(FutureKey, future); }
     bool fromPaymentPlan() const { return boolOf(FromPaymentPlanKey); }
     void setFromPaymentPlan(bool fromPlan) { setBool(FromPaymentPlanKey, fromPlan); }
     std::optional<Decimal> originalAmount() const { return optionalDecimalOf(OriginalAmountKey); }
@@ -87,20 +99,9 @@ public:
         setOptionalDecimal(OriginalAmountKey, amount);
     }
     std::optional<Decimal> minimumAmount() const { return optionalDecimalOf(MinimumAmountKey); }
-    void setMinimumAmount(const std::optional<Decimal> &amount)
-    {
-        setOptionalDecimal(MinimumAmountKey, amount);
-    }
+    void setMinimumAmount(const std::optional<Decimal> &amount);
     std::optional<Decimal> escrowAmount() const { return optionalDecimalOf(EscrowAmountKey); }
-    void setEscrowAmount(const std::optional<Decimal> &amount)
-    {
-        setOptionalDecimal(EscrowAmountKey, amount);
-    }
     std::optional<Decimal> annualFeeAmount() const { return optionalDecimalOf(AnnualFeeAmountKey); }
-    void setAnnualFeeAmount(const std::optional<Decimal> &amount)
-    {
-        setOptionalDecimal(AnnualFeeAmountKey, amount);
-    }
 
     // Meaningful only while the document is open.
     bool newlyAdded() const { return boolOf(NewlyAddedKey); }
@@ -109,29 +110,182 @@ public:
     void setNewlyApplied(bool applied) { setBool(NewlyAppliedKey, applied); }
     bool loaded() const { return boolOf(LoadedKey); }
     void setLoaded(bool loaded) { setBool(LoadedKey, loaded); }
-    // -1 no, 0 not yet checked, 1 yes.
+    // Written by the ledger's funds check: -1 no, 0 not yet checked, 1 yes.
     int hasFundsToApply() const { return intOf(HasFundsToApplyKey); }
-    void setHasFundsToApply(int answer) { setInt(HasFundsToApplyKey, answer); }
+    void setHasFundsToApply(int answer);
     int probableFundsToApply() const { return intOf(ProbableFundsToApplyKey); }
     void setProbableFundsToApply(int value) { setInt(ProbableFundsToApplyKey, value); }
     bool canApplyTransaction() const { return boolOf(CanApplyTransactionKey); }
     void setCanApplyTransaction(bool can) { setBool(CanApplyTransactionKey, can); }
 
     ManagedEnvelopeObject *envelope() const;
-    void setEnvelope(ManagedEnvelopeObject *envelope);
     ManagedEnvelopeObject *destinationEnvelope() const;
-    void setDestinationEnvelope(ManagedEnvelopeObject *envelope);
     ActionObject *creator() const;
-    void setCreator(ActionObject *creator);
     QList<ManagedTransactionLineItemObject *> transactionLineItems() const;
     QList<ManagedSplitRecord *> splits() const;
 
     // Moves money between two envelopes of one payment source.
     bool isInternalTransfer() const;
 
+    // ---- types and directions ----
+    static int directionOfType(int type) { return TransactionTypes::directionOfType(type); }
+    static int sourceTypeForType(int type) { return TransactionTypes::sourceTypeForType(type); }
+    static int destinationTypeForType(int type) { return TransactionTypes::destinationTypeForType(type); }
+    [[nodiscard]] static Decimal directedAmount(const Decimal &amount, int direction)
+    {
+        return TransactionTypes::directedAmount(amount, direction);
+    }
+    // The amount signed for the source and for the destination envelope.
+    Decimal sourceDirectedAmount() const;
+    Decimal destinationDirectedAmount() const;
+    bool depositEvent() const { return type() == Deposit; }
+    bool withdrawalEvent() const { return type() == Withdrawal; }
+    bool transferEvent() const { return type() == TransferType; }
+    bool paymentEvent() const { return type() == Payment; }
+    bool chargeEvent() const { return type() == Charge; }
+    bool interestEvent() const { return type() == Interest; }
+    bool bonusEvent() const { return type() == CashbackBonus; }
+    bool targettedEvent() const { return TransactionTypes::isTargetted(type()); }
+    bool incomingEvent() const { return TransactionTypes::isIncoming(type()); }
+    bool outgoingEvent() const { return TransactionTypes::isOutgoing(type()); }
+    // Empty for codes without a name.
+    QString typeName() const;
+    int defaultTransactionType() const;
+
+    // ---- choice lists of the ledger's editing controls, recomputed on every request ----
+    QList<int> transactionTypes() const;
+    QList<ManagedEnvelopeObject *> possibleEnvelopes() const;
+    // None for types without a destination.
+    std::optional<QList<ManagedEnvelopeObject *>> possibleDestinationEnvelopes() const;
+    QList<ActionObject *> creators() const;
+
+    // ---- creation and the apply check ----
+    // The dictionary keys creation copies, in the order it sets them.
+    static const QStringList &creationKeys();
+    // The new transaction, or null when the apply check refused it (its messages in *error); a
+    // warning of the check is also left in *error when the transaction was made.
+    static ManagedTransactionObject *createTransactionWithDictionary(const QVariantMap &values, Error *error,
+                                                                     ObjectContext *context);
+    // Whether the transaction can enter the ledger now. Changes nothing and shows nothing.
+    QVariantMap canApplyTransactionWithError(Error *error) const;
+    QVariantMap canApplyTransactionWithError(Error *error, ManagedEnvelopeObject *source,
+                                             ManagedEnvelopeObject *destination) const;
+
+    // ---- validation (the value may be replaced) ----
+    bool validateAmount(QVariant &value, Error *error);
+    bool validateType(QVariant &value, Error *error);
+    bool validateEnvelope(QVariant &value, Error *error);
+    bool validateDestinationEnvelope(QVariant &value, Error *error);
+    bool validateCreator(QVariant &value, Error *error);
+    bool validateCleared(QVariant &value, Error *error);
+    bool validateClearedByInterface(QVariant &value, Error *error);
+    bool validateOverpayment(QVariant &value, Error *error);
+    bool validateEscrowAmount(QVariant &value, Error *error);
+    bool validateAnnualFeeAmount(QVariant &value, Error *error);
+    bool validateValue(QVariant &value, const QString &key, Error *error) override;
+
+    // ---- setters that keep balances current ----
+    void setAmount(const Decimal &amount);
+    void setType(int type);
+    void setEnvelope(ManagedEnvelopeObject *envelope);
+    void setDestinationEnvelope(ManagedEnvelopeObject *envelope);
+    void setCreator(ActionObject *creator);
+    void setName(const QString &name);
+    // Inverses: (old type, old destination if any) and (old envelope, old type).
+    void undoSetType(const QVariantList &previous);
+    void undoSetEnvelope(const QVariantList &previous);
+    int clearedByInterface() const { return cleared(); }
+    void setClearedByInterface(int cleared);
+
+    // ---- parts of a planned payment ----
+    std::optional<Decimal> overpayment() const;
+    void setOverpayment(const std::optional<Decimal> &overpayment);
+    bool canSetOverpayment() const;
+    QColor overpaymentColor() const;
+    bool canSetEscrowAmount() const;
+    void setEscrowAmount(const std::optional<Decimal> &amount);
+    bool canSetAnnualFeeAmount() const;
+    void setAnnualFeeAmount(const std::optional<Decimal> &amount);
+
+    // ---- applying ----
+    // NO applies (the transaction enters both balances and its creator moves past it), YES takes
+    // it back into the plan.
+    void setFuture(bool future);
+    // Takes the apply check's correction and applies; refuses (NO, the check's messages in
+    // *error) when the check refuses, so a planned transaction never overdraws silently.
+    bool applyToLedger(Error *error = nullptr);
+    // A planned transaction moves with its related ones, an applied one alone.
+    void setDate(const QDate &date);
+    void setDate(const QDate &date, bool changeRelatedTransactions);
+    QList<ManagedTransactionObject *> relatedTransactions() const;
+    QList<ManagedTransactionObject *> relatedTransactionsOnDate(const QDate &date) const;
+    // The same found among the neighbours in a list in ledger order that holds this transaction.
+    QList<ManagedTransactionObject *>
+    relatedTransactionsInArray(const QList<ManagedTransactionObject *> &list) const;
+    // Makes a transfer or payment one-sided, keeping the side of the envelope given.
+    void simplifyTransactionFor(ManagedEnvelopeObject *envelope);
+    void addMemo(const QString &line);
     // Counted among the transactions of its envelope.
     int suggestOrder() const override;
 
+    // ---- in memory only ----
+    bool isApplied() const { return m_isApplied; }
+    void setIsApplied(bool applied) { m_isApplied = applied; }
+    std::optional<Decimal> balance() const { return m_balance; }
+    void setBalance(const Decimal &balance);
+
+    // ---- ledger display ----
+    Decimal directedAmount() const;
+    std::optional<QColor> eventColor() const;
+    std::optional<QColor> rowColorAtIndex(int row, bool inOutlineView) const override;
+    QString tooltip() const override;
+    QString paymentPlanApplyButtonToolTip() const;
+    bool canRemoveTransaction() const { return true; }
+    bool selectedObjectsContains(const ManagedCorvalenObject *object, bool onlyThis) const;
+
+    // ---- splits and line-item records ----
+    bool isComplex() const { return !splits().isEmpty(); }
+    void learnFromChildren();
+    void addSplitsObject(ManagedSplitRecord *split);
+    void removeSplitsObject(ManagedSplitRecord *split);
+    void addTransactionLineItemsObject(ManagedTransactionLineItemObject *record);
+    void removeTransactionLineItemsObject(ManagedTransactionLineItemObject *record);
+    void dropAllTransactionLineItems();
+    bool shouldDisplayLineItemInfo() const;
+    Decimal transactionLineItemAmount() const;
+
+    // ---- records ----
+    QString qifString() const override;
+    // No cells (an empty list) when archived items are hidden and the transaction's envelope or
+    // its payment source is archived; otherwise one cell per header.
+    QStringList exportColumns() const override;
+    // The one row, or none when it has no cells.
+    QList<QStringList> exportRows() const override;
+    QStringList exportHeaders() const override;
+    QString exportSectionHeader() const override;
+    QList<SortDescriptor> exportSortDescriptors() const override;
+
+    // ---- keyed access ----
+    QVariant value(const QString &key) const override;
+    void setValue(const QVariant &value, const QString &key) override;
+
     void awakeFromInsert() override;
     void awakeFromFetch() override;
+
+private:
+    UndoManager *undoManager() const;
+    bool undoingOrRedoing() const;
+    void registerInverse(std::function<void()> inverse);
+    void reapply();
+    void recalculate(ManagedEnvelopeObject *alsoThis = nullptr);
+    // Observers of derived keys (typeName, eventColor, the choice lists...) re-read them.
+    void storeAnnouncingDependents(const QString &key, const std::function<void()> &store);
+    void storeType(int type);
+    void storeEnvelope(ManagedEnvelopeObject *envelope);
+    void storeDestination(ManagedEnvelopeObject *envelope);
+    QList<ManagedEnvelopeObject *> selectedEnvelopes() const;
+    QList<ManagedCorvalenObject *> selectionSet() const;
+
+    bool m_isApplied = true;
+    std::optional<Decimal> m_balance;
 };

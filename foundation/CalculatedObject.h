@@ -3,9 +3,12 @@
 #include "foundation/ManagedCorvalenObject.h"
 
 #include <QDate>
+#include <QList>
 
 // The base of dated rate periods: from `startDate` on, a yearly rate and a monthly fee combined
-// by `composition`. Interest rates and minimum-payment rules share it.
+// by `composition`, in force until the next period of the same kind and owner starts. Interest
+// rates and minimum-payment rules share it; the subclass says who the owner is and which periods
+// count as the same kind.
 class CalculatedObject : public ManagedCorvalenObject
 {
 public:
@@ -31,4 +34,25 @@ public:
 
     void awakeFromInsert() override;
     void awakeFromFetch() override;
+
+    // The day from which the owner needs a period of this kind in force.
+    virtual QDate ownerStartDate() const;
+    // The periods of the same kind and owner in use (unarchived), by start date; this one among
+    // them when it is in use.
+    virtual QList<CalculatedObject *> othersLikeMe() const;
+    QList<CalculatedObject *> othersLikeMeExceptMe() const;
+    // The neighbours in othersLikeMe; null at either end and for a period not in use.
+    CalculatedObject *previousRate() const;
+    CalculatedObject *nextRate() const;
+
+    // No two periods of one kind and owner start on the same day, and one of them must be in force
+    // on the owner's start day. Never changes the proposed day.
+    bool validateStartDate(QVariant &value, Error *error) const;
+    bool validateValue(QVariant &value, const QString &key, Error *error) override;
+
+    // By start date, ascending; built once per thread.
+    static const QList<SortDescriptor> &descriptorToSortByStartDate();
+
+    static QString overlapMessage(const QString &dateText);
+    static QString tooLateMessage();
 };

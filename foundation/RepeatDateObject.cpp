@@ -1,41 +1,49 @@
 #include "foundation/RepeatDateObject.h"
 
+#include "foundation/DocumentServices.h"
+#include "foundation/repeat/RepeatTitles.h"
+#include "foundation/repeat/RepeatValidator.h"
 #include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/ShortDateFormatter.h"
 
-void RepeatDateObject::awakeFromInsert()
+#include <type_traits>
+
+template <class Step> auto RepeatDateObject::withEngine(Step &&step)
 {
-    ManagedCorvalenObject::awakeFromInsert();
-    setUpInserted();
-    m_loaded = true;
+    RepeatRule rule = repeatRuleFields();
+    keepChainInStep(rule);
+    NextDateEngine engine(rule, m_dateInfoCache, this);
+    // Every step that reshapes the rule empties the chain itself, so the chain now follows the
+    // rule as the step left it.
+    const auto finish = [&] {
+        storeRuleFields(rule, false);
+        m_chainShape = shapeOf(rule);
+    };
+    if constexpr (std::is_void_v<std::invoke_result_t<Step, NextDateEngine &, RepeatRule &>>) {
+        step(engine, rule);
+        finish();
+    } else {
+        auto result = step(engine, rule);
+        finish();
+        return result;
+    }
 }
 
-void RepeatDateObject::awakeFromFetch()
+RepeatDateObject::RuleShape RepeatDateObject::shapeOf(const RepeatRule &rule)
 {
-    ManagedCorvalenObject::awakeFromFetch();
-    setUpFetched();
-    m_loaded = true;
+    return {rule.repeatRule, rule.customRepeatRule, rule.repeatMultiplier,
+            rule.daysOfWeek, rule.daysOfMonth,      rule.monthsOfYear,
+            rule.ends,       rule.endDate,          rule.closestWeekday};
 }
 
-void RepeatDateObject::setUpInserted()
+void RepeatDateObject::keepChainInStep(const RepeatRule &rule)
 {
-    setPrimitive(NextDateKey, Clock::today());
-}
-
-void RepeatDateObject::setUpFetched()
-{
-    // Where the current occurrence stands is worked out afresh after every load.
-    setPrimitive(DayIndexKey, QVariant::fromValue(qint64(-1)));
-    const QDate next = nextDate();
-    if (isMissing(MonthsOfYearKey) && next.isValid())
-        setPrimitive(MonthsOfYearKey, QVariant::fromValue(qint64(1) << (next.month() - 1)));
-    if (ends() == 0 && !isMissing(EndDateKey))
-        setPrimitive(EndDateKey, QVariant());
-    if (isMissing(RepeatTimesKey))
-        setPrimitive(RepeatTimesKey, QVariant::fromValue(qint64(0)));
-    if (isMissing(ClosestWeekdayKey))
-        setPrimitive(ClosestWeekdayKey, QVariant::fromValue(qint64(0)));
-    if (isMissing(MapEventDateToIncomeKey))
-        setPrimitive(MapEventDateToIncomeKey, false);
+    const RuleShape shape = shapeOf(rule);
+    if (m_chainShape == shape)
+        return;
+    m_dateInfoCache.clear();
+    m_chainShape = shape;
 }
 
 RepeatRule RepeatDateObject::repeatRuleFields() const
@@ -50,35 +58,338 @@ RepeatRule RepeatDateObject::repeatRuleFields() const
     rule.monthsOfYear = quint32(monthsOfYear());
     rule.ends = ends();
     rule.endDate = endDate();
-    rule.repeatTimes = quint32(repeatTimes());
+    rule.repeatTimes = quint32(std::max(repeatTimes(), 0));
     rule.dayIndex = dayIndex();
     rule.closestWeekday = closestWeekday();
     rule.mappedEventDate = mappedEventDate();
     return rule;
 }
 
-namespace {
-template <class Value, class Setter> void storeIfChanged(const Value &stored, const Value &wanted, Setter set)
-{
-    if (stored != wanted)
-        set(wanted);
-}
-} // namespace
-
 void RepeatDateObject::setRepeatRuleFields(const RepeatRule &rule)
 {
-    storeIfChanged(nextDate(), rule.nextDate, [this](const QDate &v) { setNextDate(v); });
-    storeIfChanged(repeatRule(), rule.repeatRule, [this](int v) { setRepeatRule(v); });
-    storeIfChanged(customRepeatRule(), rule.customRepeatRule, [this](int v) { setCustomRepeatRule(v); });
-    storeIfChanged(repeatMultiplier(), rule.repeatMultiplier, [this](int v) { setRepeatMultiplier(v); });
-    storeIfChanged(daysOfWeek(), int(rule.daysOfWeek), [this](int v) { setDaysOfWeek(v); });
-    storeIfChanged(daysOfMonth(), int(rule.daysOfMonth), [this](int v) { setDaysOfMonth(v); });
-    storeIfChanged(monthsOfYear(), int(rule.monthsOfYear), [this](int v) { setMonthsOfYear(v); });
-    storeIfChanged(ends(), rule.ends, [this](int v) { setEnds(v); });
-    storeIfChanged(endDate(), rule.endDate, [this](const QDate &v) { setEndDate(v); });
-    storeIfChanged(repeatTimes(), int(rule.repeatTimes), [this](int v) { setRepeatTimes(v); });
-    storeIfChanged(dayIndex(), int(rule.dayIndex), [this](int v) { setDayIndex(v); });
-    storeIfChanged(closestWeekday(), rule.closestWeekday, [this](int v) { setClosestWeekday(v); });
-    storeIfChanged(mappedEventDate(), rule.mappedEventDate,
-                   [this](const QDate &v) { setMappedEventDate(v); });
+    storeRuleFields(rule, false);
+}
+
+namespace {
+
+QVariant dateVariant(const QDate &date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+QVariant intVariant(qint64 value)
+{
+    return QVariant::fromValue(value);
+}
+
+} // namespace
+
+void RepeatDateObject::storeRuleFields(const RepeatRule &rule, bool primitive)
+{
+    const auto store = [&](const PropertyKey &key, bool differs, const QVariant &value) {
+        if (!differs)
+            return;
+        if (primitive)
+            setPrimitive(key, value);
+        else
+            setAttribute(key, value);
+    };
+    store(NextDateKey, nextDate() != rule.nextDate, dateVariant(rule.nextDate));
+    store(RepeatRuleKey, repeatRule() != rule.repeatRule, intVariant(rule.repeatRule));
+    store(CustomRepeatRuleKey, customRepeatRule() != rule.customRepeatRule,
+          intVariant(rule.customRepeatRule));
+    store(RepeatMultiplierKey, repeatMultiplier() != rule.repeatMultiplier,
+          intVariant(rule.repeatMultiplier));
+    store(DaysOfWeekKey, quint32(daysOfWeek()) != rule.daysOfWeek, intVariant(qint32(rule.daysOfWeek)));
+    store(DaysOfMonthKey, quint32(daysOfMonth()) != rule.daysOfMonth, intVariant(qint32(rule.daysOfMonth)));
+    store(MonthsOfYearKey, quint32(monthsOfYear()) != rule.monthsOfYear,
+          intVariant(qint32(rule.monthsOfYear)));
+    store(EndsKey, ends() != rule.ends, intVariant(rule.ends));
+    store(EndDateKey, endDate() != rule.endDate, dateVariant(rule.endDate));
+    store(RepeatTimesKey, quint32(std::max(repeatTimes(), 0)) != rule.repeatTimes,
+          intVariant(rule.repeatTimes));
+    store(DayIndexKey, dayIndex() != rule.dayIndex, intVariant(rule.dayIndex));
+    store(ClosestWeekdayKey, closestWeekday() != rule.closestWeekday, intVariant(rule.closestWeekday));
+    store(MappedEventDateKey, mappedEventDate() != rule.mappedEventDate, dateVariant(rule.mappedEventDate));
+}
+
+// ---- edits ----
+
+void RepeatDateObject::setNextDate(const QDate &date)
+{
+    withEngine([&](NextDateEngine &engine, RepeatRule &) { engine.setNextDate(date); });
+}
+
+void RepeatDateObject::setRepeatRule(int rule, bool changeDays)
+{
+    withEngine([&](NextDateEngine &engine, RepeatRule &) { engine.setRepeatRule(rule, changeDays); });
+}
+
+void RepeatDateObject::setCustomRepeatRule(int rule, bool isNever)
+{
+    withEngine([&](NextDateEngine &engine, RepeatRule &) { engine.setCustomRepeatRule(rule, isNever); });
+}
+
+void RepeatDateObject::setEnds(int ends)
+{
+    withEngine([&](NextDateEngine &engine, RepeatRule &) { engine.setEnds(ends); });
+}
+
+void RepeatDateObject::datesChanged()
+{
+    m_dateInfoCache.clear();
+    m_chainShape = shapeOf(repeatRuleFields());
+    refreshUpcomingAmount();
+}
+
+void RepeatDateObject::setRepeatMultiplier(int multiplier)
+{
+    setInt(RepeatMultiplierKey, multiplier);
+    datesChanged();
+}
+
+void RepeatDateObject::setDaysOfWeek(int mask)
+{
+    setInt(DaysOfWeekKey, mask);
+    datesChanged();
+}
+
+void RepeatDateObject::setDaysOfMonth(int mask)
+{
+    setInt(DaysOfMonthKey, mask);
+    datesChanged();
+}
+
+void RepeatDateObject::setMonthsOfYear(int mask)
+{
+    setInt(MonthsOfYearKey, mask);
+    datesChanged();
+}
+
+void RepeatDateObject::setEndDate(const QDate &date)
+{
+    setDate(EndDateKey, date);
+    datesChanged();
+}
+
+void RepeatDateObject::setRepeatTimes(int times)
+{
+    setInt(RepeatTimesKey, times);
+    datesChanged();
+}
+
+void RepeatDateObject::setClosestWeekday(int choice)
+{
+    setInt(ClosestWeekdayKey, choice);
+    datesChanged();
+}
+
+void RepeatDateObject::setValue(const QVariant &value, const QString &key)
+{
+    if (key == NextDateKey.name())
+        setNextDate(value.toDate());
+    else if (key == RepeatRuleKey.name())
+        setRepeatRule(value.toInt());
+    else if (key == CustomRepeatRuleKey.name())
+        setCustomRepeatRule(value.toInt());
+    else if (key == EndsKey.name())
+        setEnds(value.toInt());
+    else {
+        ManagedCorvalenObject::setValue(value, key);
+        if (RepeatRule::isCacheDefiningKey(key))
+            datesChanged();
+    }
+}
+
+QString RepeatDateObject::validationEntityName() const
+{
+    return entity() ? entity()->name() : QString();
+}
+
+bool RepeatDateObject::validateValue(QVariant &value, const QString &key, Error *error)
+{
+    const bool isDate = key == NextDateKey.name();
+    const bool isMask =
+        key == DaysOfWeekKey.name() || key == DaysOfMonthKey.name() || key == MonthsOfYearKey.name();
+    if (!isDate && !isMask)
+        return ManagedCorvalenObject::validateValue(value, key, error);
+
+    const RepeatRule rule = repeatRuleFields();
+    const RepeatValidator validator(rule, {validationEntityName(), name(), isArchivedObject(), {}});
+    RepeatValidator::Result result;
+    if (isDate) {
+        QDate date = value.toDate();
+        result = validator.validateNextDate(date);
+        if (result.passed && value.isValid())
+            value = date;
+    } else {
+        quint32 mask = quint32(value.toLongLong());
+        if (key == DaysOfWeekKey.name())
+            result = validator.validateDaysOfWeek(mask);
+        else if (key == DaysOfMonthKey.name())
+            result = validator.validateDaysOfMonth(mask);
+        else
+            result = validator.validateMonthsOfYear(mask);
+        if (result.passed)
+            value = QVariant::fromValue(qint64(qint32(mask)));
+    }
+    if (!result.passed) {
+        if (error)
+            Error::errorByAppendingDictionary(
+                result.error(QVariant::fromValue<ManagedObject *>(this)).userInfo(), error);
+        return false;
+    }
+    return ManagedCorvalenObject::validateValue(value, key, error);
+}
+
+// ---- occurrences ----
+
+DateInfoPtr RepeatDateObject::dateAfter(const QDate &date, qint32 dayIndex, quint32 repeatTimes,
+                                        const QVariantMap &options)
+{
+    RepeatRule rule = repeatRuleFields();
+    keepChainInStep(rule);
+    NextDateEngine engine(rule, m_dateInfoCache, this);
+    return engine.dateAfter(date, dayIndex, repeatTimes);
+}
+
+DateInfo RepeatDateObject::nextDateInfo() const
+{
+    RepeatRule rule = repeatRuleFields();
+    DateInfoCache scratch;
+    return NextDateEngine(rule, scratch).nextDateInfo();
+}
+
+void RepeatDateObject::setNextDateFromDateInfo(const DateInfo &record)
+{
+    withEngine([&](NextDateEngine &engine, RepeatRule &) { engine.setNextDateFromDateInfo(record); });
+}
+
+QDate RepeatDateObject::advanceToNextDateWithOptions(const QVariantMap &options)
+{
+    return withEngine([&](NextDateEngine &engine, RepeatRule &) {
+        return engine.advanceToNextDate([&](const QDate &date, qint32 dayIndex, quint32 repeatTimes) {
+            return dateAfter(date, dayIndex, repeatTimes, options);
+        });
+    });
+}
+
+QDate RepeatDateObject::advanceToNextDateInInterface()
+{
+    const QDate date = advanceToNextDate();
+    refreshUpcomingAmount();
+    return date;
+}
+
+QDate RepeatDateObject::advancePastDate(const QDate &date)
+{
+    return withEngine([&](NextDateEngine &engine, RepeatRule &rule) {
+        // Each step is the object's own advance, so that subclasses move their balances too; the
+        // engine's copy of the rule then follows the stored one.
+        return engine.advancePastDate(date, [&] {
+            storeRuleFields(rule, false);
+            advanceToNextDate();
+            rule = repeatRuleFields();
+            return rule.nextDate;
+        });
+    });
+}
+
+QDate RepeatDateObject::rollbackToLastDate()
+{
+    return withEngine([](NextDateEngine &engine, RepeatRule &) { return engine.rollbackToLastDate(); });
+}
+
+QDate RepeatDateObject::rollbackToBeforeDate(const QDate &date)
+{
+    return withEngine([&](NextDateEngine &engine, RepeatRule &rule) {
+        return engine.rollbackToBeforeDate(date, [&] {
+            storeRuleFields(rule, false);
+            rollbackToLastDate();
+            rule = repeatRuleFields();
+            return rule.nextDate;
+        });
+    });
+}
+
+void RepeatDateObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)
+{
+    withEngine([&](NextDateEngine &engine, RepeatRule &) { engine.initializeForReport(sortOrder); });
+}
+
+// ---- titles ----
+
+QStringList RepeatDateObject::repeatRules() const
+{
+    return RepeatTitles::repeatRules(repeatRuleFields());
+}
+
+QString RepeatDateObject::repeatRuleCustomString() const
+{
+    return RepeatTitles::repeatRuleCustomString(repeatRuleFields());
+}
+
+QVariantList RepeatDateObject::allDaysInMonth() const
+{
+    return RepeatTitles::allDaysInMonth(customRepeatRule());
+}
+
+// ---- set-up ----
+
+void RepeatDateObject::awakeFromInsert()
+{
+    ManagedCorvalenObject::awakeFromInsert();
+    setUpInserted();
+    initializeForReportWithSortOrder(-1);
+    m_loaded = true;
+}
+
+void RepeatDateObject::awakeFromFetch()
+{
+    ManagedCorvalenObject::awakeFromFetch();
+    setUpFetched();
+    initializeForReportWithSortOrder(-1);
+    m_loaded = true;
+}
+
+void RepeatDateObject::setUpInserted()
+{
+    // A new object's values are all written at its first save: no undo step or notice needed.
+    RepeatRule rule = repeatRuleFields();
+    rule.awakeFromInsert(Clock::today());
+    // Whatever the defaults, a standard rule starts in its custom form, or the engine would
+    // follow a custom rule the item does not show.
+    if (rule.repeatRule >= RepeatRule::EveryDay && rule.repeatRule <= RepeatRule::Never)
+        rule.setRepeatRule(rule.repeatRule, true);
+    storeRuleFields(rule, true);
+    m_dateInfoCache.clear();
+}
+
+void RepeatDateObject::setUpFetched()
+{
+    // Fix-ups of what was read, not edits: nothing here marks the document changed.
+    RepeatRule rule = repeatRuleFields();
+    rule.awakeFromFetch();
+    storeRuleFields(rule, true);
+    if (isMissing(RepeatTimesKey))
+        setPrimitive(RepeatTimesKey, QVariant::fromValue(qint64(0)));
+    if (isMissing(ClosestWeekdayKey))
+        setPrimitive(ClosestWeekdayKey, QVariant::fromValue(qint64(0)));
+    if (isMissing(MapEventDateToIncomeKey))
+        setPrimitive(MapEventDateToIncomeKey, false);
+}
+
+void RepeatDateObject::nextDateTooFarInPast(const QDate &date, bool advanced)
+{
+    DocumentServices *owner = document();
+    if (!owner)
+        return;
+    const QString message =
+        NextDateEngine::pastDateMessage(name(), ShortDateFormatter::shared().format(date), advanced);
+    // Objects with a document live in its main context, on the main thread; a worker never waits.
+    if (MainThread::isMainThread())
+        owner->displaySheetWith(NextDateEngine::pastDateTitle(), message);
+    else
+        MainThread::perform(
+            [owner, message] { owner->displaySheetWith(NextDateEngine::pastDateTitle(), message); }, false);
 }

@@ -11,6 +11,9 @@ namespace {
 QVariant sampleValue(const AttributeDescription &attribute, int seed)
 {
     using Type = AttributeDescription::Type;
+    // A standard rule takes the masks of its next date at every load; a custom one stays as stored.
+    if (attribute.name == QLatin1String("repeatRule"))
+        return QVariant::fromValue(qint64(5));
     switch (attribute.type) {
     case Type::String:
         return QStringLiteral("Café ½ – %1 ✓\nsecond line").arg(seed);
@@ -75,6 +78,11 @@ TEST(DataModelRoundTrip, EveryEntityKeepsItsValuesAndRelationshipsThroughAFile)
         subjects.append(subject);
     }
     ASSERT_EQ(subjects.size(), 14); // every concrete entity of the document
+    // A payment's escrow and fee parts may not exceed the payment, or the save is refused.
+    for (ManagedObject *subject : subjects)
+        if (subject->entity()->name() == DataModel::Transaction)
+            for (const char *part : {"escrowAmount", "annualFeeAmount"})
+                subject->setValue(subject->value("amount"), part);
     for (ManagedObject *subject : subjects) {
         for (const RelationshipDescription *relationship : subject->entity()->relationships()) {
             const EntityDescription *destination = concreteOf(model, relationship->destination);

@@ -82,7 +82,7 @@ TEST_F(DefaultOrder, ANewAccountGetsItsPrimaryBudgetAndTheFirstOfNextMonth)
     auto *account = home.insert<ManagedAccountObject>(DataModel::Account);
     account->setDefaultOrder();
     EXPECT_EQ(account->order(), 4);
-    EXPECT_EQ(account->name(), "New Account 5");
+    EXPECT_EQ(account->name(), "New Bank Account 5");
     EXPECT_EQ(account->nextDate(), QDate(2026, 4, 1));
     ASSERT_EQ(account->envelopes().size(), 1);
     ManagedBudgetObject *budget = account->envelopes().first();

@@ -70,9 +70,11 @@ struct Household
                                           ActionObject *creator = nullptr)
     {
         auto *t = insert<ManagedTransactionObject>(DataModel::Transaction, name);
+        // The type after the envelope, which may replace a type it does not take, and before the
+        // destination, which only transfers and payments may have.
         t->setEnvelope(from);
-        t->setDestinationEnvelope(to);
         t->setType(type);
+        t->setDestinationEnvelope(to);
         t->setDate(date);
         t->setFuture(future);
         t->setCreator(creator);

@@ -83,7 +83,7 @@ TEST(RepeatRuleFields, TheStoredRuleGoesToTheEngineAndBack)
     rule.customRepeatRule = RepeatRule::MonthlyOnLastWeekdays;
     rule.repeatMultiplier = 3;
     rule.daysOfWeek = 0x41;
-    rule.daysOfMonth = 1u << 27;
+    rule.daysOfMonth = 1u << 21; // the last Sunday, which 31 May 2026 is
     rule.monthsOfYear = 0xfff;
     rule.ends = RepeatRule::EndsAfterTimes;
     rule.endDate = QDate(2027, 1, 1);

@@ -1,0 +1,819 @@
+#include "document/CorvalenDocument.h"
+
+#include "document/CachedReports.h"
+#include "document/CompoundError.h"
+#include "document/CorvalenDelegate.h"
+#include "document/DocumentBackups.h"
+#include "document/DocumentWindow.h"
+#include "document/Pane.h"
+#include "document/PaneRegistry.h"
+#include "document/SheetQueue.h"
+#include "document/ViewMaster.h"
+#include "finance/FinanceModel.h"
+#include "foundation/ContextRegistry.h"
+#include "foundation/ManagedCorvalenObject.h"
+#include "foundation/ProgressRecorder.h"
+#include "platform/Clock.h"
+#include "platform/Exception.h"
+#include "platform/MainThread.h"
+#include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
+#include "platform/store/ManagedObject.h"
+#include "platform/store/ObjectContext.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+const QString LastTabKey = QStringLiteral("lastTab");
+const QString UpperLeftPointKey = QStringLiteral("upperLeftPoint");
+const QString MetaDataEntity = QStringLiteral("MetaData");
+
+QString pointText(QPoint point)
+{
+    return QStringLiteral("{%1, %2}").arg(point.x()).arg(point.y());
+}
+
+std::optional<QPoint> pointFromText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.startsWith(u'{') || !trimmed.endsWith(u'}'))
+        return std::nullopt;
+    const QStringList parts = trimmed.mid(1, trimmed.size() - 2).split(u',');
+    bool okX = false, okY = false;
+    if (parts.size() != 2)
+        return std::nullopt;
+    const double x = parts[0].trimmed().toDouble(&okX);
+    const double y = parts[1].trimmed().toDouble(&okY);
+    if (!okX || !okY)
+        return std::nullopt;
+    return QPoint(int(x), int(y));
+}
+
+int untitledCounter = 0;
+} // namespace
+
+std::shared_ptr<CorvalenDocument> CorvalenDocument::adopt(CorvalenDocument *document)
+{
+    std::shared_ptr<CorvalenDocument> shared(document, [](CorvalenDocument *d) {
+        if (MainThread::isMainThread())
+            delete d;
+        else
+            MainThread::perform([d] { delete d; }, false);
+    });
+    shared->observeSaves();
+    return shared;
+}
+
+void CorvalenDocument::observeSaves()
+{
+    // Any save to our file that touched stored items makes every cached run stale, whoever saved
+    // and on whatever thread; the document is held while the notice is handled.
+    std::weak_ptr<CorvalenDocument> weak = weak_from_this();
+    m_observers.append(NotificationCenter::defaultCenter().addObserver(
+        ObjectContext::DidSaveNotification, nullptr, [weak](const NotificationCenter::Notification &notice) {
+            const std::shared_ptr<CorvalenDocument> document = weak.lock();
+            if (!document)
+                return;
+            const QString path = document->filePathForWorkers();
+            const SaveResult result = notice.userInfo.value(ObjectContext::SaveResultKey).value<SaveResult>();
+            if (path.isEmpty() || QFileInfo(result.storePath) != QFileInfo(path))
+                return;
+            if (CachedReports::saveChangesStoredItems(result))
+                CachedReports::deleteForDocument(document->m_metadata.documentIdentifier());
+        }));
+}
+
+QString CorvalenDocument::filePathForWorkers() const
+{
+    std::lock_guard lock(m_pathMutex);
+    return m_filePath;
+}
+
+void CorvalenDocument::setFilePath(const QString &path)
+{
+    std::lock_guard lock(m_pathMutex);
+    m_filePath = path;
+}
+
+CorvalenDocument::CorvalenDocument(std::unique_ptr<ObjectContext> context, QString filePath)
+    : m_context(std::move(context)), m_filePath(std::move(filePath))
+{
+    CorvalenDelegate::registry().registerDocument(*m_context, this);
+    observeContext();
+}
+
+CorvalenDocument::~CorvalenDocument()
+{
+    for (NotificationCenter::Token token : m_observers)
+        NotificationCenter::defaultCenter().removeObserver(token);
+    CorvalenDelegate::registry().unregisterDocument(*m_context);
+    // The panes own their views; the switcher hands back the one the window shows first.
+    m_viewMaster.reset();
+    m_window.reset();
+    m_panes.clear();
+}
+
+std::shared_ptr<CorvalenDocument> CorvalenDocument::newDocument(Error *error)
+{
+    auto context = std::make_unique<ObjectContext>(CorvalenDelegate::documentModel());
+    auto document = adopt(new CorvalenDocument(std::move(context), QString()));
+    document->m_untitledName = ++untitledCounter == 1 ? QStringLiteral("Untitled")
+                                                      : QStringLiteral("Untitled %1").arg(untitledCounter);
+    document->seedNewDocument();
+    return document;
+}
+
+void CorvalenDocument::seedNewDocument()
+{
+    ObjectContext::UndoRegistrationSuspender suspended(*m_context);
+    ManagedObject *account = m_context->insertNewObject(QStringLiteral("Account"));
+    account->setValue(SeedAccountName, QStringLiteral("name"));
+    account->setValue(qlonglong(0), QStringLiteral("order"));
+    if (auto *stored = dynamic_cast<ManagedCorvalenObject *>(account))
+        stored->setDefaultOrder();
+    m_metadata.initializeMetadataDictionary();
+    m_metadata.documentIdentifier();
+    m_context->processPendingChanges();
+    m_pristine = true;
+}
+
+std::shared_ptr<CorvalenDocument> CorvalenDocument::openDocument(const QString &path, Error *error)
+{
+    Error openError;
+    std::unique_ptr<ObjectContext> context =
+        ObjectContext::openDocument(CorvalenDelegate::documentModel(), path, &openError);
+    if (!context) {
+        if (error)
+            *error = openError.isNull()
+                         ? Error::withMessage(QStringLiteral("The document could not be opened."))
+                         : openError;
+        return nullptr;
+    }
+    auto document = adopt(new CorvalenDocument(std::move(context), QFileInfo(path).absoluteFilePath()));
+    document->readMetadata();
+    {
+        // Load-time repairs are the program's, not the user's edits.
+        ObjectContext::UndoRegistrationSuspender suspended(*document->m_context);
+        FinanceModel::completeLoadedDocument(*document->m_context);
+        document->m_context->processPendingChanges();
+    }
+    document->m_pristine = true;
+    return document;
+}
+
+void CorvalenDocument::readMetadata()
+{
+    const QList<ManagedObject *> found = m_context->fetch(MetaDataEntity);
+    if (found.isEmpty())
+        return; // made at the next write-back, so opening alone changes nothing
+    m_metadataObject = found.first();
+    Error error;
+    m_metadata.replaceDictionary(
+        DocumentMetadata::unarchive(m_metadataObject->value(QStringLiteral("data")).toByteArray(), &error));
+    m_metadataReadError = error;
+}
+
+void CorvalenDocument::writeBackMetadata()
+{
+    ObjectContext::UndoRegistrationSuspender suspended(*m_context);
+    m_context->processPendingChanges();
+    if (!m_metadataObject) {
+        const QList<ManagedObject *> found = m_context->fetch(MetaDataEntity);
+        m_metadataObject = found.isEmpty() ? m_context->insertNewObject(MetaDataEntity) : found.first();
+    }
+    Error error;
+    const QByteArray data = m_metadata.archive(&error);
+    if (!error.isNull()) {
+        // The household is saved all the same; only the settings keep their last stored form.
+        displaySheetWith(QStringLiteral("Some document settings could not be saved"),
+                         error.localizedDescription());
+    } else if (m_metadataObject->value(QStringLiteral("data")).toByteArray() != data) {
+        m_metadataObject->setValue(data, QStringLiteral("data"));
+    }
+    m_context->processPendingChanges();
+}
+
+void CorvalenDocument::observeContext()
+{
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+    ObjectContext *context = m_context.get();
+    m_observers.append(center.addObserver(ObjectContext::ObjectsDidChangeNotification, context,
+                                          [this, context](const NotificationCenter::Notification &) {
+                                              // Changes made with undo registration off (the seed,
+                                              // the metadata write-back) are not the user's edits.
+                                              if (!context->isUndoRegistrationEnabled())
+                                                  return;
+                                              // Workers change the main context too; the mark is
+                                              // the window's, so it is set on the main thread.
+                                              QMetaObject::invokeMethod(
+                                                  this,
+                                                  [this] {
+                                                      m_pristine = false;
+                                                      updateEditedMark();
+                                                  },
+                                                  Qt::QueuedConnection);
+                                          }));
+    if (UndoManager *undo = m_context->undoManager()) {
+        connect(undo, &UndoManager::stackChanged, this, [this] {
+            m_pristine = false;
+            updateEditedMark();
+        });
+    }
+}
+
+bool CorvalenDocument::isDocumentEdited() const
+{
+    return !m_pristine && hasStoredChanges();
+}
+
+bool CorvalenDocument::hasStoredChanges() const
+{
+    if (!m_context->insertedObjects().isEmpty() || !m_context->deletedObjects().isEmpty())
+        return true;
+    // An object whose changes were all undone still counts as updated; what matters is whether
+    // any value differs from the file.
+    for (ManagedObject *object : m_context->updatedObjects())
+        if (!object->changedValues().isEmpty())
+            return true;
+    return false;
+}
+
+void CorvalenDocument::updateEditedMark()
+{
+    const bool edited = isDocumentEdited();
+    if (m_window)
+        m_window->setWindowModified(edited);
+    if (m_undoAction) {
+        UndoManager *undo = m_context->undoManager();
+        m_undoAction->setEnabled(undo && undo->canUndo());
+        m_redoAction->setEnabled(undo && undo->canRedo());
+    }
+    if (edited != m_edited) {
+        m_edited = edited;
+        emit editedChanged(edited);
+    }
+}
+
+QString CorvalenDocument::displayName() const
+{
+    return m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).completeBaseName();
+}
+
+QUrl CorvalenDocument::fileUrl() const
+{
+    return m_filePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_filePath);
+}
+
+const ManagedObjectModel *CorvalenDocument::managedObjectModel() const
+{
+    return &m_context->model();
+}
+
+// ---- window ----
+
+QMainWindow *CorvalenDocument::window() const
+{
+    return m_window.get();
+}
+
+void CorvalenDocument::makeWindow()
+{
+    if (m_window)
+        return;
+    m_window = std::make_unique<DocumentWindow>();
+    m_window->resize(900, 600);
+    m_window->onMove = [this] { windowDidMove(); };
+    m_window->onResize = [this] { windowDidResize(); };
+    m_window->onClose = [this] {
+        if (isDocumentEdited()) {
+            const auto answer = QMessageBox::question(
+                m_window.get(), QStringLiteral("Save changes?"),
+                QStringLiteral("Do you want to save the changes made to \"%1\"?")
+                    .arg(m_filePath.isEmpty() ? m_untitledName : QFileInfo(m_filePath).fileName()),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+            if (answer == QMessageBox::Cancel)
+                return false;
+            if (answer == QMessageBox::Save) {
+                saveAction();
+                if (isDocumentEdited())
+                    return false;
+            }
+        }
+        QTimer::singleShot(0, this, [this] { close(); });
+        return true;
+    };
+    buildMenus();
+    updateWindowTitle();
+}
+
+void CorvalenDocument::updateWindowTitle()
+{
+    if (!m_window)
+        return;
+    const QString name = m_filePath.isEmpty() ? m_untitledName : QFileInfo(m_filePath).fileName();
+    m_window->setWindowTitle(name + QStringLiteral("[*]"));
+    m_window->setWindowFilePath(m_filePath);
+    updateEditedMark();
+}
+
+void CorvalenDocument::buildMenus()
+{
+    CorvalenDelegate *delegate = CorvalenDelegate::shared();
+    QMenu *file = m_window->menuBar()->addMenu(QStringLiteral("&File"));
+    if (delegate) {
+        file->addAction(QStringLiteral("&New"), QKeySequence::New, delegate,
+                        [delegate] { delegate->newDocument(); });
+        file->addAction(QStringLiteral("&Open..."), QKeySequence::Open, delegate,
+                        [delegate, this] { delegate->openDocumentWithPanel(m_window.get()); });
+        QMenu *recent = file->addMenu(QStringLiteral("Open &Recent"));
+        connect(recent, &QMenu::aboutToShow, recent,
+                [recent, delegate] { delegate->fillRecentMenu(recent); });
+    }
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Save"), QKeySequence::Save, this, [this] { saveAction(); });
+    file->addAction(QStringLiteral("Save &As..."), QKeySequence::SaveAs, this, [this] { saveAsAction(); });
+    file->addAction(QStringLiteral("&Close"), QKeySequence::Close, m_window.get(),
+                    [this] { m_window->close(); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Print..."), QKeySequence::Print, this, [this] { printDocument(); });
+    file->addAction(QStringLiteral("&Export..."), this, [this] { exportDocument(); });
+
+    QMenu *edit = m_window->menuBar()->addMenu(QStringLiteral("&Edit"));
+    UndoManager *undo = m_context->undoManager();
+    m_undoAction = edit->addAction(QStringLiteral("&Undo"), QKeySequence::Undo, this, [this, undo] {
+        if (undo && undo->canUndo())
+            undo->undo();
+        m_context->processPendingChanges();
+        updateEditedMark();
+    });
+    m_redoAction = edit->addAction(QStringLiteral("&Redo"), QKeySequence::Redo, this, [this, undo] {
+        if (undo && undo->canRedo())
+            undo->redo();
+        m_context->processPendingChanges();
+        updateEditedMark();
+    });
+    updateEditedMark();
+}
+
+void CorvalenDocument::initializeDocument()
+{
+    makeWindow();
+    if (CorvalenDelegate *delegate = CorvalenDelegate::shared())
+        delegate->closeSplashScreen();
+    backupAccordingToFrequency();
+    // Searches typed in the last session would hide items without saying so.
+    m_metadata.removeDateFilterValue(QStringLiteral("transactionFilter"), QStringLiteral("searchFilter"));
+    m_metadata.setValue({}, QStringLiteral("paymentPlanSearchFilter"));
+    checkApplicationVersion();
+    m_viewMaster = ViewMaster::viewMasterWithToolbarFile(QStringLiteral("docBar"), this);
+    chooseDefaultView();
+    QTimer::singleShot(200, this, [this] { runOpenTimePasses(); });
+    // The ledger's filters and the archived-items mode are rebuilt here from the metadata once
+    // the ledger predicates exist.
+    m_metadata.setValue({}, QStringLiteral("searchTransactionFilter"));
+    if (!m_metadataReadError.isNull())
+        displaySheetWith(QStringLiteral("Some document settings could not be read"),
+                         m_metadataReadError.localizedDescription());
+}
+
+void CorvalenDocument::checkApplicationVersion()
+{
+    const QString build = QCoreApplication::applicationVersion();
+    UserDefaults &defaults = UserDefaults::standard();
+    if (defaults.value(QStringLiteral("appVersion")).toString() == build &&
+        defaults.value("appVersion").isValid())
+        return;
+    defaults.setValue(build, QStringLiteral("appVersion"));
+    // Results cached by another build may have been computed differently.
+    deleteCachedReports(true);
+}
+
+void CorvalenDocument::runOpenTimePasses()
+{
+    auditBalances();
+}
+
+void CorvalenDocument::auditBalances()
+{
+    // The balance audit goes here; until it exists the chain moves straight on.
+    advanceDueItems();
+}
+
+void CorvalenDocument::advanceDueItems()
+{
+    // The advance of due items goes here, when the promptToAdvance setting is on.
+    archiveInactiveItems();
+}
+
+void CorvalenDocument::archiveInactiveItems()
+{
+    // Automatic archival goes here, once the audit is done and the version is 10 or more.
+    emit openTimePassesFinished();
+}
+
+void CorvalenDocument::lockMetadata()
+{
+    m_metadataUseMutex.lock();
+    ++m_metadataLockDepth;
+}
+
+void CorvalenDocument::unlockMetadata()
+{
+    --m_metadataLockDepth;
+    m_metadataUseMutex.unlock();
+}
+
+void CorvalenDocument::showWindows()
+{
+    makeWindow();
+    const auto point = pointFromText(m_metadata.value(UpperLeftPointKey).toString());
+    // A corner saved on a screen that is no longer there would put the window out of reach.
+    if (point && QGuiApplication::screenAt(*point)) {
+        m_placingWindow = true; // placing the window is not the user moving it
+        m_window->move(*point);
+        m_placingWindow = false;
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void CorvalenDocument::chooseDefaultView()
+{
+    const QString last = m_metadata.value(LastTabKey).toString();
+    if (last.isEmpty() || !m_viewMaster->hasItem(last)) {
+        m_viewMaster->chooseDefaultView();
+        return;
+    }
+    m_viewMaster->selectToolbarItem(last);
+    chooseView(last);
+}
+
+void CorvalenDocument::chooseView(const QString &identifier)
+{
+    if (!m_viewMaster)
+        return;
+    m_viewMaster->chooseViewWithIdentifier(identifier);
+    // A refused switch leaves the shown pane as the one to come back to.
+    if (!m_viewMaster->selectedItemIdentifier().isEmpty())
+        setMetadataValue(m_viewMaster->selectedItemIdentifier(), LastTabKey);
+}
+
+Pane *CorvalenDocument::paneForKey(const QString &controllerKey) const
+{
+    auto it = m_panes.find(controllerKey);
+    return it == m_panes.end() ? nullptr : it->second.get();
+}
+
+void CorvalenDocument::loadPane(const QString &paneFile, const QString &controllerKey)
+{
+    if (!m_panes.count(controllerKey))
+        m_panes[controllerKey] = PaneRegistry::create(paneFile, *this);
+}
+
+void CorvalenDocument::windowDidMove()
+{
+    if (m_autosizing || m_placingWindow || lockedMetadata() || !m_window || !m_window->isVisible())
+        return;
+    setMetadataValue(pointText(m_window->pos()), UpperLeftPointKey);
+}
+
+void CorvalenDocument::windowDidResize()
+{
+    if (!m_viewMaster)
+        return;
+    Pane *pane = m_viewMaster->selectedViewController();
+    if (!pane)
+        return;
+    pane->viewDidResize();
+    // Only sizes the user makes are kept: not the program's own fitting, nor the first layout
+    // of a window being shown.
+    if (!m_autosizing && m_window->isVisible())
+        pane->saveViewSize();
+}
+
+// ---- saving ----
+
+bool CorvalenDocument::writeToPath(const QString &path, bool saveAs, Error *error)
+{
+    if (hasStoredChanges() &&
+        UserDefaults::standard().intValue(QStringLiteral("backupFrequency")) ==
+            DocumentBackups::BeforeEverySave &&
+        QFileInfo(path).isFile()) {
+        Error backupError;
+        // The user asked to save: a backup that fails is reported, and the save goes ahead.
+        if (!DocumentBackups::backupFromPath(path, m_metadata.documentIdentifier(), &backupError))
+            displaySheetWith(QStringLiteral("Backup failed"), backupError.localizedDescription());
+    }
+    writeBackMetadata();
+    Error saveError;
+    const bool saved = saveAs ? m_context->saveAs(path, &saveError) : m_context->save(&saveError);
+    if (!saved) {
+        if (error)
+            *error = CompoundError::compoundMsgForError(
+                saveError.isNull() ? Error::withMessage(QStringLiteral("The document could not be saved."))
+                                   : saveError);
+        return false;
+    }
+    return true;
+}
+
+bool CorvalenDocument::saveDocument(Error *error)
+{
+    if (m_filePath.isEmpty()) {
+        if (error)
+            *error = Error::withMessage(QStringLiteral("The document has no file yet."));
+        return false;
+    }
+    if (!writeToPath(m_filePath, false, error))
+        return false;
+    m_pristine = true;
+    updateEditedMark();
+    return true;
+}
+
+bool CorvalenDocument::saveDocumentAs(const QString &path, Error *error)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool wasUntitled = m_filePath.isEmpty();
+    if (!writeToPath(absolute, true, error))
+        return false;
+    setFilePath(absolute);
+    m_pristine = true;
+    if (wasUntitled)
+        backupAccordingToFrequency();
+    if (CorvalenDelegate *delegate = CorvalenDelegate::shared())
+        delegate->noteRecentDocument(absolute);
+    updateWindowTitle();
+    return true;
+}
+
+void CorvalenDocument::saveAction()
+{
+    if (m_filePath.isEmpty()) {
+        saveAsAction();
+        return;
+    }
+    performReporting(QStringLiteral("The document could not be saved"), [this] {
+        Error error;
+        if (!saveDocument(&error))
+            displayError(error, QStringLiteral("The document could not be saved"));
+    });
+}
+
+void CorvalenDocument::saveAsAction()
+{
+    const QString proposed = m_filePath.isEmpty() ? m_untitledName + u'.' + FileExtension : m_filePath;
+    QString path =
+        QFileDialog::getSaveFileName(m_window.get(), QStringLiteral("Save As"), proposed,
+                                     QStringLiteral("Corvalen documents (*.%1)").arg(FileExtension));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += u'.' + FileExtension;
+    performReporting(QStringLiteral("The document could not be saved"), [this, path] {
+        Error error;
+        if (!saveDocumentAs(path, &error))
+            displayError(error, QStringLiteral("The document could not be saved"));
+    });
+}
+
+bool CorvalenDocument::performReporting(const QString &title, const std::function<void()> &action)
+{
+    // Menu actions run from the event loop, which an exception must never reach.
+    try {
+        action();
+        return true;
+    } catch (const Exception &e) {
+        displaySheetWith(title, e.reason());
+    } catch (const std::exception &e) {
+        displaySheetWith(title, QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void CorvalenDocument::printDocument()
+{
+    Pane *pane = m_viewMaster ? m_viewMaster->selectedViewController() : nullptr;
+    if (pane && pane->canPrint())
+        performReporting(QStringLiteral("Printing failed"), [pane] { pane->print(); });
+}
+
+void CorvalenDocument::exportDocument()
+{
+    if (Pane *pane = m_viewMaster ? m_viewMaster->selectedViewController() : nullptr)
+        performReporting(QStringLiteral("Export failed"), [pane] { pane->exportItems(); });
+}
+
+void CorvalenDocument::changeFileType()
+{
+    Pane *pane = m_viewMaster ? m_viewMaster->selectedViewController() : nullptr;
+    if (pane && pane->canChangeFileType())
+        performReporting(QStringLiteral("Export failed"), [pane] { pane->changeFileType(); });
+}
+
+// ---- closing ----
+
+CorvalenDocument::WorkerToken CorvalenDocument::beginWorker(std::function<void()> cancel)
+{
+    std::lock_guard lock(m_workerMutex);
+    const WorkerToken token = m_nextWorker++;
+    m_workers[token] = std::move(cancel);
+    return token;
+}
+
+void CorvalenDocument::endWorker(WorkerToken token)
+{
+    std::lock_guard lock(m_workerMutex);
+    m_workers.erase(token);
+}
+
+int CorvalenDocument::runningWorkers() const
+{
+    std::lock_guard lock(m_workerMutex);
+    return int(m_workers.size());
+}
+
+void CorvalenDocument::close()
+{
+    if (m_isClosing)
+        return;
+    std::vector<std::function<void()>> cancels;
+    {
+        std::lock_guard lock(m_workerMutex);
+        for (auto &[token, cancel] : m_workers)
+            if (cancel)
+                cancels.push_back(cancel);
+    }
+    // Workers that can stop are told to; the rest run to their end holding the document.
+    for (auto &cancel : cancels)
+        cancel();
+    m_isClosing = true;
+    if (m_window) {
+        m_window->onClose = nullptr;
+        m_window->hide();
+    }
+    emit closed();
+}
+
+// ---- sheets ----
+
+void CorvalenDocument::displaySheetWith(const QString &title, const QString &message)
+{
+    if (!MainThread::isMainThread()) {
+        std::weak_ptr<CorvalenDocument> weak = weak_from_this();
+        MainThread::perform(
+            [weak, title, message] {
+                if (auto document = weak.lock())
+                    document->displaySheetWith(title, message);
+            },
+            false);
+        return;
+    }
+    SheetQueue::showAlert(m_window.get(), title, message);
+}
+
+void CorvalenDocument::displayError(const Error &error, const QString &title)
+{
+    const QString message =
+        error.isNull() ? QString() : CompoundError::compoundMsgForError(error).localizedDescription();
+    displaySheetWith(title, message);
+}
+
+// ---- metadata and flags ----
+
+QVariant CorvalenDocument::metadataValueForKey(const QString &key) const
+{
+    return m_metadata.value(key);
+}
+
+void CorvalenDocument::setMetadataValue(const QVariant &value, const QString &key)
+{
+    m_metadata.setValue(value, key);
+}
+
+void CorvalenDocument::setChartsMayNeedRefresh(bool mayNeedRefresh)
+{
+    m_chartsMayNeedRefresh = mayNeedRefresh;
+}
+
+void CorvalenDocument::setPaymentPlanMayBeDirty(bool mayBeDirty)
+{
+    m_paymentPlanMayBeDirty = mayBeDirty;
+}
+
+bool CorvalenDocument::showsArchivedItems() const
+{
+    return m_metadata.value(QStringLiteral("archivedItemsFilter")).toInt() == 1;
+}
+
+// ---- report contexts, cached results, the plan ----
+
+std::unique_ptr<ObjectContext> CorvalenDocument::newReportObjectContext()
+{
+    std::unique_ptr<ObjectContext> context = m_context->cloneForReport();
+    if (!context)
+        return nullptr;
+    CorvalenDelegate::registry().registerReportObjectContext(*context);
+    // Registered first, so the copies already know they are scratch copies while they prepare.
+    ObjectContext::UndoRegistrationSuspender suspended(*context);
+    for (const QString &entity : {QStringLiteral("Account"), QStringLiteral("LineItem")}) {
+        for (ManagedObject *object : context->fetch(entity)) {
+            auto *stored = dynamic_cast<ManagedCorvalenObject *>(object);
+            if (stored && !object->value(QStringLiteral("archived")).toBool())
+                stored->prepForROC();
+        }
+    }
+    return context;
+}
+
+void CorvalenDocument::mergeReportContextSave(const SaveResult &result)
+{
+    std::weak_ptr<CorvalenDocument> weak = weak_from_this();
+    auto merge = [weak, result] {
+        if (auto document = weak.lock()) {
+            document->m_context->mergeChangesFromSave(result);
+            document->updateEditedMark();
+        }
+    };
+    if (MainThread::isMainThread())
+        merge();
+    else
+        MainThread::perform(merge, false);
+}
+
+QString CorvalenDocument::cachedReportsFolder()
+{
+    return CachedReports::folder();
+}
+
+bool CorvalenDocument::deleteCachedReports(bool force)
+{
+    if (!force) {
+        bool storedItemsChanged = false;
+        for (ManagedObject *object : m_context->updatedObjects())
+            if (object->entity()->name() != MetaDataEntity && !object->changedValues().isEmpty())
+                storedItemsChanged = true;
+        if (!m_context->insertedObjects().isEmpty() || !m_context->deletedObjects().isEmpty())
+            storedItemsChanged = true;
+        if (!storedItemsChanged)
+            return true;
+    }
+    return CachedReports::deleteForDocument(m_metadata.documentIdentifier());
+}
+
+int CorvalenDocument::deletePaymentPlanWithRecorder(ProgressRecorder *recorder, int addingBack)
+{
+    ObjectContext::Locker locked(*m_context);
+    const QList<ManagedObject *> planned =
+        m_context->fetch(QStringLiteral("Transaction"),
+                         Predicate::compare(QStringLiteral("future"), Predicate::Operator::Equal, true));
+    const double step = 1.0 / std::max(1, int(planned.size()) + addingBack);
+    for (ManagedObject *transaction : planned) {
+        m_context->deleteObject(transaction);
+        if (recorder)
+            MainThread::perform([recorder, step] { recorder->recordPlanChangeProgress(step); }, false);
+    }
+    for (const char *key : {"paymentPlan", "paymentPlanParameters", "paymentPlanDate"})
+        m_metadata.setValue({}, QString::fromLatin1(key));
+    return int(planned.size());
+}
+
+// ---- backups ----
+
+bool CorvalenDocument::backupAccordingToFrequency()
+{
+    if (m_filePath.isEmpty())
+        return true;
+    const QString identifier = m_metadata.documentIdentifier();
+    const QDateTime newest = DocumentBackups::newestBackupTime(identifier);
+    const int frequency = UserDefaults::standard().intValue(QStringLiteral("backupFrequency"));
+    if (!DocumentBackups::isBackupDue(frequency, newest, Clock::today()))
+        return true;
+    Error error;
+    if (backupFile(&error))
+        return true;
+    displaySheetWith(QStringLiteral("Backup failed"), error.localizedDescription());
+    return false;
+}
+
+bool CorvalenDocument::backupFile(Error *error)
+{
+    if (m_filePath.isEmpty())
+        return false;
+    return DocumentBackups::backupFromPath(m_filePath, m_metadata.documentIdentifier(), error);
+}
+
+QStringList CorvalenDocument::backUps()
+{
+    if (m_filePath.isEmpty())
+        return {};
+    return DocumentBackups::backUps(m_metadata.documentIdentifier());
+}

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "document/DocumentMetadata.h"
+#include "document/PaneHost.h"
+#include "document/ViewMasterOwner.h"
+#include "foundation/DocumentServices.h"
+#include "platform/NotificationCenter.h"
+#include "platform/store/Predicate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class DocumentWindow;
+class ManagedObject;
+class ObjectContext;
+class Pane;
+class QAction;
+class ViewMaster;
+struct SaveResult;
+
+// One open household file: its objects, its metadata, its window with the pane switcher, and
+// what stored objects and workers may ask of it.
+class CorvalenDocument : public QObject,
+                         public std::enable_shared_from_this<CorvalenDocument>,
+                         public DocumentServices,
+                         public PaneHost,
+                         public ViewMasterOwner
+{
+    Q_OBJECT
+public:
+    static inline const QString SeedAccountName = QStringLiteral("Default Bank Account");
+    static inline const QString FileExtension = QStringLiteral("cvl3");
+
+    ~CorvalenDocument() override;
+
+    // A new, untitled document with its seed; no undo history, not edited.
+    static std::shared_ptr<CorvalenDocument> newDocument(Error *error);
+    // Null with *error when the file is refused; the file is never changed then.
+    static std::shared_ptr<CorvalenDocument> openDocument(const QString &path, Error *error);
+    // Documents are deleted on the main thread, whichever thread lets go of them last.
+    static std::shared_ptr<CorvalenDocument> adopt(CorvalenDocument *document);
+
+    // ---- window ----
+    void makeWindow();
+    // Builds the panes and toolbar, runs the opening steps and schedules the open-time passes.
+    void initializeDocument();
+    void showWindows();
+    QMainWindow *window() const override;
+    ViewMaster *viewMaster() const { return m_viewMaster.get(); }
+    void chooseDefaultView();
+    void chooseView(const QString &identifier) override;
+    void setAutosizing(bool autosizing) override { m_autosizing = autosizing; }
+    bool autosizing() const { return m_autosizing; }
+    Pane *paneForKey(const QString &controllerKey) const override;
+    void loadPane(const QString &paneFile, const QString &controllerKey) override;
+    void windowDidMove();
+    void windowDidResize();
+    QString displayName() const override;
+    bool isDocumentEdited() const;
+    // Whether any stored value differs from the file.
+    bool hasStoredChanges() const;
+
+    // ---- saving ----
+    QString filePath() const { return m_filePath; }
+    QUrl fileUrl() const override;
+    // Save to the document's own file; a document without one asks where (saveDocumentAs).
+    bool saveDocument(Error *error);
+    bool saveDocumentAs(const QString &path, Error *error);
+    // The menu actions: ask where when needed, and show a failure as a sheet.
+    void saveAction();
+    void saveAsAction();
+    void printDocument();
+    void exportDocument();
+    void changeFileType();
+    // Runs a menu action; an exception it throws is shown as a sheet under the title.
+    bool performReporting(const QString &title, const std::function<void()> &action);
+
+    // ---- closing ----
+    // Stops the workers that can be stopped and closes the window; the object lives on while
+    // a worker still holds it.
+    void close();
+    bool isClosing() const { return m_isClosing; }
+    using WorkerToken = uint64_t;
+    // A worker says it runs, and how to cancel it; the token ends it.
+    WorkerToken beginWorker(std::function<void()> cancel);
+    void endWorker(WorkerToken token);
+    int runningWorkers() const;
+
+    // ---- sheets ----
+    void displaySheetWith(const QString &title, const QString &message) override;
+    void displayError(const Error &error, const QString &title) override;
+
+    // ---- metadata ----
+    QVariant metadataValueForKey(const QString &key) const override;
+    void setMetadataValue(const QVariant &value, const QString &key) override;
+    QVariantMap dateFilterDictionaryForKey(const QString &name)
+    {
+        return m_metadata.dateFilterDictionaryForKey(name);
+    }
+    DocumentMetadata &metadata() { return m_metadata; }
+    // A real lock: a plan save or a cache lookup on a worker holds it around its metadata
+    // writes; while anyone holds it, moving the window records nothing.
+    void lockMetadata() override;
+    void unlockMetadata() override;
+    bool lockedMetadata() const { return m_metadataLockDepth > 0; }
+    // What the strict reading of the stored metadata refused; null when all of it was read.
+    const Error &metadataReadError() const { return m_metadataReadError; }
+
+    // ---- flags ----
+    bool refreshingPaymentPlan() const override { return m_refreshingPaymentPlan; }
+    void setRefreshingPaymentPlan(bool refreshing) override { m_refreshingPaymentPlan = refreshing; }
+    bool chartsMayNeedRefresh() const { return m_chartsMayNeedRefresh; }
+    void setChartsMayNeedRefresh(bool mayNeedRefresh) override;
+    bool paymentPlanMayBeDirty() const { return m_paymentPlanMayBeDirty; }
+    void setPaymentPlanMayBeDirty(bool mayBeDirty) override;
+    int paymentPlanFilter() const { return m_paymentPlanFilter; }
+    void setPaymentPlanFilter(int filter) { m_paymentPlanFilter = filter; }
+    bool showsArchivedItems() const override;
+
+    // ---- model services ----
+    const Predicate &currentTransactionsPredicate() override { return m_currentTransactionsPredicate; }
+    std::unique_ptr<ObjectContext> newReportObjectContext() override;
+    // Brings a report context's save into the main context, on the main thread.
+    void mergeReportContextSave(const SaveResult &result);
+    QString cachedReportsFolder() override;
+    bool deleteCachedReports(bool force = false) override;
+    int deletePaymentPlanWithRecorder(ProgressRecorder *recorder, int addingBack) override;
+    QList<std::shared_ptr<AdvancingProxyDictionary>> advancingItems() const override { return {}; }
+    ObjectContext *managedObjectContext() const override { return m_context.get(); }
+    const ManagedObjectModel *managedObjectModel() const override;
+
+    // ---- backups ----
+    bool backupAccordingToFrequency();
+    bool backupFile(Error *error);
+    QStringList backUps();
+
+signals:
+    void editedChanged(bool edited);
+    void closed();
+    void openTimePassesFinished();
+
+private:
+    explicit CorvalenDocument(std::unique_ptr<ObjectContext> context, QString filePath);
+    void seedNewDocument();
+    void readMetadata();
+    void writeBackMetadata();
+    bool writeToPath(const QString &path, bool saveAs, Error *error);
+    void observeContext();
+    void observeSaves();
+    // The path as workers may read it; only the main thread changes it.
+    QString filePathForWorkers() const;
+    void setFilePath(const QString &path);
+    void updateEditedMark();
+    void updateWindowTitle();
+    void buildMenus();
+    void checkApplicationVersion();
+    // The passes that run shortly after a document opens, each handing on to the next.
+    void runOpenTimePasses();
+    void auditBalances();
+    void advanceDueItems();
+    void archiveInactiveItems();
+
+    std::unique_ptr<ObjectContext> m_context;
+    QString m_filePath;
+    mutable std::mutex m_pathMutex;
+    QString m_untitledName;
+    DocumentMetadata m_metadata;
+    Error m_metadataReadError;
+    ManagedObject *m_metadataObject = nullptr;
+    std::unique_ptr<DocumentWindow> m_window;
+    std::unique_ptr<ViewMaster> m_viewMaster;
+    std::map<QString, std::unique_ptr<Pane>> m_panes;
+    Predicate m_currentTransactionsPredicate;
+    QList<NotificationCenter::Token> m_observers;
+    QPointer<QAction> m_undoAction;
+    QPointer<QAction> m_redoAction;
+
+    bool m_pristine = false;
+    bool m_edited = false;
+    bool m_autosizing = false;
+    std::recursive_mutex m_metadataUseMutex;
+    std::atomic<int> m_metadataLockDepth = 0;
+    bool m_placingWindow = false;
+    std::atomic<bool> m_refreshingPaymentPlan = false;
+    std::atomic<bool> m_isClosing = false;
+    bool m_chartsMayNeedRefresh = false;
+    bool m_paymentPlanMayBeDirty = false;
+    int m_paymentPlanFilter = 99;
+
+    mutable std::mutex m_workerMutex;
+    std::map<WorkerToken, std::function<void()>> m_workers;
+    WorkerToken m_nextWorker = 1;
+};

@@ -1,0 +1,253 @@
+#include "document/ViewMaster.h"
+
+#include "document/Pane.h"
+#include "document/Resources.h"
+#include "document/ViewMasterOwner.h"
+#include "platform/Error.h"
+#include "platform/PropertyListReader.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QIcon>
+#include <QMainWindow>
+#include <QSizePolicy>
+#include <QToolBar>
+#include <QWidget>
+
+std::unique_ptr<ViewMaster> ViewMaster::viewMasterWithToolbarFile(const QString &toolbarFile,
+                                                                  ViewMasterOwner *owner)
+{
+    return std::make_unique<ViewMaster>(toolbarFile, owner);
+}
+
+ViewMaster::ViewMaster(const QString &toolbarFile, ViewMasterOwner *owner)
+    : m_toolbarFile(toolbarFile), m_owner(owner), m_blankView(std::make_unique<QWidget>())
+{
+    setupToolbarAndDisplay(true);
+}
+
+ViewMaster::~ViewMaster()
+{
+    // The window owns the pane views only while they are shown; hand the shown one back so the
+    // pane that owns it can delete it.
+    if (m_owner && m_owner->window()) {
+        QMainWindow *window = m_owner->window();
+        if (window->centralWidget())
+            window->takeCentralWidget()->setParent(nullptr);
+    }
+    delete m_toolbar;
+}
+
+const QVariantMap &ViewMaster::toolbarFileDictionary()
+{
+    if (!m_fileRead) {
+        m_fileRead = true;
+        const QString path = Resources::path(m_toolbarFile, QStringLiteral("xml"));
+        qInfo("TFD %s %s", qPrintable(m_toolbarFile), qPrintable(path));
+        Error error;
+        const QVariant contents = path.isEmpty() ? QVariant() : PropertyListReader::readFile(path, &error);
+        m_toolbarFileDictionary = contents.toMap();
+        if (!error.isNull())
+            qWarning("%s", qPrintable(error.localizedDescription()));
+    }
+    return m_toolbarFileDictionary;
+}
+
+QVariantList ViewMaster::itemList()
+{
+    return toolbarFileDictionary().value(QStringLiteral("toolbarItems")).toList();
+}
+
+QStringList ViewMaster::toolbarItemsOfType(const QString &key)
+{
+    // Our toolbar understands the standard names as they stand, so nothing needs replacing.
+    return toolbarFileDictionary().value(key).toStringList();
+}
+
+void ViewMaster::setupToolbarAndDisplay(bool display)
+{
+    m_toolbarItems.clear();
+    delete m_toolbar;
+    m_toolbar = new QToolBar;
+    m_toolbar->setObjectName(toolbarFileDictionary().value(QStringLiteral("toolbarIdentifier")).toString());
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->toggleViewAction()->setEnabled(false);
+    m_group = new QActionGroup(m_toolbar);
+    m_group->setExclusive(true);
+
+    const QStringList selectable = toolbarItemsOfType(QStringLiteral("selectableItemIdentifiers"));
+    for (const QVariant &entry : itemList()) {
+        const QVariantMap item = entry.toMap();
+        const QString identifier = item.value(QStringLiteral("identifier")).toString();
+        if (identifier.isEmpty())
+            continue;
+        auto *action = new QAction(item.value(QStringLiteral("label")).toString(), m_toolbar);
+        action->setObjectName(identifier);
+        action->setData(identifier);
+        const QString image = Resources::path(item.value(QStringLiteral("image")).toString(), "png");
+        if (!image.isEmpty())
+            action->setIcon(QIcon(image));
+        if (selectable.contains(identifier)) {
+            action->setCheckable(true);
+            m_group->addAction(action);
+        }
+        connect(action, &QAction::triggered, this, [this, identifier] {
+            if (m_owner)
+                m_owner->chooseView(identifier);
+        });
+        m_toolbarItems.insert(identifier, action);
+        m_viewsDictionary.insert(identifier, item);
+    }
+    for (const QString &identifier : toolbarItemsOfType(QStringLiteral("defaultItemIdentifiers")))
+        addToolbarEntry(identifier);
+
+    if (display && m_owner && m_owner->window())
+        m_owner->window()->addToolBar(Qt::TopToolBarArea, m_toolbar);
+}
+
+void ViewMaster::addToolbarEntry(const QString &identifier)
+{
+    if (identifier == SeparatorItem) {
+        m_toolbar->addSeparator();
+    } else if (identifier == SpaceItem || identifier == FlexibleSpaceItem) {
+        auto *space = new QWidget;
+        space->setObjectName(identifier);
+        if (identifier == FlexibleSpaceItem)
+            space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        else
+            space->setFixedWidth(16);
+        m_toolbar->addWidget(space);
+    } else if (QAction *action = m_toolbarItems.value(identifier)) {
+        m_toolbar->addAction(action);
+    }
+    // The customize item has nothing to do: our toolbars are not customizable.
+}
+
+void ViewMaster::selectToolbarItem(const QString &identifier)
+{
+    if (QAction *action = m_toolbarItems.value(identifier); action && action->isCheckable())
+        action->setChecked(true);
+    else if (QAction *checked = m_group->checkedAction())
+        checked->setChecked(false);
+}
+
+void ViewMaster::chooseDefaultView()
+{
+    const QString identifier = toolbarFileDictionary().value(QStringLiteral("defaultView")).toString();
+    selectToolbarItem(identifier);
+    if (m_owner)
+        m_owner->chooseView(identifier);
+}
+
+bool ViewMaster::chooseViewWithIdentifier(const QString &identifier)
+{
+    if (!m_owner || !m_viewsDictionary.contains(identifier))
+        return false;
+    QVariantMap &entry = m_viewsDictionary[identifier];
+    const QString key = entry.value(QStringLiteral("controller")).toString();
+    Pane *pane = m_owner->paneForKey(key);
+
+    if (Pane *shown = m_selectedViewController) {
+        if (!shown->deactivateView()) {
+            selectToolbarItem(m_selectedItemIdentifier);
+            return false;
+        }
+        if (pane && shown->view() == pane->view())
+            return false;
+    }
+    if (!entry.value(QStringLiteral("loaded")).toBool()) {
+        m_owner->loadPane(entry.value(QStringLiteral("nib")).toString(), key);
+        entry.insert(QStringLiteral("loaded"), true);
+        pane = m_owner->paneForKey(key);
+        if (pane)
+            pane->setViewMaster(this);
+    }
+    if (!pane)
+        return false;
+
+    m_selectedViewController = pane;
+    m_selectedItemIdentifier = identifier;
+    selectToolbarItem(identifier);
+    emit selectionChanged();
+
+    pane->initializeView();
+    pane->loadSavedViewSize();
+    installView(pane);
+    pane->activateView();
+    m_owner->setAutosizing(false);
+    return true;
+}
+
+void ViewMaster::installView(Pane *pane)
+{
+    QMainWindow *window = m_owner->window();
+    QWidget *view = pane->view();
+    if (!window || !view)
+        return;
+    const QSize paneSize = view->size();
+    const QWidget *current = window->centralWidget();
+    // What the window adds around its content: menu bar, toolbar, status bar.
+    const QSize chrome = current ? window->size() - current->size() : QSize(0, 0);
+    const QPoint topLeft = window->geometry().topLeft();
+
+    putContentView(m_blankView.get());
+    m_owner->setAutosizing(true);
+    window->setGeometry(QRect(topLeft, paneSize + chrome));
+    putContentView(view);
+    view->resize(paneSize);
+}
+
+void ViewMaster::putContentView(QWidget *view)
+{
+    QMainWindow *window = m_owner->window();
+    // The window deletes a replaced central widget; take it back first, its pane still owns it.
+    if (QWidget *old = window->centralWidget(); old && old != view)
+        window->takeCentralWidget()->setParent(nullptr);
+    if (window->centralWidget() != view)
+        window->setCentralWidget(view);
+    view->show();
+}
+
+QString ViewMaster::neighbourIdentifier(int step)
+{
+    const QVariantList items = itemList();
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].toMap().value(QStringLiteral("identifier")).toString() != m_selectedItemIdentifier)
+            continue;
+        const int j = i + step;
+        if (j < 0 || j >= items.size())
+            return {};
+        return items[j].toMap().value(QStringLiteral("identifier")).toString();
+    }
+    return {};
+}
+
+void ViewMaster::chooseNextView()
+{
+    if (const QString next = neighbourIdentifier(1); !next.isEmpty())
+        chooseViewWithIdentifier(next);
+}
+
+void ViewMaster::choosePreviousView()
+{
+    if (const QString previous = neighbourIdentifier(-1); !previous.isEmpty())
+        chooseViewWithIdentifier(previous);
+}
+
+bool ViewMaster::canChooseNextView()
+{
+    return !m_selectedItemIdentifier.isEmpty() && !neighbourIdentifier(1).isEmpty();
+}
+
+bool ViewMaster::canChoosePreviousView()
+{
+    return !m_selectedItemIdentifier.isEmpty() && !neighbourIdentifier(-1).isEmpty();
+}
+
+void ViewMaster::windowDidResize()
+{
+    if (m_selectedViewController)
+        m_selectedViewController->viewDidResize();
+}

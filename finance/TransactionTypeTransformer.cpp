@@ -1,0 +1,52 @@
+#include "finance/TransactionTypeTransformer.h"
+
+#include "finance/TransactionTypes.h"
+#include "platform/ThreadCache.h"
+
+const TransactionTypeTransformer &TransactionTypeTransformer::shared()
+{
+    static const TransactionTypeTransformer instance;
+    return instance;
+}
+
+const QMap<int, QString> &TransactionTypeTransformer::transformationMap()
+{
+    return ThreadCache::object<QMap<int, QString>>(
+        QStringLiteral("TransactionTypeTransformer"), QStringLiteral("transformationMap"), [] {
+            using T = TransactionTypes;
+            return QMap<int, QString>{
+                {T::Deposit, QStringLiteral("Deposit")},
+                {T::Withdrawal, QStringLiteral("Withdrawal")},
+                {T::Transfer, QStringLiteral("Transfer")},
+                {T::Payment, QStringLiteral("Payment")},
+                {T::Charge, QStringLiteral("Charge")},
+                {T::Invalid, QStringLiteral("Invalid")},
+                {T::Interest, QStringLiteral("Interest")},
+                {T::CashbackBonus, QStringLiteral("Cashback bonus")},
+            };
+        });
+}
+
+QVariant TransactionTypeTransformer::transformedValue(const QVariant &code) const
+{
+    bool isNumber = false;
+    const int value = code.toInt(&isNumber);
+    if (!code.isValid() || !isNumber)
+        return {};
+    const auto &map = transformationMap();
+    const auto found = map.constFind(value);
+    return found == map.constEnd() ? QVariant() : QVariant(*found);
+}
+
+QVariant TransactionTypeTransformer::reverseTransformedValue(const QVariant &name) const
+{
+    if (!name.isValid())
+        return {};
+    const QString text = name.toString();
+    const auto &map = transformationMap();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (it.value() == text)
+            return it.key();
+    }
+    return {};
+}

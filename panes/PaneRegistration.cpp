@@ -1,0 +1,38 @@
+#include "panes/PaneRegistration.h"
+
+#include "document/PaneHost.h"
+#include "document/PaneRegistry.h"
+#include "panes/ViewController.h"
+
+namespace {
+struct PaneEntry
+{
+    const char *paneFile;
+    const char *className;
+    const char *governedEntity; // null for panes that list no kind of item
+};
+
+// Pane file -> the class name that keys the pane's saved size, and the kind of item it lists.
+constexpr PaneEntry Panes[] = {
+    {"AccountView", "AccountViewController", "Account"},
+    {"TransferView", "TransferViewController", "Transfer"},
+    {"LedgerView", "LedgerViewController", "Transaction"},
+    {"DebtView", "DebtViewController", "Debt"},
+    {"ExpenseView", "ExpenseViewController", "Expense"},
+    {"IncomeView", "IncomeViewController", "Income"},
+    {"ReportView", "ReportViewController", nullptr},
+    {"GraphView", "GraphViewController", nullptr},
+    {"AdvancedView", "AdvancedViewController", nullptr},
+};
+} // namespace
+
+void registerPanes()
+{
+    for (const PaneEntry &entry : Panes) {
+        const QString className = QString::fromLatin1(entry.className);
+        const QString entity = entry.governedEntity ? QString::fromLatin1(entry.governedEntity) : QString();
+        PaneRegistry::registerPane(QString::fromLatin1(entry.paneFile), [className, entity](PaneHost &host) {
+            return std::unique_ptr<Pane>(std::make_unique<ViewController>(host, className, entity));
+        });
+    }
+}

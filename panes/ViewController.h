@@ -1,0 +1,97 @@
+#pragma once
+
+#include "document/Pane.h"
+
+#include <QFileDialog>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <memory>
+
+class Error;
+class QPrinter;
+class PaneHost;
+
+// The base of every pane: the operations the pane switcher and the document drive, the pane's
+// remembered window size, and the default export (tab-separated text) and printout (HTML).
+class ViewController : public QObject, public Pane
+{
+    Q_OBJECT
+public:
+    // One section of an export or printout: a kind of item, its column titles and its rows.
+    struct ExportTable
+    {
+        QString sectionTitle;
+        QStringList headers;
+        QList<QStringList> rows;
+    };
+    enum ExportEncoding { Ascii = 0, Utf8 = 1 };
+    enum ExportInclude { GovernedItems = 0, UserEnteredData = 1 };
+
+    // A pane that is only the base so far names its entity here; the bare base governs none.
+    ViewController(PaneHost &host, QString className = QStringLiteral("ViewController"),
+                   QString governedEntity = QString());
+    ~ViewController() override;
+
+    QWidget *view() const override { return m_view.get(); }
+    void setView(std::unique_ptr<QWidget> view);
+    PaneHost &document() const { return m_host; }
+    ViewMaster *viewMaster() const { return m_viewMaster; }
+    void setViewMaster(ViewMaster *viewMaster) override { m_viewMaster = viewMaster; }
+    QVariantMap &interfaceDictionary() { return m_interfaceDictionary; }
+
+    void initializeView() override {}
+    void activateView() override {}
+    bool deactivateView() override;
+    void viewDidResize() override {}
+
+    // The content size of the document window (the pane's area), 0 by 0 without a window.
+    QSize currentViewSize() const;
+    virtual QString viewKey() const { return m_className; }
+    // -1 by -1 when nothing is stored.
+    QSize savedViewSize() const;
+    void saveViewSize() override;
+    void loadSavedViewSize() override;
+
+    static QStringList exportOptions();
+    // The entity of the pane's list; the base governs none.
+    virtual QString governedEntity() const;
+    virtual QStringList exportableEntities() const;
+    // The rows of one kind that the export and the printout show.
+    virtual ExportTable exportTable(const QString &entityName) const;
+
+    QString proposedExportName(int include) const;
+    QString exportText(int include) const;
+    // Writes atomically; nothing is written when the text does not fit the encoding.
+    bool exportToFile(const QString &path, int encoding, int include, Error *error) const;
+    static QString tabSeparatedLine(const QStringList &cells);
+
+    QString printHtml() const;
+    static QString htmlTable(const ExportTable &table);
+    // Lays the printout out on the printer: portrait, 10 point margins.
+    void printHtmlTo(QPrinter &printer) const;
+
+    // A web address a user typed for an item, when it is one: http or https with a host.
+    static QUrl webAddress(const QString &text);
+    // Opens the address in the browser; anything else is not opened.
+    static bool openURL(const QString &text);
+
+    bool canPrint() const override { return true; }
+    void print() override;
+    void exportItems() override;
+    QFileDialog *exportPanel() const { return m_exportPanel; }
+    // Hook sent before the export panel opens.
+    virtual void setupExportPanel(QFileDialog *) {}
+
+private:
+    PaneHost &m_host;
+    QString m_className;
+    QString m_governedEntity;
+    std::unique_ptr<QWidget> m_view;
+    ViewMaster *m_viewMaster = nullptr;
+    QVariantMap m_interfaceDictionary;
+    QPointer<QFileDialog> m_exportPanel;
+};

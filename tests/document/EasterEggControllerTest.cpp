@@ -1,0 +1,33 @@
+#include "document/EasterEggController.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <thread>
+
+TEST(EasterEggController, ShowsTheImageItIsGivenOnTheMainThreadOnly)
+{
+    EasterEggController::install();
+    auto *egg = dynamic_cast<EasterEggController *>(ImageWindow::egg());
+    ASSERT_NE(egg, nullptr);
+    EXPECT_EQ(ImageWindow::egg(), egg);
+
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    egg->setImageData(data);
+    egg->showWindow();
+    EXPECT_TRUE(egg->window()->isVisible());
+    EXPECT_EQ(egg->window()->pixmap().size(), QSize(8, 6));
+
+    ImageWindow *fromWorker = egg;
+    std::thread worker([&fromWorker] { fromWorker = ImageWindow::egg(); });
+    worker.join();
+    EXPECT_EQ(fromWorker, nullptr);
+    egg->window()->hide();
+    ImageWindow::setFactory({});
+}

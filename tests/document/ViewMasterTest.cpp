@@ -1,0 +1,234 @@
+#include "document/ViewMaster.h"
+#include "document/Pane.h"
+#include "document/Resources.h"
+#include "document/ViewMasterOwner.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+class RecordingOwner;
+
+// A pane that writes every call it gets into the owner's log.
+class RecordingPane : public Pane
+{
+public:
+    RecordingPane(RecordingOwner &owner, QString name, QSize size);
+    QWidget *view() const override { return m_view.get(); }
+    void setViewMaster(ViewMaster *) override { log("setViewMaster"); }
+    void initializeView() override { log("initializeView"); }
+    void loadSavedViewSize() override { log("loadSavedViewSize"); }
+    void activateView() override;
+    bool deactivateView() override
+    {
+        log("deactivateView");
+        return mayLeave;
+    }
+    void viewDidResize() override {}
+    void saveViewSize() override {}
+    bool canPrint() const override { return false; }
+    void print() override {}
+    void exportItems() override {}
+
+    bool mayLeave = true;
+
+private:
+    void log(const char *what);
+    RecordingOwner &m_owner;
+    QString m_name;
+    std::unique_ptr<QWidget> m_view;
+};
+
+class RecordingOwner : public ViewMasterOwner
+{
+public:
+    QMainWindow *window() const override { return const_cast<QMainWindow *>(&m_window); }
+    void chooseView(const QString &identifier) override { viewMaster->chooseViewWithIdentifier(identifier); }
+    void setAutosizing(bool on) override
+    {
+        autosizing = on;
+        log.append(on ? QStringLiteral("autosizing on") : QStringLiteral("autosizing off"));
+    }
+    Pane *paneForKey(const QString &key) const override
+    {
+        auto it = panes.find(key);
+        return it == panes.end() ? nullptr : it->second.get();
+    }
+    void loadPane(const QString &paneFile, const QString &key) override
+    {
+        ++loads[paneFile];
+        const QSize size = paneFile == u"LedgerView" ? QSize(700, 400) : QSize(600, 600);
+        panes[key] = std::make_unique<RecordingPane>(*this, paneFile, size);
+    }
+
+    QMainWindow m_window;
+    std::unique_ptr<ViewMaster> viewMaster;
+    std::map<QString, std::unique_ptr<RecordingPane>> panes;
+    std::map<QString, int> loads;
+    QStringList log;
+    bool autosizing = false;
+};
+
+RecordingPane::RecordingPane(RecordingOwner &owner, QString name, QSize size)
+    : m_owner(owner), m_name(std::move(name)), m_view(std::make_unique<QWidget>())
+{
+    m_view->resize(size);
+}
+
+void RecordingPane::log(const char *what)
+{
+    m_owner.log.append(m_name + u':' + QString::fromLatin1(what));
+}
+
+void RecordingPane::activateView()
+{
+    // By now the view must be the window's content.
+    log(m_owner.m_window.centralWidget() == m_view.get() ? "activateView (installed)"
+                                                         : "activateView (not installed)");
+}
+
+struct ViewMasterFixture : ::testing::Test
+{
+    ViewMasterFixture()
+    {
+        Resources::addSearchFolder(QStringLiteral(CORVALEN_FIXTURES "/../../resources"));
+        owner.m_window.move(120, 80);
+        owner.m_window.show();
+        owner.viewMaster = ViewMaster::viewMasterWithToolbarFile(QStringLiteral("docBar"), &owner);
+    }
+    ~ViewMasterFixture() override { owner.viewMaster.reset(); }
+    void click(const QString &identifier)
+    {
+        QAction *action = owner.viewMaster->toolbarItem(identifier);
+        ASSERT_NE(action, nullptr) << identifier.toStdString();
+        QWidget *button = owner.viewMaster->toolbar()->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    RecordingOwner owner;
+};
+} // namespace
+
+TEST_F(ViewMasterFixture, ReadsTheDocumentToolbarFile)
+{
+    EXPECT_EQ(owner.viewMaster->viewsDictionary().size(), 8);
+    for (const char *key :
+         {"accountViewController", "transferViewController", "ledgerViewController", "debtViewController",
+          "expenseViewController", "incomeViewController", "reportViewController", "graphViewController"}) {
+        bool found = false;
+        for (const QVariantMap &item : owner.viewMaster->viewsDictionary())
+            found = found || item.value(QStringLiteral("controller")).toString() == QString::fromLatin1(key);
+        EXPECT_TRUE(found) << key;
+    }
+    EXPECT_EQ(owner.viewMaster->toolbar()->parent(), &owner.m_window);
+    // The standard separator name becomes a real separator between the item buttons.
+    int separators = 0;
+    for (QAction *action : owner.viewMaster->toolbar()->actions())
+        separators += action->isSeparator();
+    EXPECT_EQ(separators, 1);
+}
+
+TEST_F(ViewMasterFixture, SwitchingCallsThePanesInOrder)
+{
+    owner.viewMaster->chooseDefaultView();
+    EXPECT_EQ(owner.viewMaster->selectedItemIdentifier(), QStringLiteral("Accounts"));
+    owner.log.clear();
+
+    click(QStringLiteral("Ledger"));
+    const QStringList expected{QStringLiteral("AccountView:deactivateView"),
+                               QStringLiteral("LedgerView:setViewMaster"),
+                               QStringLiteral("LedgerView:initializeView"),
+                               QStringLiteral("LedgerView:loadSavedViewSize"),
+                               QStringLiteral("autosizing on"),
+                               QStringLiteral("LedgerView:activateView (installed)"),
+                               QStringLiteral("autosizing off")};
+    EXPECT_EQ(owner.log, expected);
+    EXPECT_TRUE(owner.viewMaster->toolbarItem(QStringLiteral("Ledger"))->isChecked());
+    EXPECT_EQ(owner.viewMaster->selectedViewController(), owner.panes["ledgerViewController"].get());
+}
+
+TEST_F(ViewMasterFixture, APaneIsLoadedOnceAndReused)
+{
+    click(QStringLiteral("Accounts"));
+    click(QStringLiteral("Debts"));
+    click(QStringLiteral("Accounts"));
+    EXPECT_EQ(owner.loads["AccountView"], 1);
+    EXPECT_EQ(owner.loads["DebtView"], 1);
+    EXPECT_EQ(owner.log.count(QStringLiteral("AccountView:setViewMaster")), 1);
+    EXPECT_EQ(owner.log.count(QStringLiteral("AccountView:activateView (installed)")), 2);
+}
+
+TEST_F(ViewMasterFixture, ThePaneSizeSetsTheContentKeepingTheTopLeftCorner)
+{
+    click(QStringLiteral("Accounts"));
+    const QRect before = owner.m_window.geometry();
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(600, 600));
+    click(QStringLiteral("Ledger"));
+    const QRect after = owner.m_window.geometry();
+    EXPECT_EQ(after.topLeft(), before.topLeft());
+    EXPECT_EQ(after.height(), before.height() - 200);
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(700, 400));
+}
+
+TEST_F(ViewMasterFixture, ARefusingPaneStaysShownWithItsItemSelected)
+{
+    click(QStringLiteral("Accounts"));
+    owner.panes["accountViewController"]->mayLeave = false;
+    QWidget *shown = owner.m_window.centralWidget();
+    const QRect frame = owner.m_window.geometry();
+    owner.log.clear();
+
+    click(QStringLiteral("Debts"));
+    EXPECT_EQ(owner.log, QStringList{QStringLiteral("AccountView:deactivateView")});
+    EXPECT_EQ(owner.viewMaster->selectedItemIdentifier(), QStringLiteral("Accounts"));
+    EXPECT_TRUE(owner.viewMaster->toolbarItem(QStringLiteral("Accounts"))->isChecked());
+    EXPECT_EQ(owner.m_window.centralWidget(), shown);
+    EXPECT_EQ(owner.m_window.geometry(), frame);
+}
+
+TEST_F(ViewMasterFixture, ChoosingTheShownPaneOnlyAsksItToDeactivate)
+{
+    click(QStringLiteral("Accounts"));
+    owner.log.clear();
+    click(QStringLiteral("Accounts"));
+    EXPECT_EQ(owner.log, QStringList{QStringLiteral("AccountView:deactivateView")});
+}
+
+TEST_F(ViewMasterFixture, NextAndPreviousFollowTheFileOrderWithoutWrapping)
+{
+    EXPECT_FALSE(owner.viewMaster->canChooseNextView());
+    EXPECT_FALSE(owner.viewMaster->canChoosePreviousView());
+    owner.viewMaster->chooseViewWithIdentifier(QStringLiteral("Graphs"));
+    EXPECT_FALSE(owner.viewMaster->canChooseNextView());
+    EXPECT_TRUE(owner.viewMaster->canChoosePreviousView());
+    owner.viewMaster->chooseNextView();
+    EXPECT_EQ(owner.viewMaster->selectedItemIdentifier(), QStringLiteral("Graphs"));
+    owner.viewMaster->choosePreviousView();
+    EXPECT_EQ(owner.viewMaster->selectedItemIdentifier(), QStringLiteral("Scenarios"));
+    EXPECT_TRUE(owner.viewMaster->canChooseNextView());
+}
+
+TEST(ViewMasterFile, AMissingToolbarFileGivesAnEmptyToolbar)
+{
+    RecordingOwner owner;
+    owner.viewMaster = ViewMaster::viewMasterWithToolbarFile(QStringLiteral("noSuchBar"), &owner);
+    EXPECT_TRUE(owner.viewMaster->toolbarFileDictionary().isEmpty());
+    EXPECT_TRUE(owner.viewMaster->toolbar()->actions().isEmpty());
+    EXPECT_FALSE(owner.viewMaster->chooseViewWithIdentifier(QStringLiteral("Accounts")));
+    owner.viewMaster.reset();
+}
+
+TEST(ViewMasterFile, ThePreferencesToolbarFileHasItsPane)
+{
+    Resources::addSearchFolder(QStringLiteral(CORVALEN_FIXTURES "/../../resources"));
+    RecordingOwner owner;
+    owner.viewMaster = ViewMaster::viewMasterWithToolbarFile(QStringLiteral("prefsBar"), &owner);
+    owner.viewMaster->chooseDefaultView();
+    EXPECT_FALSE(owner.viewMaster->selectedItemIdentifier().isEmpty());
+    owner.viewMaster.reset();
+}

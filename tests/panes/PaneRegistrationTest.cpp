@@ -1,0 +1,98 @@
+#include "../document/DocumentFixture.h"
+
+#include "document/PaneRegistry.h"
+#include "document/SheetQueue.h"
+#include "document/ViewMaster.h"
+#include "panes/PaneRegistration.h"
+#include "panes/ViewController.h"
+
+#include <QMainWindow>
+
+using PanesInADocument = DocumentFixture;
+
+TEST_F(PanesInADocument, EveryToolbarPaneIsAPaneBaseKeyedByItsClass)
+{
+    registerPanes();
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    document->initializeDocument();
+    struct Case
+    {
+        const char *identifier;
+        const char *viewKey;
+        const char *entity;
+    };
+    const Case cases[] = {{"Accounts", "AccountViewController", "Account"},
+                          {"Transfers", "TransferViewController", "Transfer"},
+                          {"Ledger", "LedgerViewController", "Transaction"},
+                          {"Debts", "DebtViewController", "Debt"},
+                          {"Expenses", "ExpenseViewController", "Expense"},
+                          {"Incomes", "IncomeViewController", "Income"},
+                          {"Scenarios", "ReportViewController", nullptr},
+                          {"Graphs", "GraphViewController", nullptr}};
+    for (const Case &c : cases) {
+        document->chooseView(QString::fromLatin1(c.identifier));
+        auto *pane = dynamic_cast<ViewController *>(document->viewMaster()->selectedViewController());
+        ASSERT_NE(pane, nullptr) << c.identifier;
+        EXPECT_EQ(pane->viewKey(), QString::fromLatin1(c.viewKey));
+        if (c.entity)
+            EXPECT_EQ(pane->governedEntity(), QString::fromLatin1(c.entity));
+        EXPECT_EQ(&pane->document(), static_cast<PaneHost *>(document.get()));
+    }
+    document->close();
+}
+
+TEST_F(PanesInADocument, OnlyTheUsersResizesAreRemembered)
+{
+    registerPanes();
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    document->initializeDocument();
+    document->showWindows();
+    // Switching panes resizes the window without storing anything.
+    document->chooseView(QStringLiteral("Debts"));
+    EXPECT_FALSE(document->metadataValueForKey(QStringLiteral("viewSizes")).isValid());
+
+    document->window()->resize(document->window()->size() + QSize(40, 30));
+    const QVariantMap sizes = document->metadataValueForKey(QStringLiteral("viewSizes")).toMap();
+    const QSize content = document->window()->centralWidget()->size();
+    EXPECT_EQ(sizes.value(QStringLiteral("DebtViewController")).toString(),
+              QStringLiteral("{%1, %2}").arg(content.width()).arg(content.height()));
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // Coming back, the pane takes its remembered size.
+    document->chooseView(QStringLiteral("Accounts"));
+    document->chooseView(QStringLiteral("Debts"));
+    EXPECT_EQ(document->window()->centralWidget()->size(), content);
+    document->close();
+}
+
+TEST(PaneRegistryFallback, AnUnregisteredPaneFileGivesABlankPane)
+{
+    struct NoHost : PaneHost
+    {
+        QMainWindow *window() const override { return nullptr; }
+        QVariant metadataValueForKey(const QString &) const override { return {}; }
+        void setMetadataValue(const QVariant &, const QString &) override {}
+        QString displayName() const override { return {}; }
+        ObjectContext *managedObjectContext() const override { return nullptr; }
+        bool showsArchivedItems() const override { return false; }
+    } host;
+    auto pane = PaneRegistry::create(QStringLiteral("NoSuchView"), host);
+    ASSERT_TRUE(pane);
+    EXPECT_NE(pane->view(), nullptr);
+    EXPECT_TRUE(pane->deactivateView());
+}
+
+TEST_F(PanesInADocument, AFailingMenuActionIsShownNotThrown)
+{
+    registerPanes();
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    document->initializeDocument();
+    document->chooseView(QStringLiteral("Graphs")); // lists no kind of item: its export cannot name one
+    EXPECT_NO_THROW(document->exportDocument());
+    auto *alert = SheetQueue::forWindow(document->window())->currentSheet();
+    ASSERT_NE(alert, nullptr);
+    alert->reject();
+    EXPECT_FALSE(
+        document->performReporting(QStringLiteral("Failed"), [] { throw std::runtime_error("boom"); }));
+    document->close();
+}
