@@ -13,7 +13,7 @@
 // Every debt's balance at one report row. Names and colours are the run's and shared. A snapshot
 // that differs from the previous one in a debt or two keeps only those balances and refers back
 // to it, with a full copy every few steps, so a long run with many debts stays small.
-class DebtSnapshot
+class DebtSnapshot : public std::enable_shared_from_this<DebtSnapshot>
 {
 public:
     struct Debt
@@ -31,6 +31,12 @@ public:
     static std::shared_ptr<const DebtSnapshot> make(std::shared_ptr<const Layout> layout,
                                                     const QList<Decimal> &balances,
                                                     const std::shared_ptr<const DebtSnapshot> &previous);
+    // The same with the previous snapshot by address; every snapshot is owned by a shared pointer.
+    static std::shared_ptr<const DebtSnapshot>
+    make(std::shared_ptr<const Layout> layout, const QList<Decimal> &balances, const DebtSnapshot *previous)
+    {
+        return make(std::move(layout), balances, previous ? previous->shared_from_this() : nullptr);
+    }
 
     const Decimal &startingTotalDebt() const { return m_layout->startingTotalDebt; }
     qsizetype size() const { return m_layout->debts.size(); }
