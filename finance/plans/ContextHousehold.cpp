@@ -5,6 +5,7 @@
 #include "finance/plans/DebtOrdering.h"
 #include "finance/plans/OrderedDebt.h"
 #include "foundation/ActionObject.h"
+#include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
 #include "platform/CalendarDay.h"
 #include "platform/store/ObjectContext.h"
@@ -110,7 +111,13 @@ ContextHousehold::ContextHousehold(ObjectContext *context, std::unique_ptr<Objec
 {
 }
 
-ContextHousehold::~ContextHousehold() = default;
+ContextHousehold::~ContextHousehold()
+{
+    // A released report context leaves the registry with it.
+    if (m_owned)
+        if (ApplicationServices *services = ApplicationServices::shared())
+            services->unregisterReportObjectContextHashKey(m_owned->serial());
+}
 
 Decimal ContextHousehold::balanceOf(ManagedObject *object)
 {

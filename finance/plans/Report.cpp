@@ -1,6 +1,7 @@
 #include "finance/plans/Report.h"
 
 #include "finance/plans/ConsistencyCheck.h"
+#include "finance/plans/ContextHousehold.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/ReportHousehold.h"
 #include "finance/plans/ReportItem.h"
@@ -16,6 +17,7 @@
 #include "platform/OutOfMoneyException.h"
 #include "platform/ShortDateFormatter.h"
 #include "platform/UserDefaults.h"
+#include "platform/store/ObjectContext.h"
 
 #include <QMutexLocker>
 
@@ -218,6 +220,12 @@ ReportRows Report::runReport(int plan, const QVariantMap &options, const QDate &
     if (!run.household && m_factory) {
         run.owned = m_factory();
         run.household = run.owned.get();
+    } else if (!run.household && m_document) {
+        if (std::unique_ptr<ObjectContext> context = m_document->newReportObjectContext()) {
+            ObjectContext *raw = context.get();
+            run.owned = std::make_unique<ContextHousehold>(raw, std::move(context));
+            run.household = run.owned.get();
+        }
     }
     if (!run.household)
         return {};

@@ -49,7 +49,8 @@ public:
     // Not owned. Metadata and sheets go to it; a run without one shows nothing.
     void setDocument(DocumentServices *document) { m_document = document; }
     DocumentServices *document() const { return m_document; }
-    // Makes the scratch copy when the run is given none.
+    // Makes the scratch copy when the run is given none; without one the run asks the document
+    // for a new report context.
     void setHouseholdFactory(HouseholdFactory factory) { m_factory = std::move(factory); }
     // Not owned; may be null.
     void setCache(RunResultCache *cache) { m_cache = cache; }

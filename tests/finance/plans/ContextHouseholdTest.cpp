@@ -79,3 +79,32 @@ TEST_F(ContextRun, AnEndDateKeepsEveryMonth)
     EXPECT_EQ(rows.last().money(ReportRow::Money::AccountFinalBalance), d("92"));
     EXPECT_EQ(rows.last().money(ReportRow::Money::TotalFunds), d("92"));
 }
+
+TEST_F(ContextRun, WithoutACopyTheRunAsksTheDocumentForOne)
+{
+    // A document whose copies are registered as report contexts, as the real one does.
+    struct CopyingDocument : FakeDocumentServices
+    {
+        CopyingDocument(ObjectContext *context, ContextRegistry &registry)
+            : FakeDocumentServices(context), registry(registry)
+        {
+        }
+        std::unique_ptr<ObjectContext> newReportObjectContext() override
+        {
+            auto copy = FakeDocumentServices::newReportObjectContext();
+            serial = copy->serial();
+            registry.registerReportObjectContext(*copy);
+            return copy;
+        }
+        ContextRegistry &registry;
+        uint64_t serial = 0;
+    } document(home.context.get(), home.scope.registry);
+
+    Report report;
+    report.setDocument(&document);
+    const ReportRows rows = report.runReport(4, {}, QDate(2026, 5, 15), nullptr, false);
+    ASSERT_FALSE(report.reportError());
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.last().money(ReportRow::Money::AccountFinalBalance), d("96"));
+    EXPECT_FALSE(home.scope.registry.isReportContextSerial(document.serial)) << "the copy is released";
+}
