@@ -24,10 +24,10 @@ QString money(const Decimal &amount)
 }
 
 // Opens an undo group for one ledger operation and closes it on every way out.
-class UndoGroup
+class LedgerEditGroup
 {
 public:
-    explicit UndoGroup(ObjectContext *context, const QString &actionName = {})
+    explicit LedgerEditGroup(ObjectContext *context, const QString &actionName = {})
         : m_undo(context ? context->undoManager() : nullptr), m_actionName(actionName)
     {
         if (context)
@@ -35,7 +35,7 @@ public:
         if (m_undo)
             m_undo->beginUndoGrouping();
     }
-    ~UndoGroup()
+    ~LedgerEditGroup()
     {
         if (!m_undo)
             return;
@@ -43,8 +43,8 @@ public:
             m_undo->setActionName(m_actionName);
         m_undo->endUndoGrouping();
     }
-    UndoGroup(const UndoGroup &) = delete;
-    UndoGroup &operator=(const UndoGroup &) = delete;
+    LedgerEditGroup(const LedgerEditGroup &) = delete;
+    LedgerEditGroup &operator=(const LedgerEditGroup &) = delete;
 
 private:
     UndoManager *m_undo;
@@ -189,6 +189,7 @@ std::optional<QColor> ManagedBudgetObject::rowColorAtIndex(int row, bool inOutli
 void ManagedBudgetObject::setName(const QString &name)
 {
     ManagedEnvelopeObject::setName(name);
+    updateValueForKey(CombinedNameKey);
     if (DocumentServices *owner = document())
         owner->setChartsMayNeedRefresh(true);
     if (name == EasterEggName)
@@ -318,7 +319,7 @@ void ManagedBudgetObject::pay(const Decimal &requested, ManagedDebtObject *debt,
 {
     if (!debt)
         return;
-    UndoGroup group(context(), QStringLiteral("Payment"));
+    LedgerEditGroup group(context(), QStringLiteral("Payment"));
     Decimal amount = requested;
     Decimal owed = debt->balance();
     if ((owed - amount).isNegative()) {
@@ -348,7 +349,7 @@ void ManagedBudgetObject::setBalanceFromProxy(const std::optional<Decimal> &want
     const Decimal present = balance();
     if (target == present)
         return;
-    UndoGroup group(context());
+    LedgerEditGroup group(context());
     const Decimal difference = target - present;
     Error error;
     ManagedTransactionObject *created =
@@ -430,7 +431,7 @@ bool ManagedBudgetObject::canBeUnarchivedWithReason(QString *reason) const
 
 void ManagedBudgetObject::setArchived(bool archived)
 {
-    UndoGroup group(context());
+    LedgerEditGroup group(context());
     ManagedEnvelopeObject::setArchived(archived);
     if (ManagedAccountObject *owner = account()) {
         if (archived)

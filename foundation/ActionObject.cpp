@@ -141,6 +141,15 @@ std::optional<int> ActionObject::classRank(const QString &entityName)
     return *found;
 }
 
+QVariant ActionObject::valueForUndefinedKey(const QString &key) const
+{
+    if (key == QLatin1String("classRank")) {
+        const std::optional<int> rank = classRank();
+        return rank ? QVariant(*rank) : QVariant();
+    }
+    return RepeatDateObject::valueForUndefinedKey(key);
+}
+
 std::optional<int> ActionObject::classRank() const
 {
     return entity() ? classRank(entity()->name()) : std::nullopt;

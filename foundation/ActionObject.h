@@ -69,6 +69,8 @@ public:
     // Account 0, Income 1, Transfer 2, Expense 3, Debt 4; nothing for other entities.
     static std::optional<int> classRank(const QString &entityName);
     std::optional<int> classRank() const;
+    // Answers "classRank" by key, so the ledger's sort by creator.classRank works through key paths.
+    QVariant valueForUndefinedKey(const QString &key) const override;
     // Whether the item still takes part in a run.
     virtual bool isActive() const;
     // Whether the archive pass should archive it: it archives itself automatically and its rule

@@ -40,6 +40,9 @@ TEST_F(ScheduledItemTest, SimultaneousEventsRunAccountIncomeTransferExpenseDebtT
     EXPECT_EQ(wages->sortForReportingPurposes(*wages), 0);
     EXPECT_EQ(debt->classRank(), 4);
     EXPECT_EQ(ActionObject::classRank(DataModel::Budget), std::nullopt);
+    // The ledger sorts by the key path creator.classRank, so the rank answers by key too.
+    EXPECT_EQ(debt->value("classRank").toInt(), 4);
+    EXPECT_EQ(account->valueForKeyPath("classRank").toInt(), 0);
 
     // Each event of the run goes to the item on its date with the plan number.
     const ActionObject::ReportRows rows = wages->performActionOnDate(wages->eventDate(), 7, {});

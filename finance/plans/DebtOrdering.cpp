@@ -1,0 +1,121 @@
+#include "finance/plans/DebtOrdering.h"
+
+#include "finance/plans/OrderedDebt.h"
+#include "finance/plans/PlanCatalogue.h"
+
+#include <algorithm>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using M = DebtMeasure;
+using Key = DebtOrdering::SortKey;
+
+constexpr Key Plan0[] = {{M::EffectiveInterestRate, true},
+                         {M::NextEffectiveInterestRateDecreaseDate, true},
+                         {M::HighestFutureEffectiveInterestRate, true}};
+constexpr Key Plan1[] = {{M::EffectiveInterestRate, false},
+                         {M::NextEffectiveInterestRateIncreaseDate, true},
+                         {M::HighestFutureEffectiveInterestRate, false}};
+constexpr Key Plan2[] = {{M::HighestFutureEffectiveInterestRate, true}};
+constexpr Key Plan3[] = {{M::HighestFutureEffectiveInterestRate, false}};
+constexpr Key Plan4[] = {{M::Balance, true}};
+constexpr Key Plan5[] = {{M::Balance, false}};
+constexpr Key Plan6[] = {{M::InterestAndFee, true},
+                         {M::NextInterestAndFeeDecreaseDate, true},
+                         {M::HighestFutureInterestAndFee, true}};
+constexpr Key Plan7[] = {{M::InterestAndFee, false},
+                         {M::NextInterestAndFeeIncreaseDate, true},
+                         {M::HighestFutureInterestAndFee, false}};
+constexpr Key Plan8[] = {{M::HighestFutureInterestAndFee, true}};
+constexpr Key Plan9[] = {{M::HighestFutureInterestAndFee, false}};
+// The minimum plans break ties the other way round: the lowest minimum by its next increase.
+constexpr Key Plan10[] = {
+    {M::MinimumFee, true}, {M::NextMinimumFeeIncreaseDate, true}, {M::HighestFutureMinimumFee, true}};
+constexpr Key Plan11[] = {
+    {M::MinimumFee, false}, {M::NextMinimumFeeDecreaseDate, true}, {M::HighestFutureMinimumFee, false}};
+constexpr Key Plan12[] = {{M::HighestFutureMinimumFee, true}};
+constexpr Key Plan13[] = {{M::HighestFutureMinimumFee, false}};
+constexpr Key ByOrder[] = {{M::Order, true}};
+constexpr Key Plan18[] = {{M::MinimumFeeAsPercentageOfBalance, false}};
+constexpr Key Plan19[] = {{M::DolpScore, true}};
+constexpr Key Plan20[] = {{M::DolpScore, false}};
+
+constexpr std::span<const Key> Orderings[PlanCatalogue::PlanCount] = {
+    Plan0,  Plan1,  Plan2,  Plan3,   Plan4,   Plan5,   Plan6,   Plan7,  Plan8,  Plan9,  Plan10,
+    Plan11, Plan12, Plan13, ByOrder, ByOrder, ByOrder, ByOrder, Plan18, Plan19, Plan20, ByOrder};
+
+using MeasureValue = std::variant<Decimal, RateComparison>;
+
+int compareValues(const MeasureValue &a, const MeasureValue &b)
+{
+    if (const auto *dated = std::get_if<RateComparison>(&a))
+        return dated->compare(std::get<RateComparison>(b));
+    return std::get<Decimal>(a).compare(std::get<Decimal>(b));
+}
+
+struct Keyed
+{
+    OrderedDebt *debt;
+    std::vector<MeasureValue> values;
+};
+
+} // namespace
+
+std::span<const DebtOrdering::SortKey> DebtOrdering::sortDescriptors(int plan)
+{
+    return PlanCatalogue::isPlan(plan) ? Orderings[plan] : std::span<const Key>();
+}
+
+QList<OrderedDebt *> DebtOrdering::sorted(const QList<OrderedDebt *> &outstanding, int plan)
+{
+    const std::span<const Key> keys = sortDescriptors(plan);
+    std::vector<Keyed> keyed;
+    keyed.reserve(outstanding.size());
+    for (OrderedDebt *debt : outstanding) {
+        Keyed entry{debt, {}};
+        entry.values.reserve(keys.size());
+        for (const Key &key : keys) {
+            if (isDateMeasure(key.measure))
+                entry.values.emplace_back(debt->dateMeasure(key.measure));
+            else
+                entry.values.emplace_back(debt->decimalMeasure(key.measure));
+        }
+        keyed.push_back(std::move(entry));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&keys](const Keyed &a, const Keyed &b) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const int c = compareValues(a.values[i], b.values[i]);
+            if (c != 0)
+                // Dates always run earliest first, whatever the key's direction says.
+                return (keys[i].ascending || isDateMeasure(keys[i].measure)) ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    QList<OrderedDebt *> result;
+    result.reserve(qsizetype(keyed.size()));
+    for (const Keyed &entry : keyed)
+        result << entry.debt;
+    return result;
+}
+
+bool DebtOrdering::allowOverpayment(const OrderedDebt &debt, const QList<OrderedDebt *> &sortedOutstanding,
+                                    int plan)
+{
+    if (plan == PlanCatalogue::UserDefinedOverpayment || plan == PlanCatalogue::EvenSplit ||
+        plan == PlanCatalogue::CashOnHand)
+        return true;
+    if (plan == PlanCatalogue::MinimumOnly || !PlanCatalogue::isPlan(plan))
+        return false;
+    for (const OrderedDebt *candidate : sortedOutstanding) {
+        if (candidate->payingAccount() != debt.payingAccount())
+            continue;
+        if (candidate == &debt)
+            return true;
+        // A capped debt ahead in line leaves the rest of the extra money to the next one.
+        if (!candidate->maximumPayment())
+            return false;
+    }
+    return false;
+}

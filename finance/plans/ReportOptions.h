@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The keys of a run's options and of the per-event options the run hands each item.
+namespace ReportOptions {
+inline const QString UseCachedReports = QStringLiteral("useCachedReports");
+inline const QString PayoffOutOfOrder = QStringLiteral("payoffOutOfOrder");
+inline const QString MapEventDateToIncome = QStringLiteral("mapEventDateToIncome");
+inline const QString Amount = QStringLiteral("amount");
+inline const QString CannotBeReduced = QStringLiteral("cannotBeReduced");
+inline const QString UnmappedEventDate = QStringLiteral("unmappedEventDate");
+// The asked amount that means "pay only the minimum".
+inline const QString Minimum = QStringLiteral("minimum");
+} // namespace ReportOptions

@@ -1,0 +1,490 @@
+#include "finance/plans/ReportRow.h"
+
+#include "foundation/colors/ColorAdditions.h"
+
+#include <QHash>
+#include <bit>
+
+namespace {
+
+const char *const MoneyNames[] = {"amount",
+                                  "startBalance",
+                                  "finalBalance",
+                                  "accountStartBalance",
+                                  "accountFinalBalance",
+                                  "interimBalance",
+                                  "interest",
+                                  "debtPayment",
+                                  "amountTowardsPrincipal",
+                                  "minimumFee",
+                                  "escrowAmount",
+                                  "additionalFees",
+                                  "overpayment",
+                                  "availableCredit",
+                                  "totalDebtsDelta",
+                                  "totalAvailableCreditDelta",
+                                  "interestToDate",
+                                  "amountToDate",
+                                  "amountTowardsPrincipalToDate",
+                                  "overpaymentsToDate",
+                                  "totalInterestToDate",
+                                  "totalAmountToDate",
+                                  "totalAmountTowardsPrincipalToDate",
+                                  "totalOverpaymentsToDate",
+                                  "initialBalance",
+                                  "percentOutstanding",
+                                  "totalDebtsCalculator",
+                                  "totalDebts",
+                                  "totalAvailableCreditCalculator",
+                                  "totalAvailableCredit",
+                                  "totalFunds",
+                                  "netWorth"};
+static_assert(std::size(MoneyNames) == size_t(ReportRow::Money::Count));
+
+const char *const FlagNames[] = {"isDebt",
+                                 "isActiveDebt",
+                                 "isIncome",
+                                 "isExpense",
+                                 "isTransfer",
+                                 "isTransferWithdrawal",
+                                 "isTransferDeposit",
+                                 "isFunding",
+                                 "isBudget",
+                                 "isNotational",
+                                 "paidFromDebt",
+                                 "isVisible",
+                                 "hasOverpayment",
+                                 "paidOff",
+                                 "outOfMoney"};
+static_assert(std::size(FlagNames) == size_t(ReportRow::Flag::Count));
+
+const char *const TextNames[] = {"account",    "event",      "originalEvent",
+                                 "nameLookup", "icalString", "icalAmntString"};
+static_assert(std::size(TextNames) == size_t(ReportRow::Text::Count));
+
+const char *const ColorNames[] = {"amountColor",
+                                  "dateColor",
+                                  "eventColor",
+                                  "interestColor",
+                                  "debtPaymentColor",
+                                  "interestToDateColor",
+                                  "totalInterestToDateColor",
+                                  "amountTowardsPrincipalColor",
+                                  "amountTowardsPrincipalToDateColor",
+                                  "totalAmountTowardsPrincipalToDateColor",
+                                  "amountToDateColor",
+                                  "totalAmountToDateColor"};
+static_assert(std::size(ColorNames) == size_t(ReportRow::ColorKey::Count));
+
+enum class Kind {
+    Money,
+    Flag,
+    Text,
+    Color,
+    Date,
+    UnmappedDate,
+    Entity,
+    Order,
+    DebtOrder,
+    DebtColor,
+    Accounts,
+    InterestDictionary,
+    Snapshot
+};
+struct KeyRef
+{
+    Kind kind;
+    int index;
+};
+
+// Read-only once built, so every thread may use it.
+const QHash<QString, KeyRef> &keyTable()
+{
+    static const QHash<QString, KeyRef> table = [] {
+        QHash<QString, KeyRef> t;
+        for (int i = 0; i < int(std::size(MoneyNames)); ++i)
+            t.insert(QString::fromLatin1(MoneyNames[i]), {Kind::Money, i});
+        for (int i = 0; i < int(std::size(FlagNames)); ++i)
+            t.insert(QString::fromLatin1(FlagNames[i]), {Kind::Flag, i});
+        for (int i = 0; i < int(std::size(TextNames)); ++i)
+            t.insert(QString::fromLatin1(TextNames[i]), {Kind::Text, i});
+        for (int i = 0; i < int(std::size(ColorNames)); ++i)
+            t.insert(QString::fromLatin1(ColorNames[i]), {Kind::Color, i});
+        t.insert(QStringLiteral("date"), {Kind::Date, 0});
+        t.insert(QStringLiteral("unmappedEventDate"), {Kind::UnmappedDate, 0});
+        t.insert(QStringLiteral("entity"), {Kind::Entity, 0});
+        t.insert(QStringLiteral("order"), {Kind::Order, 0});
+        t.insert(QStringLiteral("debt_order"), {Kind::DebtOrder, 0});
+        t.insert(QStringLiteral("debt_color"), {Kind::DebtColor, 0});
+        t.insert(QStringLiteral("associatedAccounts"), {Kind::Accounts, 0});
+        t.insert(QStringLiteral("interestDictionary"), {Kind::InterestDictionary, 0});
+        t.insert(QStringLiteral("debtSnapshot"), {Kind::Snapshot, 0});
+        return t;
+    }();
+    return table;
+}
+
+const QString &emptyText()
+{
+    static const QString empty;
+    return empty;
+}
+
+} // namespace
+
+ReportRow::ReportRow(const ReportRow &other)
+{
+    copyFrom(other);
+}
+
+ReportRow &ReportRow::operator=(const ReportRow &other)
+{
+    if (this != &other)
+        copyFrom(other);
+    return *this;
+}
+
+void ReportRow::copyFrom(const ReportRow &other)
+{
+    date = other.date;
+    unmappedEventDate = other.unmappedEventDate;
+    associatedAccounts = other.associatedAccounts;
+    m_account = other.m_account;
+    m_event = other.m_event;
+    m_originalEvent = other.m_originalEvent;
+    const int count = std::popcount(other.m_moneyMask);
+    m_capacity = uint8_t(count);
+    m_values.reset(count ? new PackedDecimal[size_t(count)] : nullptr);
+    std::copy(other.m_values.get(), other.m_values.get() + count, m_values.get());
+    m_extras.reset(other.m_extras ? new Extras(*other.m_extras) : nullptr);
+    m_snapshot = other.m_snapshot;
+    m_moneyMask = other.m_moneyMask;
+    m_colors = other.m_colors;
+    m_debtColor = other.m_debtColor;
+    m_order = other.m_order;
+    m_debtOrder = other.m_debtOrder;
+    m_flagMask = other.m_flagMask;
+    m_flagValues = other.m_flagValues;
+    m_textMask = other.m_textMask;
+    m_entity = other.m_entity;
+    m_hasDebtColor = other.m_hasDebtColor;
+}
+
+int ReportRow::slotOf(Money key) const
+{
+    return std::popcount(m_moneyMask & (bit(key) - 1));
+}
+
+ReportRow::Extras &ReportRow::extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+std::optional<Decimal> ReportRow::money(Money key) const
+{
+    if (!has(key))
+        return std::nullopt;
+    const PackedDecimal &packed = m_values[size_t(slotOf(key))];
+    return packed.isOverflow() ? m_extras->overflow.at(packed.index()) : packed.unpack();
+}
+
+void ReportRow::setMoney(Money key, const Decimal &value)
+{
+    PackedDecimal packed;
+    if (PackedDecimal::fits(value)) {
+        packed = PackedDecimal::pack(value);
+    } else {
+        auto &overflow = extras().overflow;
+        packed = PackedDecimal::overflowIndex(uint32_t(overflow.size()));
+        overflow.push_back(value);
+    }
+    const int slot = slotOf(key);
+    if (has(key)) {
+        m_values[size_t(slot)] = packed;
+        return;
+    }
+    const int count = std::popcount(m_moneyMask);
+    if (count == m_capacity) {
+        const int capacity = std::max(8, count * 2);
+        std::unique_ptr<PackedDecimal[]> grown(new PackedDecimal[size_t(capacity)]);
+        std::copy(m_values.get(), m_values.get() + count, grown.get());
+        m_values = std::move(grown);
+        m_capacity = uint8_t(capacity);
+    }
+    std::copy_backward(m_values.get() + slot, m_values.get() + count, m_values.get() + count + 1);
+    m_values[size_t(slot)] = packed;
+    m_moneyMask |= bit(key);
+}
+
+void ReportRow::removeMoney(Money key)
+{
+    if (!has(key))
+        return;
+    const int slot = slotOf(key);
+    const int count = std::popcount(m_moneyMask);
+    std::copy(m_values.get() + slot + 1, m_values.get() + count, m_values.get() + slot);
+    m_moneyMask &= ~bit(key);
+}
+
+void ReportRow::squeeze()
+{
+    const int count = std::popcount(m_moneyMask);
+    if (count == m_capacity)
+        return;
+    std::unique_ptr<PackedDecimal[]> exact(count ? new PackedDecimal[size_t(count)] : nullptr);
+    std::copy(m_values.get(), m_values.get() + count, exact.get());
+    m_values = std::move(exact);
+    m_capacity = uint8_t(count);
+}
+
+void ReportRow::setFlag(Flag key, bool value)
+{
+    m_flagMask |= uint16_t(bit(key));
+    if (value)
+        m_flagValues |= uint16_t(bit(key));
+    else
+        m_flagValues &= uint16_t(~bit(key));
+}
+
+const QString &ReportRow::text(Text key) const
+{
+    if (!hasText(key))
+        return emptyText();
+    switch (key) {
+    case Text::Account:
+        return m_account;
+    case Text::Event:
+        return m_event;
+    case Text::OriginalEvent:
+        return m_originalEvent;
+    default:
+        return m_extras->texts[int(key) - int(Text::NameLookup)];
+    }
+}
+
+void ReportRow::setText(Text key, const QString &value)
+{
+    m_textMask |= uint8_t(bit(key));
+    switch (key) {
+    case Text::Account:
+        m_account = value;
+        break;
+    case Text::Event:
+        m_event = value;
+        break;
+    case Text::OriginalEvent:
+        m_originalEvent = value;
+        break;
+    default:
+        extras().texts[int(key) - int(Text::NameLookup)] = value;
+    }
+}
+
+void ReportRow::setColor(ColorKey key, RowColor color)
+{
+    const int shift = 4 * int(key);
+    m_colors = (m_colors & ~(uint64_t(0xF) << shift)) | (uint64_t(color) << shift);
+}
+
+QColor ReportRow::qColor(RowColor color)
+{
+    switch (color) {
+    case RowColor::Red:
+        return ColorAdditions::redColor();
+    case RowColor::Green:
+        return ColorAdditions::greenColor();
+    case RowColor::Black:
+        return QColor(Qt::black);
+    case RowColor::Grey:
+        return QColor::fromRgbF(0.5f, 0.5f, 0.5f);
+    case RowColor::DarkGrey:
+        return QColor::fromRgbF(1.0f / 3, 1.0f / 3, 1.0f / 3);
+    case RowColor::None:
+        break;
+    }
+    return QColor();
+}
+
+QString ReportRow::entityName(Entity entity)
+{
+    switch (entity) {
+    case Entity::Income:
+        return QStringLiteral("Income");
+    case Entity::Expense:
+        return QStringLiteral("Expense");
+    case Entity::Transfer:
+        return QStringLiteral("Transfer");
+    case Entity::Account:
+        return QStringLiteral("Account");
+    case Entity::Debt:
+        return QStringLiteral("Debt");
+    case Entity::None:
+        break;
+    }
+    return QString();
+}
+
+std::optional<int> ReportRow::debtOrder() const
+{
+    return m_debtOrder == INT32_MIN ? std::nullopt : std::optional<int>(m_debtOrder);
+}
+
+std::optional<QColor> ReportRow::debtColor() const
+{
+    return m_hasDebtColor ? std::optional<QColor>(QColor::fromRgba(m_debtColor)) : std::nullopt;
+}
+
+void ReportRow::setDebtColor(const QColor &color)
+{
+    m_debtColor = color.rgba();
+    m_hasDebtColor = true;
+}
+
+const QList<QPair<QString, Decimal>> *ReportRow::interestDictionary() const
+{
+    return m_extras && m_extras->hasInterest ? &m_extras->interest : nullptr;
+}
+
+void ReportRow::setInterestDictionary(QList<QPair<QString, Decimal>> interest)
+{
+    extras().interest = std::move(interest);
+    m_extras->hasInterest = true;
+}
+
+QVariant ReportRow::value(const QString &key) const
+{
+    const auto found = keyTable().constFind(key);
+    if (found == keyTable().constEnd())
+        return {};
+    const int i = found->index;
+    switch (found->kind) {
+    case Kind::Money: {
+        const auto v = money(Money(i));
+        return v ? QVariant::fromValue(*v) : QVariant();
+    }
+    case Kind::Flag:
+        return hasFlag(Flag(i)) ? QVariant(flag(Flag(i))) : QVariant();
+    case Kind::Text:
+        return hasText(Text(i)) ? QVariant(text(Text(i))) : QVariant();
+    case Kind::Color: {
+        const RowColor c = color(ColorKey(i));
+        return c == RowColor::None ? QVariant() : QVariant(qColor(c));
+    }
+    case Kind::Date:
+        return date.isValid() ? QVariant(date) : QVariant();
+    case Kind::UnmappedDate:
+        return unmappedEventDate.isValid() ? QVariant(unmappedEventDate) : QVariant();
+    case Kind::Entity:
+        return m_entity == Entity::None ? QVariant() : QVariant(entityName(m_entity));
+    case Kind::Order:
+        return order() ? QVariant(*order()) : QVariant();
+    case Kind::DebtOrder:
+        return debtOrder() ? QVariant(*debtOrder()) : QVariant();
+    case Kind::DebtColor:
+        return debtColor() ? QVariant(*debtColor()) : QVariant();
+    case Kind::Accounts:
+        return associatedAccounts.isEmpty() ? QVariant() : QVariant(associatedAccounts);
+    case Kind::InterestDictionary: {
+        const auto *interest = interestDictionary();
+        if (!interest)
+            return {};
+        QVariantMap map;
+        for (const auto &[name, amount] : *interest)
+            map.insert(name, QVariant::fromValue(amount));
+        return map;
+    }
+    case Kind::Snapshot:
+        return m_snapshot ? QVariant(m_snapshot->toVariantList()) : QVariant();
+    }
+    return {};
+}
+
+const QStringList &ReportRow::keys()
+{
+    static const QStringList names = [] {
+        QStringList list = keyTable().keys();
+        list.sort();
+        return list;
+    }();
+    return names;
+}
+
+QVariantMap ReportRow::toVariantMap() const
+{
+    QVariantMap map;
+    for (const QString &key : keys()) {
+        QVariant v = value(key);
+        if (v.isValid())
+            map.insert(key, std::move(v));
+    }
+    return map;
+}
+
+ReportRow ReportRow::fromVariantMap(const QVariantMap &map)
+{
+    ReportRow row;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const auto found = keyTable().constFind(it.key());
+        if (found == keyTable().constEnd() || !it->isValid())
+            continue;
+        const int i = found->index;
+        switch (found->kind) {
+        case Kind::Money:
+            if (it->canConvert<Decimal>())
+                row.setMoney(Money(i), it->value<Decimal>());
+            break;
+        case Kind::Flag:
+            row.setFlag(Flag(i), it->toBool());
+            break;
+        case Kind::Text:
+            row.setText(Text(i), it->toString());
+            break;
+        case Kind::Color: {
+            const QColor c = it->value<QColor>();
+            for (RowColor code :
+                 {RowColor::Red, RowColor::Green, RowColor::Black, RowColor::Grey, RowColor::DarkGrey})
+                if (qColor(code) == c)
+                    row.setColor(ColorKey(i), code);
+            break;
+        }
+        case Kind::Date:
+            row.date = it->toDate();
+            break;
+        case Kind::UnmappedDate:
+            row.unmappedEventDate = it->toDate();
+            break;
+        case Kind::Entity:
+            for (Entity e :
+                 {Entity::Income, Entity::Expense, Entity::Transfer, Entity::Account, Entity::Debt})
+                if (entityName(e) == it->toString())
+                    row.setEntity(e);
+            break;
+        case Kind::Order:
+            row.setOrder(it->toInt());
+            break;
+        case Kind::DebtOrder:
+            row.setDebtOrder(it->toInt());
+            break;
+        case Kind::DebtColor:
+            row.setDebtColor(it->value<QColor>());
+            break;
+        case Kind::Accounts:
+            row.associatedAccounts = it->toStringList();
+            break;
+        case Kind::InterestDictionary: {
+            QList<QPair<QString, Decimal>> interest;
+            const QVariantMap m = it->toMap();
+            for (auto e = m.constBegin(); e != m.constEnd(); ++e)
+                interest.append({e.key(), e->value<Decimal>()});
+            row.setInterestDictionary(std::move(interest));
+            break;
+        }
+        case Kind::Snapshot:
+            // A snapshot belongs to the run that made it; dictionaries do not carry one back.
+            break;
+        }
+    }
+    return row;
+}

@@ -1,0 +1,85 @@
+#include "finance/plans/ReportRow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+Decimal dec(const char *text)
+{
+    return Decimal::parse(QString::fromLatin1(text));
+}
+} // namespace
+
+TEST(PackedDecimal, RoundTripsMoneyAndRefusesWhatItCannotHold)
+{
+    for (const char *text : {"0", "12.34", "-0.01", "123456789012345678901234.5678", "1e-127", "-7e120"}) {
+        const Decimal value = dec(text);
+        ASSERT_TRUE(PackedDecimal::fits(value)) << text;
+        EXPECT_EQ(PackedDecimal::pack(value).unpack(), value) << text;
+        EXPECT_EQ(PackedDecimal::pack(value).unpack().toString(), value.toString()) << text;
+    }
+    EXPECT_FALSE(PackedDecimal::fits(dec("1") / dec("3")));
+}
+
+TEST(ReportRow, TypedFieldsAnswerByKey)
+{
+    ReportRow row;
+    using M = ReportRow::Money;
+    row.setMoney(M::TotalFunds, dec("10"));
+    row.setMoney(M::Amount, dec("2.5"));
+    row.setMoney(M::Interest, dec("0.75"));
+    row.setMoney(M::Amount, dec("3"));                        // replaced, not added
+    row.setMoney(M::PercentOutstanding, dec("2") / dec("3")); // longer than a packed value
+    row.setFlag(ReportRow::Flag::IsDebt, true);
+    row.setFlag(ReportRow::Flag::IsIncome, false);
+    row.setText(ReportRow::Text::Event, "Card paid off");
+    row.setColor(ReportRow::ColorKey::Amount, ReportRow::RowColor::Red);
+    row.setEntity(ReportRow::Entity::Debt);
+    row.date = QDate(2027, 2, 1);
+    row.setOrder(0);
+
+    EXPECT_EQ(row.value("amount").value<Decimal>(), dec("3"));
+    EXPECT_EQ(row.value("interest").value<Decimal>(), dec("0.75"));
+    EXPECT_EQ(row.value("totalFunds").value<Decimal>(), dec("10"));
+    EXPECT_EQ(row.value("percentOutstanding").value<Decimal>(), dec("2") / dec("3"));
+    EXPECT_EQ(row.value("isDebt"), QVariant(true));
+    EXPECT_EQ(row.value("isIncome"), QVariant(false));
+    EXPECT_FALSE(row.value("paidOff").isValid()) << "absent flags are absent";
+    EXPECT_FALSE(row.value("overpayment").isValid());
+    EXPECT_FALSE(row.value("noSuchKey").isValid());
+    EXPECT_EQ(row.value("event").toString(), "Card paid off");
+    EXPECT_EQ(row.value("entity").toString(), "Debt");
+    EXPECT_EQ(row.value("amountColor").value<QColor>(), QColor(Qt::red));
+    EXPECT_EQ(row.value("order").toInt(), 0);
+    EXPECT_EQ(row.value("date").toDate(), QDate(2027, 2, 1));
+
+    row.removeMoney(M::Amount);
+    EXPECT_FALSE(row.has(M::Amount));
+    EXPECT_EQ(row.money(M::Interest), dec("0.75"));
+
+    ReportRow copy = row;
+    row.squeeze();
+    EXPECT_EQ(copy.toVariantMap(), row.toVariantMap());
+    EXPECT_EQ(ReportRow::fromVariantMap(row.toVariantMap()).toVariantMap(), row.toVariantMap());
+}
+
+TEST(DebtSnapshot, SharesUnchangedBlocks)
+{
+    auto layout = std::make_shared<DebtSnapshot::Layout>();
+    layout->startingTotalDebt = dec("900");
+    QList<Decimal> balances;
+    for (int i = 0; i < 20; ++i) {
+        layout->debts.append({QStringLiteral("D%1").arg(i), Qt::red});
+        balances << Decimal(i * 10);
+    }
+    const auto first = DebtSnapshot::make(layout, balances, nullptr);
+    balances[17] = dec("1.5");
+    const auto second = DebtSnapshot::make(layout, balances, first.get());
+    EXPECT_EQ(first->balance(17), Decimal(170));
+    EXPECT_EQ(second->balance(17), dec("1.5"));
+    EXPECT_EQ(second->balance(3), Decimal(30));
+    EXPECT_EQ(second->name(19), "D19");
+    const QVariantList table = second->toVariantList();
+    ASSERT_EQ(table.size(), 21);
+    EXPECT_EQ(table[0].value<Decimal>(), dec("900"));
+    EXPECT_EQ(table[18].toMap().value("balance").value<Decimal>(), dec("1.5"));
+}
