@@ -34,24 +34,16 @@ QString CachedReports::folder()
     return path;
 }
 
-QString CachedReports::documentKey(const QUrl &fileUrl)
+bool CachedReports::deleteForDocument(const QString &documentIdentifier)
 {
-    if (fileUrl.isEmpty())
-        return {};
-    const QString text = fileUrl.toString(QUrl::FullyEncoded);
-    return text.mid(text.lastIndexOf(u'/') + 1);
-}
-
-bool CachedReports::deleteForDocument(const QUrl &fileUrl)
-{
-    const QString key = documentKey(fileUrl);
-    if (key.isEmpty())
+    if (documentIdentifier.isEmpty())
         return true;
+    // By the identifier the document keeps in its metadata, never by its file name: two documents
+    // of the same name in different folders must not drop each other's runs.
+    const QString prefix = documentIdentifier + u'.';
     const QDir dir(folder());
-    // Matched on the entry's name, not its whole path: the folder's own path may well contain the
-    // document's name.
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (name.contains(key) && !QFile::remove(dir.filePath(name)))
+        if (name.startsWith(prefix) && !QFile::remove(dir.filePath(name)))
             return false;
     }
     return true;

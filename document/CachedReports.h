@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 struct SaveResult;
 
@@ -13,12 +12,9 @@ public:
     static QString folder();
     // Tests point it elsewhere; an empty path returns to the per-user cache folder.
     static void setFolder(const QString &path);
-    // The name the engine builds its cache file names from: the last component of the file's
-    // address, percent escapes included.
-    static QString documentKey(const QUrl &fileUrl);
-    // Removes the cached files of the document; false when a removal failed (later matching
-    // files then stay). A document without a file removes nothing.
-    static bool deleteForDocument(const QUrl &fileUrl);
+    // Removes the cached runs of the document with this identifier (the engine names them
+    // "<identifier>.<plan>.rpt"); false when a removal failed (later matching files then stay).
+    static bool deleteForDocument(const QString &documentIdentifier);
     // Whether a save changed anything besides the metadata object.
     static bool saveChangesStoredItems(const SaveResult &result);
 };

@@ -86,7 +86,7 @@ void CorvalenDocument::observeSaves()
             if (path.isEmpty() || QFileInfo(result.storePath) != QFileInfo(path))
                 return;
             if (CachedReports::saveChangesStoredItems(result))
-                CachedReports::deleteForDocument(QUrl::fromLocalFile(path));
+                CachedReports::deleteForDocument(document->m_metadata.documentIdentifier());
         }));
 }
 
@@ -418,16 +418,27 @@ void CorvalenDocument::archiveInactiveItems()
     emit openTimePassesFinished();
 }
 
+void CorvalenDocument::lockMetadata()
+{
+    m_metadataUseMutex.lock();
+    ++m_metadataLockDepth;
+}
+
+void CorvalenDocument::unlockMetadata()
+{
+    --m_metadataLockDepth;
+    m_metadataUseMutex.unlock();
+}
+
 void CorvalenDocument::showWindows()
 {
     makeWindow();
     const auto point = pointFromText(m_metadata.value(UpperLeftPointKey).toString());
     // A corner saved on a screen that is no longer there would put the window out of reach.
     if (point && QGuiApplication::screenAt(*point)) {
-        const bool locked = m_lockedMetadata;
-        m_lockedMetadata = true; // placing the window is not the user moving it
+        m_placingWindow = true; // placing the window is not the user moving it
         m_window->move(*point);
-        m_lockedMetadata = locked;
+        m_placingWindow = false;
     }
     m_window->show();
     m_window->raise();
@@ -469,7 +480,7 @@ void CorvalenDocument::loadPane(const QString &paneFile, const QString &controll
 
 void CorvalenDocument::windowDidMove()
 {
-    if (m_autosizing || m_lockedMetadata || !m_window || !m_window->isVisible())
+    if (m_autosizing || m_placingWindow || lockedMetadata() || !m_window || !m_window->isVisible())
         return;
     setMetadataValue(pointText(m_window->pos()), UpperLeftPointKey);
 }
@@ -755,7 +766,7 @@ bool CorvalenDocument::deleteCachedReports(bool force)
         if (!storedItemsChanged)
             return true;
     }
-    return CachedReports::deleteForDocument(fileUrl());
+    return CachedReports::deleteForDocument(m_metadata.documentIdentifier());
 }
 
 int CorvalenDocument::deletePaymentPlanWithRecorder(ProgressRecorder *recorder, int addingBack)

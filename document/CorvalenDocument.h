@@ -104,9 +104,11 @@ public:
         return m_metadata.dateFilterDictionaryForKey(name);
     }
     DocumentMetadata &metadata() { return m_metadata; }
-    void lockMetadata() override { m_lockedMetadata = true; }
-    void unlockMetadata() override { m_lockedMetadata = false; }
-    bool lockedMetadata() const { return m_lockedMetadata; }
+    // A real lock: a plan save or a cache lookup on a worker holds it around its metadata
+    // writes; while anyone holds it, moving the window records nothing.
+    void lockMetadata() override;
+    void unlockMetadata() override;
+    bool lockedMetadata() const { return m_metadataLockDepth > 0; }
     // What the strict reading of the stored metadata refused; null when all of it was read.
     const Error &metadataReadError() const { return m_metadataReadError; }
 
@@ -182,7 +184,9 @@ private:
     bool m_pristine = false;
     bool m_edited = false;
     bool m_autosizing = false;
-    std::atomic<bool> m_lockedMetadata = false;
+    std::recursive_mutex m_metadataUseMutex;
+    std::atomic<int> m_metadataLockDepth = 0;
+    bool m_placingWindow = false;
     std::atomic<bool> m_refreshingPaymentPlan = false;
     std::atomic<bool> m_isClosing = false;
     bool m_chartsMayNeedRefresh = false;

@@ -1,6 +1,7 @@
 #include "DocumentFixture.h"
 
 #include "document/DocumentBackups.h"
+#include "finance/plans/ReportCache.h"
 #include "document/SheetQueue.h"
 #include "document/ViewMaster.h"
 #include "platform/CborArchive.h"
@@ -12,10 +13,14 @@
 #include <QCborMap>
 #include <QCborValue>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 QString nameOf(ManagedObject *object)
@@ -201,8 +206,11 @@ QStringList cacheFiles()
 TEST_F(CorvalenDocumentCache, OnlyChangesToStoredItemsDropTheCachedRuns)
 {
     auto document = savedDocument(QStringLiteral("Home.cvl3"));
-    const QStringList mine{QStringLiteral("Home.cvl3.3.rpt"), QStringLiteral("Home.cvl3.21.rpt")};
-    const QStringList others{QStringLiteral("Office.cvl3.3.rpt")};
+    // Named exactly as the engine's cache names them, so the two can never drift apart.
+    const QStringList mine{QFileInfo(ReportCache::filePath(*document, 3)).fileName(),
+                           QFileInfo(ReportCache::filePath(*document, 21)).fileName()};
+    // Another document's runs, even one saved under the same file name elsewhere.
+    const QStringList others{QStringLiteral("0b6f1c1e-6d3a-4c4e-9a53-7b1f2d7c9e10.3.rpt")};
     Error error;
 
     makeCacheFiles(mine + others);
@@ -242,7 +250,7 @@ TEST_F(CorvalenDocumentCache, OnlyChangesToStoredItemsDropTheCachedRuns)
 TEST_F(CorvalenDocumentCache, AReportContextSaveDropsThemToo)
 {
     auto document = savedDocument(QStringLiteral("Home.cvl3"));
-    makeCacheFiles({QStringLiteral("Home.cvl3.3.rpt")});
+    makeCacheFiles({document->metadata().documentIdentifier() + QStringLiteral(".3.rpt")});
     std::unique_ptr<ObjectContext> report = document->newReportObjectContext();
     ASSERT_TRUE(report);
     report->insertNewObject(QStringLiteral("Account"))
@@ -259,7 +267,7 @@ TEST_F(CorvalenDocumentCache, AReportContextSaveDropsThemToo)
 TEST_F(CorvalenDocumentCache, ANewBuildDropsThemWithoutAChange)
 {
     auto document = savedDocument(QStringLiteral("Home.cvl3"));
-    makeCacheFiles({QStringLiteral("Home.cvl3.3.rpt")});
+    makeCacheFiles({document->metadata().documentIdentifier() + QStringLiteral(".3.rpt")});
     UserDefaults::standard().setValue(QStringLiteral("an older build"), QStringLiteral("appVersion"));
     document->initializeDocument();
     EXPECT_TRUE(cacheFiles().isEmpty());
@@ -373,6 +381,28 @@ TEST_F(CorvalenDocumentWindow, PlacesTheWindowAndRecordsOnlyTheUsersMoves)
     document->window()->move(200, 150);
     EXPECT_EQ(document->metadataValueForKey(QStringLiteral("upperLeftPoint")).toString(),
               QStringLiteral("{200, 150}"));
+    document->close();
+}
+
+TEST_F(CorvalenDocumentWindow, TheMetadataLockKeepsOutAnotherThread)
+{
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    document->lockMetadata();
+    document->lockMetadata(); // the holder may take it again
+    std::atomic<bool> workerHasIt = false;
+    std::thread worker([&] {
+        document->lockMetadata();
+        workerHasIt = true;
+        document->unlockMetadata();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(workerHasIt);
+    document->unlockMetadata();
+    EXPECT_TRUE(document->lockedMetadata());
+    document->unlockMetadata();
+    worker.join();
+    EXPECT_TRUE(workerHasIt);
+    EXPECT_FALSE(document->lockedMetadata());
     document->close();
 }
 
