@@ -2,12 +2,16 @@
 
 #include "finance/ManagedPaymentSourceObject.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <optional>
 
 class ManagedAccountObject;
 class ManagedLineItem;
 
-// A card or a loan: its line items carry the balances, rates and minimum-payment rules.
+// A card or a loan: its line items carry the balances, rates and minimum-payment rules. The debt
+// adds them up, orders them, composes their minimums with its own fees and answers the measures
+// the payment plans sort by.
 class ManagedDebtObject : public ManagedPaymentSourceObject
 {
 public:
@@ -25,10 +29,16 @@ public:
     static inline const PropertyKey AmountToEndOfMonthKey{"amountToEndOfMonth"};
     static inline const PropertyKey AccountKey{"account"};
     static inline const PropertyKey PurchaseEnvelopeKey{"purchaseEnvelope"};
+    static inline const QString LineItemsKey = QStringLiteral("lineItems");
+    static inline const QString SnapshotDurationSetting = QStringLiteral("snapshotDuration");
+    static inline const QString EasterEggName = QStringLiteral("ipzffaab znkqil");
+
+    // Amounts per line item. Keyed by the line item itself: two line items may share a name.
+    using LineItemAmounts = QHash<ManagedLineItem *, Decimal>;
 
     static QString entityName();
 
-    // 0 sum, 1 lesser, 2 greater of the line items' minimums.
+    // 0 sum, 1 lesser, 2 greater of the line items' minimums; 3 sums as 0 does.
     int minimumComposition() const { return intOf(MinimumCompositionKey); }
     void setMinimumComposition(int composition) { setInt(MinimumCompositionKey, composition); }
     std::optional<Decimal> enforcedMinimumPayment() const
@@ -40,11 +50,16 @@ public:
         setOptionalDecimal(EnforcedMinimumPaymentKey, floor);
     }
     Decimal annualFee() const { return decimalOf(AnnualFeeKey); }
-    void setAnnualFee(const Decimal &fee) { setDecimal(AnnualFeeKey, fee); }
-    Decimal escrowAmount() const { return decimalOf(EscrowAmountKey); }
+    // Changes every upcoming minimum.
+    void setAnnualFee(const Decimal &fee);
+    // Escrow as set; escrowAmount() reads 0 while nothing is owed.
+    Decimal storedEscrowAmount() const { return decimalOf(EscrowAmountKey); }
+    Decimal escrowAmount() const;
     void setEscrowAmount(const Decimal &escrow) { setDecimal(EscrowAmountKey, escrow); }
     bool isRevolving() const { return boolOf(IsRevolvingKey); }
-    void setIsRevolving(bool revolving) { setBool(IsRevolvingKey, revolving); }
+    // Off: expenses paid with the debt lose it and no line item takes purchases. On: escrow and
+    // the limit start at 0 and the first line item takes purchases.
+    void setIsRevolving(bool revolving);
     std::optional<Decimal> creditLimit() const { return optionalDecimalOf(CreditLimitKey); }
     void setCreditLimit(const std::optional<Decimal> &limit) { setOptionalDecimal(CreditLimitKey, limit); }
     std::optional<Decimal> maximumPayment() const { return optionalDecimalOf(MaximumPaymentKey); }
@@ -67,21 +82,144 @@ public:
     QList<ManagedLineItem *> envelopes() const;
     ManagedLineItem *purchaseEnvelope() const;
     void setPurchaseEnvelope(ManagedLineItem *lineItem);
+    void addEnvelopesObject(ManagedLineItem *lineItem);
+    void removeEnvelopesObject(ManagedLineItem *lineItem);
+
+    // ---- line items in the debt's order ----
+    QList<ManagedLineItem *> sortedEnvelopes() const;
+    QList<ManagedLineItem *> unarchivedSortedEnvelopes() const;
+    ManagedLineItem *firstEnvelope() const;
+    ManagedLineItem *firstNonZeroEnvelope() const;
+    // The purchase line item when set, else the first that owes or is owed something.
+    ManagedEnvelopeObject *primaryEnvelope() const override;
+    ManagedEnvelopeObject *paymentEnvelope() const override;
+    ManagedLineItem *primaryLineItem() const;
+    ManagedLineItem *envelopeWithName(const QString &name) const;
+    bool isComplex() const;
+
+    // ---- money ----
+    // Every line item's, archived ones included.
+    Decimal balance() const;
+    Decimal balance() override { return std::as_const(*this).balance(); }
+    bool isBankAccount() const override { return false; }
+    // The periodic interest on `principal` at the yearly percentage `rate` over the debt's own
+    // schedule, rounded to cents; remembered per principal and rate.
+    Decimal periodicInterest(const Decimal &principal, const Decimal &rate) const;
+    Decimal occurrencesPerYear() const;
+
+    LineItemAmounts interestAndFeeDictionaryOnDate(const QDate &date) const;
+    static Decimal interestAndFeeOnDate(const QDate &date, const LineItemAmounts &interest);
+    Decimal interestAndFeeOnDate(const QDate &date) const;
+    Decimal interestAndFee() const;
+    LineItemAmounts applyInterestAndFeeOnDate(const QDate &date, const LineItemAmounts &interest);
+    // Divides by the balance: only for debts that owe something.
+    Decimal effectiveInterestRateOnDate(const QDate &date) const;
+    Decimal effectiveInterestRate() const;
+
+    LineItemAmounts minimumFeeDictionaryOnDate(const QDate &date,
+                                               const LineItemAmounts &pendingInterest) const;
+    // The composed minimum with the floor and the fees, not capped by what is owed.
+    Decimal minimumFeeOnDate(const QDate &date, const LineItemAmounts &minimums) const;
+    Decimal additionalFeesOnDate(const QDate &date) const;
+    Decimal paymentTowardsAnnualFee() const;
+    // The minimum payment due on the day, at most what is owed with the period's interest.
+    Decimal minimumFeeOnDate(const QDate &date) const;
+    Decimal minimumFee() const;
+    Decimal minimumFeeAsPercentageOfBalance() const;
+    Decimal dolpScore() const;
+    Decimal yearlyMinimumFees() const;
+
+    Decimal availableCredit() const;
+    Decimal totalCreditLimits() const;
+    Decimal totalAvailableCredit() const;
+
+    // The minimums due from today through `limit`, on today's balances.
+    Decimal amountUntil(const QDate &limit) const;
+    void refreshUpcomingAmount() override;
+    bool shouldRefreshUpcomingAmount() const;
+    bool canRefreshUpcomingAmount() const { return m_canRefreshUpcomingAmount; }
+    void setCanRefreshUpcomingAmount(bool can) { m_canRefreshUpcomingAmount = can; }
+
+    // ---- the debts of one context ----
+    static QList<ManagedDebtObject *> allDebtsInContext(ObjectContext *context);
+    static QList<ManagedDebtObject *> outstandingDebtsInContext(ObjectContext *context);
+    static Decimal totalDebtInArray(const QList<ManagedDebtObject *> &debts);
+    static Decimal totalDebtInContext(ObjectContext *context);
+    static Decimal totalAvailableCreditInArray(const QList<ManagedDebtObject *> &debts);
+    static Decimal totalAvailableCreditInContext(ObjectContext *context);
+    static Decimal totalYearlyMinimumFeesInContext(ObjectContext *context);
+    static QVariantList debtSnapshotInContext(ObjectContext *context);
+
+    // ---- settings ----
+    static const QStringList &importantKeys();
+    void setName(const QString &name);
+    // Never repeating: the first minimum asks for the whole balance, so one payment clears it.
+    void setRepeatRule(int rule, bool changeDays = false);
+    // A simple debt's periods follow the date; a complex debt's first periods only move earlier.
+    void setNextDate(const QDate &date);
+    void setArchived(bool archived) override;
+    // The pies are drawn in the debt's colour.
+    void setColor(const QColor &color);
+    std::optional<Decimal> freeRate() const;
+    void setFreeRate(const Decimal &rate);
+    std::optional<Decimal> freeMonthlyFee() const;
+    void setFreeMonthlyFee(const Decimal &fee);
+
+    bool validateRepeatRule(QVariant &value, Error *error) const;
+    bool validateIsRevolving(QVariant &value, Error *error);
+    bool validateCreditLimit(QVariant &value, Error *error) const;
+    bool validateValue(QVariant &value, const QString &key, Error *error) override;
+    // Also answers the computed keys lists and observers ask for.
+    QVariant value(const QString &key) const override;
+    void setValue(const QVariant &value, const QString &key) override;
+
+    bool canBeArchivedWithReason(QString *reason) const override;
+    bool canBeUnarchivedWithReason(QString *reason) const override;
+    bool shouldBeArchived() const override;
+
+    // ---- lists ----
+    QString tooltip() const override;
+    std::optional<QColor> rowColorAtIndex(int row, bool inOutlineView) const override;
+    QColor activeColor() const override;
+    QVariantList repeatRules() const;
+    std::optional<double> percentageOfTotalDebt() const;
+    QString percentageOfTotalToolTip() const;
+    QString percentageOfAvailableCreditToolTip() const;
+    QString percentageOfTotalCreditToolTip() const;
+    QString percentageOfTotalIncomeToolTip() const;
+    QString percentageOfCashOutputToolTip() const;
+    QByteArray percentageOfTotalAsImageData() const;
+    QByteArray percentageOfTotalIncomeAsImageData() const;
+    QByteArray percentageOfCashOutputAsImageData() const;
+    QByteArray percentageOfAvailableCredit() const;
+    QByteArray percentageOfTotalCredit() const;
+
+    // ---- export ----
+    QString exportSectionHeader() const override;
+    QStringList exportHeaders() const override;
+    QStringList exportColumns() const override;
+    QString qifString() const override;
+
+    // ---- observing line items ----
+    void startObserving(ManagedCorvalenObject *object) override;
+    void stopObserving(ManagedCorvalenObject *object) override;
+    void observeValueForKeyPath(const QString &keyPath, Observable *object,
+                                const ValueChange &change) override;
 
     // Order and name, one line item with its periods, and the default account.
     void setDefaultOrder() override;
+    void awakeFromInsert() override;
 
 protected:
     void setUpFetched() override;
 
-public:
-    // What the payment-source base needs of a debt; the rest of its money rules come with the
-    // debts themselves.
-    bool isBankAccount() const override { return false; }
-    // Line items in line-item order, archived ones too.
-    QList<ManagedLineItem *> sortedLineItems() const;
-    // The first unarchived line item whose balance is not zero, else the first unarchived one.
-    ManagedLineItem *firstNonZeroEnvelope() const;
-    ManagedEnvelopeObject *primaryEnvelope() const override;
-    ManagedEnvelopeObject *paymentEnvelope() const override;
+private:
+    ManagedDebtObject *mutableSelf() const { return const_cast<ManagedDebtObject *>(this); }
+    QDate nextIncomeDateForAccount() const;
+    bool dueBeforeNextIncome() const;
+    QList<ManagedObject *> expensesPaid() const;
+    // After a load has settled: the upcoming minimums, and a paid-off debt moved past today.
+    static void settleAfterLoad(uint64_t contextSerial, const ObjectId &id);
+
+    bool m_canRefreshUpcomingAmount = false;
 };

@@ -1,12 +1,67 @@
 #include "finance/ManagedLineItem.h"
 
+#include "finance/LineItemLedger.h"
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedRateObject.h"
-#include "finance/ManagedTransactionLineItemObject.h"
-#include "finance/ManagedTransactionObject.h"
-#include "finance/TransactionTypes.h"
+#include "foundation/ApplicationServices.h"
+#include "foundation/ContextRegistry.h"
 #include "foundation/DataModel.h"
+#include "foundation/DocumentServices.h"
+#include "foundation/ImageWindow.h"
+#include "foundation/colors/ColorPalette.h"
+#include "platform/Clock.h"
+#include "platform/CorvalenException.h"
+#include "platform/CurrencyFormatter.h"
+#include "platform/MainThread.h"
+#include "platform/OverpaymentException.h"
+#include "platform/ShortDateFormatter.h"
+#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
+
+#include <QFile>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+const QDate DistantPast(1, 1, 1);
+
+QList<ManagedRateObject *> sortedByStartDate(QList<ManagedRateObject *> periods)
+{
+    std::stable_sort(periods.begin(), periods.end(),
+                     [](const ManagedRateObject *a, const ManagedRateObject *b) {
+                         return a->startDate() < b->startDate();
+                     });
+    return periods;
+}
+
+QVariant objectVariant(const ManagedObject *object)
+{
+    return QVariant::fromValue(const_cast<ManagedObject *>(object));
+}
+
+Error validationError(const QString &message, const ManagedObject *object)
+{
+    return Error(
+        Error::CocoaDomain, Error::ValidationCode,
+        {{Error::LocalizedDescriptionKey, message}, {Error::ValidationObjectKey, objectVariant(object)}});
+}
+
+void appendValidationError(const QString &message, const ManagedObject *object, Error *error)
+{
+    if (error)
+        Error::errorByAppendingDictionary(validationError(message, object).userInfo(), error);
+}
+
+// Every stored attribute of a period, so any edit re-announces the line item's period lists.
+QStringList periodAttributeKeys(const ManagedObject *period)
+{
+    QStringList keys;
+    for (const auto &attribute : period->entity()->attributes())
+        if (!attribute->transient)
+            keys.append(attribute->name);
+    return keys;
+}
+} // namespace
 
 QString ManagedLineItem::entityName()
 {
@@ -21,6 +76,7 @@ ManagedLineItem *ManagedLineItem::sunsetDestination() const
 void ManagedLineItem::setSunsetDestination(ManagedLineItem *lineItem)
 {
     setToOneOf(SunsetDestinationKey, lineItem);
+    setSunsetDate(lineItem ? Clock::today() : QDate());
 }
 
 ManagedDebtObject *ManagedLineItem::debt() const
@@ -58,73 +114,607 @@ void ManagedLineItem::setDefaultOrder()
     ManagedEnvelopeObject::setDefaultOrder();
     if (!context())
         return;
-    if (ManagedObject *rate = context()->insertNewObject(DataModel::Rate))
-        addObject(rate, RatesKey);
-    if (ManagedObject *minimum = context()->insertNewObject(DataModel::MinimumPayment))
-        addObject(minimum, MinimumFeesKey);
+    if (auto *rate = dynamic_cast<ManagedRateObject *>(context()->insertNewObject(DataModel::Rate))) {
+        addRatesObject(rate);
+        rate->setStartDateToNextAvailable();
+    }
+    if (auto *minimum =
+            dynamic_cast<ManagedRateObject *>(context()->insertNewObject(DataModel::MinimumPayment))) {
+        addMinimumFeesObject(minimum);
+        minimum->setStartDateToNextAvailable();
+    }
+}
+
+void ManagedLineItem::awakeFromFetch()
+{
+    ManagedEnvelopeObject::awakeFromFetch();
+    // An archived line item that still holds money would hide that money from every total. The
+    // check waits until the whole document has loaded, and finds the line item again by id, so
+    // it never touches an object or a context that went away meanwhile.
+    if (archived() && context()) {
+        const uint64_t serial = context()->serial();
+        const ObjectId id = objectId();
+        MainThread::performAfter(0, [serial, id] { unarchiveIfHoldingMoney(serial, id); });
+    }
+    for (ManagedRateObject *period : rates() + minimumFees())
+        startObserving(period);
+    if (ManagedDebtObject *owner = debt())
+        owner->startObserving(this);
+}
+
+void ManagedLineItem::unarchiveIfHoldingMoney(uint64_t contextSerial, const ObjectId &id)
+{
+    auto *registry = dynamic_cast<ContextRegistry *>(ApplicationServices::shared());
+    DocumentServices *owner = registry ? registry->documentForContextSerial(contextSerial) : nullptr;
+    ObjectContext *objects = owner ? owner->managedObjectContext() : nullptr;
+    auto *lineItem = objects ? dynamic_cast<ManagedLineItem *>(objects->objectWithId(id)) : nullptr;
+    if (!lineItem || !lineItem->archived())
+        return;
+    const std::optional<Decimal> audited = lineItem->auditedBalance();
+    if (!audited || !audited->isZero())
+        lineItem->setArchived(false);
+}
+
+// ---- balance modes ----
+
+void ManagedLineItem::prepForROC()
+{
+    if (inReportMode())
+        setBalance(auditedBalance().value_or(Decimal()));
+}
+
+// ---- periods ----
+
+QList<ManagedRateObject *> ManagedLineItem::sortedRates() const
+{
+    return sortedByStartDate(rates());
+}
+
+QList<ManagedRateObject *> ManagedLineItem::sortedMinimumFees() const
+{
+    return sortedByStartDate(minimumFees());
+}
+
+QList<ManagedRateObject *> ManagedLineItem::unarchivedSorted(const PropertyKey &key) const
+{
+    return unarchivedObjectsInArray(sortedByStartDate(toManyOf<ManagedRateObject>(key)));
+}
+
+QList<ManagedRateObject *> ManagedLineItem::unarchivedSortedRates() const
+{
+    return m_cachedRates ? *m_cachedRates : unarchivedSorted(RatesKey);
+}
+
+QList<ManagedRateObject *> ManagedLineItem::unarchivedSortedMinimumFees() const
+{
+    return m_cachedMinimumFees ? *m_cachedMinimumFees : unarchivedSorted(MinimumFeesKey);
+}
+
+ManagedRateObject *ManagedLineItem::firstRate() const
+{
+    const QList<ManagedRateObject *> periods = unarchivedSorted(RatesKey);
+    return periods.isEmpty() ? nullptr : periods.first();
+}
+
+ManagedRateObject *ManagedLineItem::firstMinimumFee() const
+{
+    const QList<ManagedRateObject *> periods = unarchivedSorted(MinimumFeesKey);
+    return periods.isEmpty() ? nullptr : periods.first();
+}
+
+void ManagedLineItem::addPeriod(ManagedRateObject *period, const PropertyKey &key)
+{
+    if (!period)
+        return;
+    UndoManager *undo = context() ? context()->undoManager() : nullptr;
+    if (undo)
+        undo->beginUndoGrouping();
+    startObserving(period);
+    addObject(period, key);
+    if (undo)
+        undo->endUndoGrouping();
+}
+
+void ManagedLineItem::removePeriod(ManagedRateObject *period, const PropertyKey &key)
+{
+    if (!period)
+        return;
+    UndoManager *undo = context() ? context()->undoManager() : nullptr;
+    if (undo)
+        undo->beginUndoGrouping();
+    const QList<ManagedRateObject *> before = unarchivedSorted(key);
+    const bool wasFirst = !before.isEmpty() && before.first() == period;
+    stopObserving(period);
+    removeObject(period, key);
+    if (wasFirst)
+        ManagedRateObject::coverFromDay(unarchivedSorted(key), debt() ? debt()->nextDate() : QDate());
+    if (undo)
+        undo->endUndoGrouping();
+}
+
+void ManagedLineItem::addRatesObject(ManagedRateObject *period)
+{
+    addPeriod(period, RatesKey);
+}
+
+void ManagedLineItem::removeRatesObject(ManagedRateObject *period)
+{
+    removePeriod(period, RatesKey);
+}
+
+void ManagedLineItem::addMinimumFeesObject(ManagedRateObject *period)
+{
+    addPeriod(period, MinimumFeesKey);
+}
+
+void ManagedLineItem::removeMinimumFeesObject(ManagedRateObject *period)
+{
+    removePeriod(period, MinimumFeesKey);
+}
+
+void ManagedLineItem::startObserving(ManagedCorvalenObject *object)
+{
+    if (!object || inReportObjectContext() || object->observer() == this)
+        return;
+    ManagedEnvelopeObject::startObserving(object);
+    if (dynamic_cast<ManagedRateObject *>(object))
+        observeObject(object, periodAttributeKeys(object));
+}
+
+void ManagedLineItem::stopObserving(ManagedCorvalenObject *object)
+{
+    if (!object || inReportObjectContext() || object->observer() != this)
+        return;
+    stopObservingObject(object);
+    ManagedEnvelopeObject::stopObserving(object);
+}
+
+void ManagedLineItem::observeValueForKeyPath(const QString &keyPath, Observable *object,
+                                             const ValueChange &change)
+{
+    if (dynamic_cast<ManagedRateObject *>(object)) {
+        // The minimum follows its periods, so the debt watching it hears of the edit too.
+        updateValueForKeys({RatesKey, MinimumFeesKey, QStringLiteral("minimumFee")});
+        return;
+    }
+    ManagedEnvelopeObject::observeValueForKeyPath(keyPath, object, change);
+}
+
+ManagedRateObject *ManagedLineItem::activeObjectInArray(const QList<ManagedRateObject *> &periods,
+                                                        const QDate &date)
+{
+    if (periods.isEmpty())
+        return nullptr;
+    for (auto it = periods.crbegin(); it != periods.crend(); ++it)
+        if ((*it)->startDate() <= date)
+            return *it;
+    return periods.first();
+}
+
+ManagedRateObject *ManagedLineItem::activeRateOnDate(const QDate &date) const
+{
+    return activeObjectInArray(unarchivedSortedRates(), date);
+}
+
+ManagedRateObject *ManagedLineItem::activeMinimumFeeOnDate(const QDate &date) const
+{
+    return activeObjectInArray(unarchivedSortedMinimumFees(), date);
+}
+
+bool ManagedLineItem::isComplex() const
+{
+    const QList<ManagedRateObject *> rates = unarchivedSortedRates();
+    const QList<ManagedRateObject *> minimums = unarchivedSortedMinimumFees();
+    if (rates.size() > 1 || minimums.size() > 1)
+        return true;
+    if (rates.isEmpty() || minimums.isEmpty())
+        return false;
+    return rates.first()->isComplex() || minimums.first()->isComplex();
+}
+
+// ---- interest and minimum ----
+
+Decimal ManagedLineItem::interestOnDate(const QDate &date, const Decimal &amount)
+{
+    if (!balance().isPositive())
+        return Decimal();
+    ManagedDebtObject *owner = debt();
+    const int billingPeriod = owner ? int(owner->billingPeriod().toInt64()) : 0;
+    const int grace = owner ? owner->gracePeriods() : 0;
+    Decimal principal = amount;
+    QList<Charge> stillInGrace;
+    for (const Charge &charge : std::as_const(m_myCharges)) {
+        if (charge.billingPeriod + grace > billingPeriod) {
+            principal = std::max(principal - charge.amount, Decimal());
+            stillInGrace.append(charge);
+        }
+    }
+    m_myCharges = stillInGrace;
+    ManagedRateObject *rate = activeRateOnDate(date);
+    return rate ? rate->interestAndFeeForAmount(principal, date) : Decimal();
+}
+
+Decimal ManagedLineItem::interestOnDate(const QDate &date)
+{
+    return interestOnDate(date, balance());
+}
+
+std::optional<Decimal> ManagedLineItem::interestOnNextDate()
+{
+    ManagedDebtObject *owner = debt();
+    if (!owner || !owner->loaded())
+        return std::nullopt;
+    return interestOnDate(owner->nextDate());
+}
+
+Decimal ManagedLineItem::minimumFeeOnDate(const QDate &date, const Decimal &amount,
+                                          const Decimal &pendingInterest)
+{
+    if (amount.isZero())
+        return Decimal();
+    ManagedRateObject *minimum = activeMinimumFeeOnDate(date);
+    return minimum ? minimum->interestAndFeeForAmount(amount, date, pendingInterest) : Decimal();
+}
+
+Decimal ManagedLineItem::minimumFeeOnDate(const QDate &date, const Decimal &amount)
+{
+    return minimumFeeOnDate(date, amount, interestOnDate(date, amount));
+}
+
+Decimal ManagedLineItem::minimumFeeOnDate(const QDate &date)
+{
+    return minimumFeeOnDate(date, balance());
+}
+
+std::optional<Decimal> ManagedLineItem::minimumFee()
+{
+    ManagedDebtObject *owner = debt();
+    if (!owner || !owner->loaded())
+        return std::nullopt;
+    return minimumFeeOnDate(owner->nextDate());
+}
+
+// ---- simulation ----
+
+void ManagedLineItem::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &)
+{
+    const Decimal start = auditedBalance().value_or(Decimal());
+    if (sortOrder != -1) {
+        m_cachedRates = unarchivedSorted(RatesKey);
+        m_cachedMinimumFees = unarchivedSorted(MinimumFeesKey);
+        if (inReportMode())
+            setBalance(start);
+    }
+    m_balanceOnDate = {{DistantPast, start}};
+    m_myCharges.clear();
+}
+
+Decimal ManagedLineItem::applyInterest(const Decimal &interest, const QDate &date)
+{
+    const Decimal current = balance();
+    if (current.isZero())
+        return Decimal();
+    setBalance(current + interest);
+    saveAmount(current + interest, date);
+    return interest;
+}
+
+void ManagedLineItem::chargeAmount(const Decimal &amount, const QDate &date)
+{
+    const Decimal updated = balance() + amount;
+    setBalance(updated);
+    saveAmount(updated, date);
+}
+
+void ManagedLineItem::makePayment(const Decimal &amount, const QDate &date)
+{
+    const Decimal current = balance();
+    if (amount > current)
+        throw OverpaymentException(QStringLiteral("Cannot overpay a debt past %1")
+                                       .arg(CurrencyFormatter::shared().format(Decimal())));
+    setBalance(current - amount);
+    saveAmount(current - amount, date);
+}
+
+void ManagedLineItem::saveAmount(const Decimal &amount, const QDate &date)
+{
+    if (m_futureImperfect) {
+        // A rollback left the history of this day and later stale: the run writes it anew.
+        m_futureImperfect = false;
+        m_balanceOnDate.erase(m_balanceOnDate.lowerBound(date), m_balanceOnDate.end());
+        m_myCharges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
+    }
+    m_balanceOnDate.insert(date, amount);
+}
+
+void ManagedLineItem::restoreAmountFromBeforeDate(const QDate &date)
+{
+    auto it = m_balanceOnDate.lowerBound(date);
+    if (it == m_balanceOnDate.begin())
+        return;
+    --it;
+    setBalance(it.value());
+}
+
+void ManagedLineItem::sunsetOnDate(const QDate &date)
+{
+    ManagedLineItem *destination = sunsetDestination();
+    if (!destination || !sunsetDate().isValid() || date < sunsetDate())
+        return;
+    const Decimal moving = balance();
+    if (!moving.isPositive())
+        return;
+    const Decimal received = destination->balance() + moving;
+    destination->setBalance(received);
+    setBalance(Decimal());
+    destination->saveAmount(received, date);
+    saveAmount(Decimal(), date);
+}
+
+// ---- sunset ----
+
+bool ManagedLineItem::isSunsetDestinationFor(const ManagedLineItem *other) const
+{
+    QSet<const ManagedLineItem *> visited;
+    for (const ManagedLineItem *link = other; link && !visited.contains(link);
+         link = link->sunsetDestination()) {
+        visited.insert(link);
+        if (link->sunsetDestination() == this)
+            return true;
+    }
+    return false;
+}
+
+QList<ManagedLineItem *> ManagedLineItem::possibleSunsetDestinations() const
+{
+    QList<ManagedLineItem *> result;
+    for (ManagedLineItem *candidate : othersLikeMeExceptMe())
+        if (!isSunsetDestinationFor(candidate))
+            result.append(candidate);
+    return result;
+}
+
+bool ManagedLineItem::validateSunsetDate(QVariant &value, Error *error) const
+{
+    const QDate date = value.toDate();
+    const bool hasDate = value.isValid() && date.isValid();
+    if (!hasDate && sunsetDestination()) {
+        appendValidationError(QStringLiteral("Sunset dates are required with Line Items which sunset"), this,
+                              error);
+        return false;
+    }
+    if (hasDate && !sunsetDestination()) {
+        appendValidationError(
+            QStringLiteral("Cannot set start date to %1. Please set a sunset destination first.")
+                .arg(ShortDateFormatter::shared().format(date)),
+            this, error);
+        return false;
+    }
+    return true;
+}
+
+// ---- ledger ----
+
+QList<ManagedTransactionObject *> ManagedLineItem::associatedTransactions() const
+{
+    return LineItemLedger::associatedTransactions(this, ManagedEnvelopeObject::associatedTransactions());
 }
 
 SharedBalanceSummary
 ManagedLineItem::auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions)
 {
-    // The balance is money owed: what goes out of the line item raises it, what comes in lowers it.
-    auto summary = std::make_shared<BalanceSummary>();
-    for (const ManagedTransactionObject *t : inLedgerOrder(transactions)) {
-        const int type = t->type();
-        if (t->amount().isZero() || type == TransactionTypes::Invalid)
-            continue;
-        Decimal change;
-        if (t->envelope() != this && t->destinationEnvelope() != this) {
-            // A split payment lowers this line item by its own records only.
-            for (const ManagedTransactionLineItemObject *record : t->transactionLineItems())
-                if (record->destinationEnvelope() == this)
-                    change -= record->amount();
-        } else {
-            const int side = t->envelope() == this ? TransactionTypes::sourceTypeForType(type)
-                                                   : TransactionTypes::destinationTypeForType(type);
-            change = -TransactionTypes::directedAmount(t->amount(), TransactionTypes::directionOfType(side));
-        }
-        summary->addChange(change, t->date(), t->cleared() != 0);
-    }
-    return summary;
+    return LineItemLedger::summary(this, transactions);
 }
+
+bool ManagedLineItem::applyTransaction(ManagedTransactionObject *transaction)
+{
+    return LineItemLedger::applyTransaction(this, transaction);
+}
+
+bool ManagedLineItem::canDeltaFunds(const Decimal &change, Error *error, std::optional<Decimal> *)
+{
+    return LineItemLedger::canDeltaFunds(this, change, error);
+}
+
+void ManagedLineItem::transfer(const Decimal &amount, ManagedBudgetObject *budget, const QDate &date)
+{
+    LineItemLedger::transfer(this, amount, budget, date);
+}
+
+void ManagedLineItem::pay(const Decimal &amount, ManagedDebtObject *target, const QDate &date)
+{
+    LineItemLedger::pay(this, amount, target, date);
+}
+
+void ManagedLineItem::setAdjustingBalance(const std::optional<Decimal> &newBalance)
+{
+    setBalanceFromProxy(newBalance, Clock::today(), ManualAdjustmentName, 0);
+}
+
+void ManagedLineItem::setBalanceFromProxy(const std::optional<Decimal> &newBalance, const QDate &date,
+                                          const QString &name, int cleared)
+{
+    LineItemLedger::adjust(this, newBalance.value_or(Decimal()), date, name, cleared);
+}
+
+// ---- rules, names and lists ----
 
 bool ManagedLineItem::validTransactionType(int type) const
 {
     switch (type) {
-    case TransactionTypes::Transfer:
-    case TransactionTypes::Payment:
-    case TransactionTypes::Charge:
-    case TransactionTypes::Invalid:
-    case TransactionTypes::Interest:
-    case TransactionTypes::CashbackBonus:
+    case 2:  // transfer
+    case 3:  // payment
+    case 4:  // charge
+    case 9:  // invalid
+    case 10: // interest
+    case 11: // cashback bonus
         return true;
     default:
         return false;
     }
 }
 
+bool ManagedLineItem::isPrimaryOfDebt() const
+{
+    ManagedDebtObject *owner = debt();
+    return owner && owner->primaryEnvelope() == this;
+}
+
 int ManagedLineItem::defaultTransactionType() const
 {
-    const ManagedDebtObject *owner = debt();
-    return owner && owner->isRevolving() && isPrimary() ? TransactionTypes::Charge
-                                                        : TransactionTypes::Interest;
+    ManagedDebtObject *owner = debt();
+    return owner && owner->isRevolving() && isPrimaryOfDebt() ? 4 : 10;
+}
+
+bool ManagedLineItem::canHaveTransactions() const
+{
+    ManagedDebtObject *owner = debt();
+    return owner && owner->purchaseEnvelope() == this;
+}
+
+std::optional<Decimal> ManagedLineItem::maximum() const
+{
+    ManagedDebtObject *owner = debt();
+    if (!owner || !owner->creditLimit())
+        return std::nullopt;
+    return const_cast<ManagedLineItem *>(this)->balance() + (*owner->creditLimit() - owner->balance());
 }
 
 bool ManagedLineItem::canRemove() const
 {
-    if (inReportMode() || isPrimary())
+    if (inReportMode() || isPrimaryOfDebt() || !const_cast<ManagedLineItem *>(this)->balance().isZero())
         return false;
-    auto *self = const_cast<ManagedLineItem *>(this);
-    return self->balance().isZero() && associatedTransactions().isEmpty();
+    return associatedTransactions().isEmpty();
+}
+
+std::optional<QColor> ManagedLineItem::rowColorAtIndex(int row, bool inOutlineView) const
+{
+    ManagedDebtObject *owner = debt();
+    if (owner && owner->creditLimit() &&
+        const_cast<ManagedLineItem *>(this)->balance() > *owner->creditLimit())
+        return ColorPalette::invalidColorAtIndex(row);
+    return ManagedEnvelopeObject::rowColorAtIndex(row, inOutlineView);
+}
+
+bool ManagedLineItem::canBeArchivedWithReason(QString *reason) const
+{
+    ManagedDebtObject *owner = debt();
+    QString refusal;
+    if (owner && owner->unarchivedSortedEnvelopes().size() == 1)
+        refusal = QStringLiteral("Cannot archive - debts must have at least 1 line item");
+    else if (owner && owner->purchaseEnvelope() == this)
+        refusal = QStringLiteral("Cannot archive - Purchases line items must remain active");
+    else if (!const_cast<ManagedLineItem *>(this)->balance().isZero())
+        refusal = QStringLiteral("Cannot archive line items with balances");
+    if (refusal.isEmpty())
+        return true;
+    if (reason)
+        *reason = refusal;
+    return false;
+}
+
+void ManagedLineItem::setArchived(bool archived)
+{
+    ManagedEnvelopeObject::setArchived(archived);
+    if (ManagedDebtObject *owner = debt())
+        owner->updateValueForKey(ManagedDebtObject::LineItemsKey);
+}
+
+bool ManagedLineItem::validateAdjustingBalance(QVariant &value, Error *error) const
+{
+    if (!value.isValid())
+        value = QVariant::fromValue(Decimal());
+    if (value.value<Decimal>().isZero())
+        return true;
+    ManagedDebtObject *owner = debt();
+    if (owner && owner->archived()) {
+        appendValidationError(
+            QStringLiteral("Archived debts cannot have balances. Please unarchive this debt first"), this,
+            error);
+        return false;
+    }
+    if (archived()) {
+        appendValidationError(
+            QStringLiteral("Archived line items cannot have balances. Please unarchive this line item first"),
+            this, error);
+        return false;
+    }
+    return true;
+}
+
+QList<ManagedLineItem *> ManagedLineItem::othersLikeMe() const
+{
+    ManagedDebtObject *owner = debt();
+    return owner ? owner->unarchivedSortedEnvelopes() : QList<ManagedLineItem *>();
+}
+
+QList<ManagedLineItem *> ManagedLineItem::othersLikeMeExceptMe() const
+{
+    QList<ManagedLineItem *> others = othersLikeMe();
+    others.removeAll(const_cast<ManagedLineItem *>(this));
+    return others;
+}
+
+QString ManagedLineItem::targetName() const
+{
+    ManagedDebtObject *owner = debt();
+    return owner ? owner->name() : QString();
 }
 
 QString ManagedLineItem::extendedName() const
 {
-    const ManagedDebtObject *owner = debt();
-    if (!owner)
-        return name();
-    if (owner->envelopeObjects().size() == 1)
+    ManagedDebtObject *owner = debt();
+    if (owner && owner->envelopes().size() == 1)
         return owner->name();
-    return QStringLiteral("%1/%2").arg(owner->name(), name());
+    return longName();
+}
+
+QString ManagedLineItem::longName() const
+{
+    return QStringLiteral("%1/%2").arg(targetName(), name());
+}
+
+void ManagedLineItem::setName(const QString &newName)
+{
+    ManagedEnvelopeObject::setName(newName);
+    if (DocumentServices *services = document())
+        services->setChartsMayNeedRefresh(true);
+    if (newName == EasterEggName)
+        if (ImageWindow *window = ImageWindow::egg()) {
+            QFile image(QStringLiteral(":/images/eastereggb.tiff"));
+            window->setImageData(image.open(QIODevice::ReadOnly) ? image.readAll() : QByteArray());
+            window->showWindow();
+        }
+}
+
+QVariant ManagedLineItem::value(const QString &key) const
+{
+    auto *self = const_cast<ManagedLineItem *>(this);
+    const auto optionalMoney = [](const std::optional<Decimal> &amount) {
+        return amount ? QVariant::fromValue(*amount) : QVariant();
+    };
+    if (key == QLatin1String("balance"))
+        return QVariant::fromValue(self->balance());
+    if (key == QLatin1String("minimumFee"))
+        return optionalMoney(self->minimumFee());
+    if (key == QLatin1String("interestOnNextDate"))
+        return optionalMoney(self->interestOnNextDate());
+    if (key == QLatin1String("maximum"))
+        return optionalMoney(maximum());
+    if (key == QLatin1String("isComplex"))
+        return isComplex();
+    if (key == QLatin1String("extendedName"))
+        return extendedName();
+    if (key == QLatin1String("longName"))
+        return longName();
+    return ManagedEnvelopeObject::value(key);
+}
+
+void ManagedLineItem::setValue(const QVariant &value, const QString &key)
+{
+    if (key == NameKey.name()) {
+        setName(value.toString());
+        return;
+    }
+    ManagedEnvelopeObject::setValue(value, key);
 }

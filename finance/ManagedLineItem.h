@@ -1,14 +1,22 @@
 #pragma once
 
+#include "finance/BalanceSummary.h"
 #include "finance/ManagedEnvelopeObject.h"
 
 #include <QDate>
+#include <QMap>
+#include <QVariantMap>
 #include <optional>
 
+class ManagedBudgetObject;
 class ManagedDebtObject;
 class ManagedRateObject;
+class ManagedTransactionObject;
+class ObjectContext;
 
-// One part of a debt with its own balance, interest periods and minimum-payment periods.
+// One part of a debt with its own balance, interest periods and minimum-payment periods. A
+// positive balance is money owed. In a simulation it also keeps the dated history of its balance
+// (for rollbacks) and the charges that may still be inside their grace period.
 class ManagedLineItem : public ManagedEnvelopeObject
 {
 public:
@@ -18,6 +26,20 @@ public:
     static inline const PropertyKey DebtKey{"debt"};
     static inline const PropertyKey RatesKey{"rates"};
     static inline const PropertyKey MinimumFeesKey{"minimumFees"};
+    static inline const QString EasterEggName = QStringLiteral("ipzffaab znkqil");
+    static inline const QString ManualAdjustmentName = QStringLiteral("Manual Adjustment");
+    static inline const QString SetBalanceOutsideReportReason =
+        QStringLiteral("Cannot setBalance outside of a ReportObjectContext.");
+
+    // A charge of the current simulation: it bears no interest while its billing period plus the
+    // debt's grace periods is still ahead of the debt's billing period.
+    struct Charge
+    {
+        Decimal amount;
+        QDate date;
+        int billingPeriod = 0;
+        friend bool operator==(const Charge &, const Charge &) = default;
+    };
 
     static QString entityName();
 
@@ -26,6 +48,7 @@ public:
     QDate sunsetDate() const { return dateOf(SunsetDateKey); }
     void setSunsetDate(const QDate &date) { setDate(SunsetDateKey, date); }
     ManagedLineItem *sunsetDestination() const;
+    // Setting a destination starts the sunset today; clearing it clears the date.
     void setSunsetDestination(ManagedLineItem *lineItem);
 
     ManagedDebtObject *debt() const;
@@ -35,19 +58,131 @@ public:
 
     ManagedPaymentSourceObject *paymentSource() const override;
     QString paymentSourceKey() const override { return DebtKey.name(); }
+    QString defaultName() const override;
+    // Order and name, then one interest period and one minimum-payment period, both starting on
+    // the debt's next date.
+    void setDefaultOrder() override;
+    void awakeFromFetch() override;
 
-    // What the envelope base needs of a line item; its interest, splits and payments come with
-    // the debts.
+    // In a report context the simulation starts from the ledger balance.
+    void prepForROC() override;
+
+    // ---- periods ----
+    QList<ManagedRateObject *> sortedRates() const;
+    QList<ManagedRateObject *> sortedMinimumFees() const;
+    // Cached for the length of a simulation run.
+    QList<ManagedRateObject *> unarchivedSortedRates() const;
+    QList<ManagedRateObject *> unarchivedSortedMinimumFees() const;
+    ManagedRateObject *firstRate() const;
+    ManagedRateObject *firstMinimumFee() const;
+    void addRatesObject(ManagedRateObject *period);
+    void removeRatesObject(ManagedRateObject *period);
+    void addMinimumFeesObject(ManagedRateObject *period);
+    void removeMinimumFeesObject(ManagedRateObject *period);
+    void startObserving(ManagedCorvalenObject *object) override;
+    void stopObserving(ManagedCorvalenObject *object) override;
+    void observeValueForKeyPath(const QString &keyPath, Observable *object,
+                                const ValueChange &change) override;
+
+    ManagedRateObject *activeRateOnDate(const QDate &date) const;
+    ManagedRateObject *activeMinimumFeeOnDate(const QDate &date) const;
+    // The newest period starting on or before the day, else the earliest; null for none.
+    static ManagedRateObject *activeObjectInArray(const QList<ManagedRateObject *> &periods,
+                                                  const QDate &date);
+    bool isComplex() const;
+
+    // ---- interest and minimum ----
+    // Interest of one payment period on `amount`; charges inside their grace period are left out
+    // and those past it are forgotten.
+    Decimal interestOnDate(const QDate &date, const Decimal &amount);
+    Decimal interestOnDate(const QDate &date);
+    std::optional<Decimal> interestOnNextDate();
+    Decimal minimumFeeOnDate(const QDate &date, const Decimal &amount, const Decimal &pendingInterest);
+    Decimal minimumFeeOnDate(const QDate &date, const Decimal &amount);
+    Decimal minimumFeeOnDate(const QDate &date);
+    std::optional<Decimal> minimumFee();
+
+    // ---- simulation ----
+    // A plan number of -1 (outside any run) only resets the history.
+    void initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options = {});
+    Decimal applyInterest(const Decimal &interest, const QDate &date);
+    void chargeAmount(const Decimal &amount, const QDate &date);
+    // Raises OverpaymentException for more than the balance.
+    void makePayment(const Decimal &amount, const QDate &date);
+    void saveAmount(const Decimal &amount, const QDate &date);
+    void restoreAmountFromBeforeDate(const QDate &date);
+    void sunsetOnDate(const QDate &date);
+    const QMap<QDate, Decimal> &balanceOnDate() const { return m_balanceOnDate; }
+    const QList<Charge> &myCharges() const { return m_myCharges; }
+    void addCharge(const Charge &charge) { m_myCharges.append(charge); }
+    bool futureImperfect() const { return m_futureImperfect; }
+    void setFutureImperfect(bool imperfect) { m_futureImperfect = imperfect; }
+
+    // ---- sunset ----
+    bool isSunsetDestinationFor(const ManagedLineItem *other) const;
+    // The debt's other line items that would not close a cycle of sunsets.
+    QList<ManagedLineItem *> possibleSunsetDestinations() const;
+    // The sunset editor's check of a proposed date. Not run at save: a document whose sunset
+    // settings are half made still saves, so nothing typed so far is lost.
+    bool validateSunsetDate(QVariant &value, Error *error) const;
+
+    // ---- ledger ----
+    // The envelope's own and received transactions, and the payments split onto it.
+    QList<ManagedTransactionObject *> associatedTransactions() const override;
     SharedBalanceSummary
     auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions) override;
+    // Splits a payment that pays this line item past zero over the debt's line items.
+    bool applyTransaction(ManagedTransactionObject *transaction) override;
+    // Always yes; over-limit and credit balances only add a warning to the chain.
+    bool canDeltaFunds(const Decimal &change, Error *error, std::optional<Decimal> *correction) override;
+    using ManagedEnvelopeObject::canDeltaFunds;
+
+    void transfer(const Decimal &amount, ManagedBudgetObject *budget, const QDate &date);
+    void pay(const Decimal &amount, ManagedDebtObject *debt, const QDate &date);
+    void setAdjustingBalance(const std::optional<Decimal> &balance);
+    void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date, const QString &name,
+                             int cleared) override;
+    using ManagedEnvelopeObject::setBalanceFromProxy;
+
+    // ---- rules, names and lists ----
     bool validTransactionType(int type) const override;
     int defaultTransactionType() const override;
+    bool canHaveTransactions() const override;
+    bool canSetMaximum() const override { return false; }
+    bool canAdd() const override { return false; }
+    void setMaximum(const std::optional<Decimal> &) override {}
+    std::optional<Decimal> maximum() const override;
     bool canRemove() const override;
-    // The debt's name for its only line item, else "debt/line item".
+    std::optional<QColor> rowColorAtIndex(int row, bool inOutlineView) const override;
+    bool canBeArchivedWithReason(QString *reason) const override;
+    void setArchived(bool archived) override;
+    bool validateAdjustingBalance(QVariant &value, Error *error) const;
+    QList<ManagedLineItem *> othersLikeMe() const;
+    QList<ManagedLineItem *> othersLikeMeExceptMe() const;
+    QString targetName() const override;
     QString extendedName() const;
     QString combinedName() const override { return extendedName(); }
-    QString longName() const override { return extendedName(); }
-    QString defaultName() const override;
-    // Order and name, then one interest period and one minimum-payment period.
-    void setDefaultOrder() override;
+    QString longName() const override;
+    void setName(const QString &name);
+
+    // Also answers the computed keys lists and observers ask for.
+    QVariant value(const QString &key) const override;
+    void setValue(const QVariant &value, const QString &key) override;
+
+    // The open-time fix-up: an archived line item that holds money (or whose balance cannot be
+    // told yet) comes back, found in the document's context by id.
+    static void unarchiveIfHoldingMoney(uint64_t contextSerial, const ObjectId &id);
+
+private:
+    friend class LineItemLedger;
+    bool isPrimaryOfDebt() const;
+    void addPeriod(ManagedRateObject *period, const PropertyKey &key);
+    void removePeriod(ManagedRateObject *period, const PropertyKey &key);
+    QList<ManagedRateObject *> unarchivedSorted(const PropertyKey &key) const;
+
+    QMap<QDate, Decimal> m_balanceOnDate;
+    QList<Charge> m_myCharges;
+    std::optional<QList<ManagedRateObject *>> m_cachedRates;
+    std::optional<QList<ManagedRateObject *>> m_cachedMinimumFees;
+    bool m_futureImperfect = false;
 };
