@@ -2,6 +2,7 @@
 
 #include "finance/IncomeDateMapping.h"
 #include "finance/ManagedAccountObject.h"
+#include "finance/ManagedDebtObject.h"
 #include "finance/ManagedIncomeObject.h"
 #include "finance/ManagedTransferObject.h"
 #include "finance/ReportRowBuilder.h"
@@ -93,7 +94,8 @@ QByteArray ManagedExpenseObject::percentageOfTotalIncomeAsImageData() const
 
 float ManagedExpenseObject::yearlyCashOutput() const
 {
-    return yearlyOf(yearlyTotalInContext(context()));
+    return yearlyOf(yearlyTotalInContext(context()) +
+                    ManagedDebtObject::totalYearlyMinimumFeesInContext(context()));
 }
 
 QString ManagedExpenseObject::percentageOfTotalCashOutputToolTip() const
@@ -197,6 +199,8 @@ ActionObject::ReportRows ManagedExpenseObject::performActionOnDate(const QDate &
     if (!fromBank) {
         row.set(QStringLiteral("totalDebtsDelta"), amount())
             .set(QStringLiteral("totalAvailableCreditDelta"), Decimal() - amount());
+        if (const auto *debt = dynamic_cast<const ManagedDebtObject *>(source))
+            row.set(QStringLiteral("availableCredit"), debt->availableCredit());
     }
     return {row.row()};
 }
