@@ -31,6 +31,7 @@ public:
     void setToAccount(ManagedAccountObject *account);
     // The source: the account the transfer belongs to.
     ManagedAccountObject *account() const { return fromAccount(); }
+    static QStringList keyPathsForValuesAffectingAccount() { return {FromAccountKey.name()}; }
 
     Decimal amountOnDate(const QDate &) const { return amount(); }
     Decimal transactionAmount() const override { return amount(); }
