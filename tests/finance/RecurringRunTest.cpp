@@ -236,3 +236,16 @@ TEST_F(RecurringRun, ATransfersAdvanceRowOffersWhatItsRuleGivesFromThatDaysBalan
         << "1,000.00 on the 5th, leaving 300.00";
     EXPECT_EQ(rows[0]->value(AdvancingProxyDictionary::EventKey).toString(), "Sweep : Checking -> Savings");
 }
+
+TEST_F(RecurringRun, AFullCappedBudgetsFundingIsReservedWhenAnotherBudgetIsFunded)
+{
+    cappedBudget("Holiday", 1, "200", "150");
+    budget("Food", 2, "100");
+    startRun();
+    EXPECT_EQ(eventsOf(copy(salary)->performActionOnDate(May1, 0, {})),
+              (QStringList{"Salary 1000.00", "Funding Food 100.00", "Funding Holiday 150.00",
+                           "Reserving funds for debts and expenses 750.00"}));
+    EXPECT_EQ(eventsOf(copy(salary)->performActionOnDate(Jun1, 0, {})),
+              (QStringList{"Salary 1000.00", "Funding Food 100.00",
+                           "Reserving funds for debts and expenses 900.00"}));
+}
