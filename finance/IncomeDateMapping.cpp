@@ -3,6 +3,7 @@
 #include "finance/ManagedAccountObject.h"
 #include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
+#include "foundation/repeat/RepeatCalendar.h"
 
 #include <algorithm>
 

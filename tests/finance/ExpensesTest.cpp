@@ -4,6 +4,7 @@
 
 #include "finance/IncomeDateMapping.h"
 #include "foundation/ImageWindow.h"
+#include "foundation/repeat/RepeatCalendar.h"
 
 namespace {
 
