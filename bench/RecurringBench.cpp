@@ -1,5 +1,8 @@
 #include "finance/FinanceModel.h"
+#include "finance/IncomeDateMapping.h"
+#include "finance/ManagedAccountObject.h"
 #include "finance/ManagedExpenseObject.h"
+#include "finance/ManagedIncomeObject.h"
 #include "finance/TransferRules.h"
 #include "foundation/DataModel.h"
 #include "foundation/repeat/RepeatRule.h"
@@ -64,6 +67,43 @@ void BM_RemainingThisYearOfADailyItem(benchmark::State &state)
         benchmark::DoNotOptimize(daily->amountRemainingThisYear());
 }
 BENCHMARK(BM_RemainingThisYearOfADailyItem);
+
+// A weekly expense over 10 or 50 years (first argument, in weeks), mapped to a monthly income or
+// not (second argument), the income advancing alongside as in a run. Mapping must stay linear in
+// the length of the run.
+void BM_MappedOccurrencesOfAWeeklyExpense(benchmark::State &state)
+{
+    ExpenseList list;
+    auto *account = dynamic_cast<ManagedAccountObject *>(list.context->insertNewObject(DataModel::Account));
+    auto *income = dynamic_cast<ManagedIncomeObject *>(list.context->insertNewObject(DataModel::Income));
+    RepeatRule monthly = income->repeatRuleFields();
+    monthly.setNextDate(QDate(2026, 4, 1));
+    monthly.setRepeatRule(RepeatRule::EveryMonth, true);
+    income->setRepeatRuleFields(monthly);
+    income->setAccount(account);
+    ManagedExpenseObject *expense = list.items.at(1);
+    expense->setPaymentSource(account);
+    RepeatRule weekly = expense->repeatRuleFields();
+    weekly.setNextDate(QDate(2026, 4, 3));
+    weekly.setRepeatRule(RepeatRule::EveryWeek, true);
+    const QVariantMap options{{IncomeDateMapping::MapEventDateToIncomeOption, state.range(1) != 0}};
+    for (auto _ : state) {
+        expense->setRepeatRuleFields(weekly);
+        income->setRepeatRuleFields(monthly);
+        income->initializeForReportWithSortOrder(0, options);
+        expense->initializeForReportWithSortOrder(0, options);
+        for (int week = 0; week < state.range(0); ++week) {
+            const QDate next = expense->advanceToNextDateWithOptions(options);
+            while (income->nextDate() <= next)
+                income->advanceToNextDateWithOptions({});
+        }
+    }
+}
+BENCHMARK(BM_MappedOccurrencesOfAWeeklyExpense)
+    ->Args({520, 1})
+    ->Args({2600, 1})
+    ->Args({2600, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TransferRule(benchmark::State &state)
 {

@@ -208,8 +208,10 @@ ActionObject::ReportRows ManagedExpenseObject::performActionOnDate(const QDate &
 void ManagedExpenseObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)
 {
     MonthlyObject::initializeForReportWithSortOrder(sortOrder, options);
+    m_incomeDates.clear();
     if (IncomeDateMapping::applies(*this, options) && paidFromBankAccount())
-        IncomeDateMapping::mapFirstOccurrence(*this, dynamic_cast<ManagedAccountObject *>(paymentSource()));
+        IncomeDateMapping::mapFirstOccurrence(*this, dynamic_cast<ManagedAccountObject *>(paymentSource()),
+                                              &m_incomeDates);
 }
 
 DateInfoPtr ManagedExpenseObject::dateAfter(const QDate &date, qint32 dayIndex, quint32 repeatTimes,
@@ -220,8 +222,10 @@ DateInfoPtr ManagedExpenseObject::dateAfter(const QDate &date, qint32 dayIndex, 
     // A charge to a debt never maps: it is not paid from an income.
     if (!record || !account || !IncomeDateMapping::applies(*this, options))
         return record;
-    IncomeDateMapping::mapRecord(*record, cachedDates(), [account](const QDate &due) {
-        return IncomeDateMapping::lastIncomeDateBefore(account, due);
+    // The occurrence this one follows in the chain is the one just before it.
+    const QDate previous = cachedDateInfoForDate(date, dayIndex) ? date : QDate();
+    IncomeDateMapping::mapRecord(*record, previous, [this, account](const QDate &due) {
+        return IncomeDateMapping::lastIncomeDateBefore(account, due, &m_incomeDates);
     });
     return record;
 }

@@ -244,8 +244,9 @@ AdvancingRows ManagedTransferObject::advancingCallbackWithDateInfo(const DateInf
 void ManagedTransferObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)
 {
     ActionObject::initializeForReportWithSortOrder(sortOrder, options);
+    m_incomeDates.clear();
     if (IncomeDateMapping::applies(*this, options) && fromAccount())
-        IncomeDateMapping::mapFirstOccurrence(*this, fromAccount());
+        IncomeDateMapping::mapFirstOccurrence(*this, fromAccount(), &m_incomeDates);
 }
 
 DateInfoPtr ManagedTransferObject::dateAfter(const QDate &date, qint32 dayIndex, quint32 repeatTimes,
@@ -255,8 +256,10 @@ DateInfoPtr ManagedTransferObject::dateAfter(const QDate &date, qint32 dayIndex,
     const ManagedAccountObject *source = fromAccount();
     if (!record || !source || !IncomeDateMapping::applies(*this, options))
         return record;
-    IncomeDateMapping::mapRecord(*record, cachedDates(), [source](const QDate &due) {
-        return IncomeDateMapping::lastIncomeDateBefore(source, due);
+    // The occurrence this one follows in the chain is the one just before it.
+    const QDate previous = cachedDateInfoForDate(date, dayIndex) ? date : QDate();
+    IncomeDateMapping::mapRecord(*record, previous, [this, source](const QDate &due) {
+        return IncomeDateMapping::lastIncomeDateBefore(source, due, &m_incomeDates);
     });
     return record;
 }

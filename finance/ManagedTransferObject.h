@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/IncomeDateMapping.h"
 #include "finance/TransferRules.h"
 #include "foundation/ActionObject.h"
 
@@ -80,5 +81,8 @@ protected:
 
 private:
     bool dueBeforeNextIncome() const;
+
+    // The income days met so far in the run, so each mapping walks only what is new.
+    IncomeDateMapping::Memo m_incomeDates;
     static Decimal balanceOnDay(ManagedAccountObject *account, const QDate &day);
 };
