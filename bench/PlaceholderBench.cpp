@@ -1,5 +1,5 @@
-#include <benchmark/benchmark.h>
 #include <QString>
+#include <benchmark/benchmark.h>
 
 // Keeps the benchmark build alive until the real measurements arrive.
 static void BM_QStringNumber(benchmark::State &state)

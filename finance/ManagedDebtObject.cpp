@@ -691,6 +691,22 @@ QVariant ManagedDebtObject::value(const QString &key) const
         return money(dolpScore());
     if (key == QLatin1String("isComplex"))
         return isComplex();
+    if (key == LineItemsKey) {
+        QVariantList items;
+        for (ManagedLineItem *item : sortedEnvelopes())
+            items.append(QVariant::fromValue(static_cast<ManagedObject *>(item)));
+        return items;
+    }
+    if (key == QLatin1String("percentageOfTotalAsImageData"))
+        return percentageOfTotalAsImageData();
+    if (key == QLatin1String("percentageOfTotalIncomeAsImageData"))
+        return percentageOfTotalIncomeAsImageData();
+    if (key == QLatin1String("percentageOfCashOutputAsImageData"))
+        return percentageOfCashOutputAsImageData();
+    if (key == QLatin1String("percentageOfAvailableCredit"))
+        return percentageOfAvailableCredit();
+    if (key == QLatin1String("percentageOfTotalCredit"))
+        return percentageOfTotalCredit();
     if (key == QLatin1String("freeRate"))
         return freeRate() ? money(*freeRate()) : QVariant();
     if (key == QLatin1String("freeMonthlyFee"))

@@ -703,6 +703,8 @@ QVariant ManagedLineItem::value(const QString &key) const
         return optionalMoney(maximum());
     if (key == QLatin1String("isComplex"))
         return isComplex();
+    if (key == QLatin1String("canSetBalance"))
+        return canSetBalance();
     if (key == QLatin1String("extendedName"))
         return extendedName();
     if (key == QLatin1String("longName"))

@@ -371,6 +371,9 @@ void ManagedTransactionObject::setType(int newType)
     if (previousDestination)
         inverse.append(TV::objectValue(previousDestination));
     if (newType == previous) {
+        // A missing type reads as 0 (a deposit); store it, so fetches on the stored type find it.
+        if (isMissing(TypeKey))
+            storeType(newType);
         if (undoingOrRedoing() && amount() != Decimal())
             recalculate();
     } else {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-// Every debt's balance at one report row. Names and colours are the run's and shared; balances
-// sit in blocks of eight that a new snapshot shares with the previous one where nothing changed,
-// so a long run with many debts stays small.
-class DebtSnapshot
+// Every debt's balance at one report row. Names and colours are the run's and shared. A snapshot
+// that differs from the previous one in a debt or two keeps only those balances and refers back
+// to it, with a full copy every few steps, so a long run with many debts stays small.
+class DebtSnapshot : public std::enable_shared_from_this<DebtSnapshot>
 {
 public:
     struct Debt
@@ -27,9 +27,16 @@ public:
         QList<Debt> debts;
     };
 
-    // `balances` follows the layout's debts; `previous` (may be null) lends its unchanged blocks.
+    // `balances` follows the layout's debts; `previous` (may be null) is the snapshot before.
+    static std::shared_ptr<const DebtSnapshot> make(std::shared_ptr<const Layout> layout,
+                                                    const QList<Decimal> &balances,
+                                                    const std::shared_ptr<const DebtSnapshot> &previous);
+    // The same with the previous snapshot by address; every snapshot is owned by a shared pointer.
     static std::shared_ptr<const DebtSnapshot>
-    make(std::shared_ptr<const Layout> layout, const QList<Decimal> &balances, const DebtSnapshot *previous);
+    make(std::shared_ptr<const Layout> layout, const QList<Decimal> &balances, const DebtSnapshot *previous)
+    {
+        return make(std::move(layout), balances, previous ? previous->shared_from_this() : nullptr);
+    }
 
     const Decimal &startingTotalDebt() const { return m_layout->startingTotalDebt; }
     qsizetype size() const { return m_layout->debts.size(); }
@@ -41,14 +48,28 @@ public:
     QVariantList toVariantList() const;
 
 private:
-    static constexpr int BlockSize = 8;
-    struct Block
+    static constexpr int MaxChanges = 2;
+    static constexpr int MaxDepth = 16;
+    struct Full
     {
-        std::array<PackedDecimal, BlockSize> values{};
+        std::vector<PackedDecimal> values;
         std::vector<Decimal> overflow;
-        bool sameAs(const Block &other) const;
+    };
+    struct Change
+    {
+        uint32_t index;
+        PackedDecimal value;
     };
 
+    static std::shared_ptr<const DebtSnapshot> full(std::shared_ptr<const Layout> layout,
+                                                    const QList<Decimal> &balances);
+    // The stored form of debt i, for comparing; nothing when it does not pack.
+    const PackedDecimal *packedAt(qsizetype i) const;
+
     std::shared_ptr<const Layout> m_layout;
-    std::vector<std::shared_ptr<const Block>> m_blocks;
+    std::shared_ptr<const DebtSnapshot> m_base; // null for a full copy
+    std::unique_ptr<Full> m_full;
+    std::array<Change, MaxChanges> m_changes{};
+    uint8_t m_changeCount = 0;
+    uint8_t m_depth = 0;
 };

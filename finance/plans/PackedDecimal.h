@@ -18,6 +18,13 @@ public:
     static PackedDecimal overflowIndex(uint32_t index);
 
     bool isOverflow() const { return m_overflow != 0; }
+    bool isZero() const { return !m_overflow && (m_low32 | m_mid32 | m_high32) == 0; }
+    // Same stored form (and so the same value); overflow entries never compare equal.
+    bool sameAs(const PackedDecimal &other) const
+    {
+        return !m_overflow && !other.m_overflow && m_low32 == other.m_low32 && m_mid32 == other.m_mid32 &&
+               m_high32 == other.m_high32 && m_exponent == other.m_exponent && m_negative == other.m_negative;
+    }
     uint32_t index() const { return m_low32; }
     Decimal unpack() const;
 

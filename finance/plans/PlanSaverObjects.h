@@ -20,6 +20,7 @@ public:
     virtual ManagedObject *retrieveEntity(const QString &entityName, const QString &name,
                                           ObjectContext &context) = 0;
     // An account's primary budget, or the envelope a debt takes charges into; null when missing.
+    // An account whose budgets include none marked primary throws rather than pick one.
     virtual ManagedObject *primaryEnvelope(ManagedObject *paymentSource) = 0;
     // The line item a debt's payments go to; null when it has none.
     virtual ManagedObject *paymentEnvelope(ManagedObject *debt) = 0;

@@ -1,54 +1,39 @@
 #include "finance/plans/PlanSaverStoredObjects.h"
 
+#include "finance/ManagedDebtObject.h"
+#include "finance/ManagedEnvelopeObject.h"
+#include "finance/ManagedFundingSourceObject.h"
+#include "finance/ManagedLineItem.h"
+#include "finance/ManagedPaymentSourceObject.h"
+#include "finance/ManagedTransactionObject.h"
+#include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
 #include "platform/Error.h"
-#include "platform/Exception.h"
-#include "platform/store/ManagedObject.h"
 #include "platform/store/ObjectContext.h"
-#include "platform/store/OrderedObjectSet.h"
-#include "platform/store/Predicate.h"
-#include "platform/store/SortDescriptor.h"
-
-#include <algorithm>
 
 namespace {
 
-const QString NameKey = QStringLiteral("name");
+using T = ManagedTransactionObject;
 
-ManagedObject *objectOf(const QVariant &value)
+// What creation reads besides its creation keys.
+const QStringList &placementKeys()
 {
-    return value.value<ManagedObject *>();
+    static const QStringList keys{T::DateKey.name(), T::EnvelopeKey.name(), T::DestinationEnvelopeKey.name()};
+    return keys;
 }
 
-QList<ManagedObject *> membersOf(const ManagedObject *owner, const QString &key)
+// The reason the keys cannot make a transaction, or nothing when they can.
+QString refusal(const QVariantMap &keys)
 {
-    QList<ManagedObject *> members;
-    for (const QVariant &member : owner->value(key).toList())
-        if (ManagedObject *object = objectOf(member))
-            members.append(object);
-    return members;
-}
-
-// A debt's line items that still count, in the debt's order.
-QList<ManagedObject *> unarchivedLineItems(const ManagedObject *debt)
-{
-    QList<ManagedObject *> items;
-    for (ManagedObject *item : membersOf(debt, QStringLiteral("envelopes")))
-        if (!item->value(QStringLiteral("archived")).toBool())
-            items.append(item);
-    std::stable_sort(items.begin(), items.end(), [](const ManagedObject *a, const ManagedObject *b) {
-        return a->value(QStringLiteral("order")).toInt() < b->value(QStringLiteral("order")).toInt();
-    });
-    return items;
-}
-
-bool isKind(const ManagedObject *object, const QString &entityName)
-{
-    const EntityDescription *entity = object->entity();
-    for (; entity; entity = entity->parent())
-        if (entity->name() == entityName)
-            return true;
-    return false;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (!T::creationKeys().contains(it.key()) && !placementKeys().contains(it.key()))
+            return QStringLiteral("A new transaction takes no value named %1").arg(it.key());
+    for (const PropertyKey *key : {&T::EnvelopeKey, &T::DestinationEnvelopeKey}) {
+        const ManagedObject *given = keys.value(key->name()).value<ManagedObject *>();
+        if (given && !dynamic_cast<const ManagedEnvelopeObject *>(given))
+            return QStringLiteral("The %1 of a transaction must be a budget or a line item").arg(key->name());
+    }
+    return {};
 }
 
 } // namespace
@@ -56,84 +41,46 @@ bool isKind(const ManagedObject *object, const QString &entityName)
 ManagedObject *PlanSaverStoredObjects::retrieveEntity(const QString &entityName, const QString &name,
                                                       ObjectContext &context)
 {
-    const QList<ManagedObject *> found =
-        context.fetch(entityName, Predicate::compare(NameKey, Predicate::Operator::Equal, name), {}, 1);
-    if (found.isEmpty())
-        throw Exception(QStringLiteral("NSGenericException"),
-                        QStringLiteral("Cannot find %1 named %2").arg(entityName, name));
-    return found.first();
+    // Funding sources are named by their income and budget, so they answer for themselves.
+    if (entityName == DataModel::FundingSource)
+        return ManagedFundingSourceObject::retrieveEntity(entityName, name, &context);
+    return ActionObject::retrieveEntity(entityName, name, &context);
 }
 
 ManagedObject *PlanSaverStoredObjects::primaryEnvelope(ManagedObject *paymentSource)
 {
-    if (!paymentSource)
-        return nullptr;
-    if (isKind(paymentSource, DataModel::Debt)) {
-        if (ManagedObject *purchases = objectOf(paymentSource->value(QStringLiteral("purchaseEnvelope"))))
-            return purchases;
-        return paymentEnvelope(paymentSource);
-    }
-    for (ManagedObject *budget : membersOf(paymentSource, QStringLiteral("envelopes")))
-        if (budget->value(QStringLiteral("primaryEnvelope")).toBool())
-            return budget;
-    return nullptr;
+    auto *source = dynamic_cast<ManagedPaymentSourceObject *>(paymentSource);
+    return source ? source->primaryEnvelope() : nullptr;
 }
 
-// The first line item still in use, in the debt's order.
 ManagedObject *PlanSaverStoredObjects::paymentEnvelope(ManagedObject *debt)
 {
-    const QList<ManagedObject *> items = debt ? unarchivedLineItems(debt) : QList<ManagedObject *>{};
-    return items.isEmpty() ? nullptr : items.first();
+    auto *owner = dynamic_cast<ManagedDebtObject *>(debt);
+    return owner ? owner->paymentEnvelope() : nullptr;
 }
 
 ManagedObject *PlanSaverStoredObjects::envelopeWithName(ManagedObject *debt, const QString &name)
 {
-    if (!debt)
-        return nullptr;
-    for (ManagedObject *item : unarchivedLineItems(debt))
-        if (item->value(NameKey).toString() == name)
-            return item;
-    return nullptr;
+    auto *owner = dynamic_cast<ManagedDebtObject *>(debt);
+    return owner ? owner->envelopeWithName(name) : nullptr;
 }
 
 QString PlanSaverStoredObjects::transactionEventName(ManagedObject *creator)
 {
-    if (!creator)
-        return {};
-    if (isKind(creator, DataModel::FundingSource)) {
-        const ManagedObject *income = objectOf(creator->value(QStringLiteral("income")));
-        const ManagedObject *budget = objectOf(creator->value(QStringLiteral("envelope")));
-        return QStringLiteral("%1 funding for %2")
-            .arg(income ? income->value(NameKey).toString() : QString(),
-                 budget ? budget->value(NameKey).toString() : QString());
-    }
-    return creator->value(NameKey).toString();
+    if (auto *source = dynamic_cast<ManagedFundingSourceObject *>(creator))
+        return source->transactionEventName();
+    if (auto *item = dynamic_cast<ActionObject *>(creator))
+        return item->transactionEventName();
+    return {};
 }
 
 ManagedObject *PlanSaverStoredObjects::createTransaction(const QVariantMap &keys, ObjectContext &context,
                                                          Error *error)
 {
-    // A destination is refused while the type is still a one-sided one, so the envelope and the
-    // type go in before the destination, and everything else after them.
-    static const QStringList leadingKeys{QStringLiteral("envelope"), QStringLiteral("type"),
-                                         QStringLiteral("destinationEnvelope")};
-    QStringList order;
-    for (const QString &key : leadingKeys)
-        if (keys.contains(key))
-            order.append(key);
-    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        if (!leadingKeys.contains(it.key()))
-            order.append(it.key());
-
-    ManagedObject *transaction = context.insertNewObject(DataModel::Transaction);
-    for (const QString &key : order) {
-        if (!transaction->entity()->hasProperty(key)) {
-            context.deleteObject(transaction);
-            if (error)
-                *error = Error::withMessage(QStringLiteral("A transaction has no value named %1").arg(key));
-            return nullptr;
-        }
-        transaction->setValue(keys.value(key), key);
+    if (const QString reason = refusal(keys); !reason.isEmpty()) {
+        if (error)
+            *error = Error::withMessage(reason);
+        return nullptr;
     }
-    return transaction;
+    return T::createTransactionWithDictionary(keys, error, &context);
 }

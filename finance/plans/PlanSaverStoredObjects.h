@@ -2,7 +2,10 @@
 
 #include "finance/plans/PlanSaverObjects.h"
 
-// The saver's questions answered from the stored objects' own keys and relationships.
+// The saver's questions answered by the stored classes themselves: the scheduled items' own
+// lookup by name, the payment sources' and debts' own choice of envelope, and the transaction
+// class's own creation, so a planned transaction has the envelopes, order and balances of one
+// made in the ledger.
 class PlanSaverStoredObjects : public PlanSaverObjects
 {
 public:
@@ -12,5 +15,7 @@ public:
     ManagedObject *paymentEnvelope(ManagedObject *debt) override;
     ManagedObject *envelopeWithName(ManagedObject *debt, const QString &name) override;
     QString transactionEventName(ManagedObject *creator) override;
+    // Refuses keys creation would silently drop, and an envelope that is not one, rather than
+    // writing a transaction that lacks them.
     ManagedObject *createTransaction(const QVariantMap &keys, ObjectContext &context, Error *error) override;
 };

@@ -1,6 +1,7 @@
 #include "finance/plans/Report.h"
 
 #include "finance/plans/ConsistencyCheck.h"
+#include "finance/plans/ContextHousehold.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/ReportHousehold.h"
 #include "finance/plans/ReportItem.h"
@@ -16,6 +17,7 @@
 #include "platform/OutOfMoneyException.h"
 #include "platform/ShortDateFormatter.h"
 #include "platform/UserDefaults.h"
+#include "platform/store/ObjectContext.h"
 
 #include <QMutexLocker>
 
@@ -54,6 +56,15 @@ struct ShortfallKey
     bool operator==(const ShortfallKey &) const = default;
 };
 
+// An item's place in the event order, read once per sort: date, rank, then debt position.
+struct EventKey
+{
+    qint64 day;
+    int rank;
+    qsizetype position; // a debt's place in the plan's order, another item's place by name
+    ReportItem *item;
+};
+
 } // namespace
 
 struct Report::RunState
@@ -84,7 +95,11 @@ struct Report::RunState
 
     RunningTotals totals;
     ShortfallRecovery recovery;
-    QHash<const ReportItem *, qsizetype> debtPositions;
+    std::vector<std::pair<const ReportItem *, qsizetype>> debtPositions;
+    std::vector<EventKey> sortKeys;
+    std::vector<std::pair<const ReportItem *, qsizetype>> namePositions;
+    bool debtOrderStale = true;
+    bool fullSortNeeded = false;
 
     // The shortfall the last recovery answered, and a copy of its exception for the error that
     // ends the run when the recovery turns out to change nothing.
@@ -205,6 +220,12 @@ ReportRows Report::runReport(int plan, const QVariantMap &options, const QDate &
     if (!run.household && m_factory) {
         run.owned = m_factory();
         run.household = run.owned.get();
+    } else if (!run.household && m_document) {
+        if (std::unique_ptr<ObjectContext> context = m_document->newReportObjectContext()) {
+            ObjectContext *raw = context.get();
+            run.owned = std::make_unique<ContextHousehold>(raw, std::move(context));
+            run.household = run.owned.get();
+        }
     }
     if (!run.household)
         return {};
@@ -247,6 +268,7 @@ ReportRows Report::runReport(int plan, const QVariantMap &options, const QDate &
         throw;
     }
     endOfRun(run, discard);
+    run.rows.squeeze();
     return run.rows;
 }
 
@@ -261,7 +283,8 @@ void Report::setUp(RunState &run)
             run.firstPass.insert(item);
     }
     // Sorted after initialising: an item may move its first date then.
-    sortItems(run);
+    orderNames(run);
+    sortItems(run, nullptr);
     for (ReportAccount *account : run.household->accounts())
         (account->isReceiving() ? run.receiving : run.nonReceiving).append(account);
     run.negativeCount = negativeAccountCount(run);
@@ -278,34 +301,109 @@ int Report::negativeAccountCount(const RunState &run) const
     return count;
 }
 
-void Report::sortItems(RunState &run)
+void Report::refreshDebtPositions(RunState &run)
 {
-    run.debtPositions.clear();
+    std::vector<std::pair<const ReportItem *, qsizetype>> &positions = run.debtPositions;
+    positions.clear();
     const QList<ReportItem *> debts = run.household->outstandingDebtsSortedBy(run.plan);
     for (qsizetype i = 0; i < debts.size(); ++i)
-        run.debtPositions.insert(debts.at(i), i);
-    const auto position = [&run](const ReportItem *item) {
-        return run.debtPositions.value(item, std::numeric_limits<qsizetype>::max());
-    };
-    const auto before = [&position](const ReportItem *a, const ReportItem *b) {
-        const QDate da = a->eventDate(), db = b->eventDate();
-        if (da != db)
-            return da < db;
-        if (a->kind() != b->kind())
-            return int(a->kind()) < int(b->kind());
-        if (a->kind() == ReportItem::Kind::Debt)
-            return position(a) < position(b);
-        return a->name() < b->name();
-    };
-    // After one event only the item that moved is out of place, so insertion sort costs a pass.
-    QList<ReportItem *> &items = run.items;
-    for (qsizetype i = 1; i < items.size(); ++i) {
-        ReportItem *item = items[i];
-        qsizetype j = i;
-        for (; j > 0 && before(item, items[j - 1]); --j)
-            items[j] = items[j - 1];
-        items[j] = item;
+        positions.emplace_back(debts.at(i), i);
+    std::sort(positions.begin(), positions.end());
+    run.debtOrderStale = false;
+}
+
+void Report::orderNames(RunState &run)
+{
+    // Names do not change during a run, so their order is taken once.
+    QList<ReportItem *> byName = run.items;
+    std::stable_sort(byName.begin(), byName.end(),
+                     [](const ReportItem *a, const ReportItem *b) { return a->name() < b->name(); });
+    run.namePositions.clear();
+    for (qsizetype i = 0; i < byName.size(); ++i) {
+        // Equal names share a place, as the comparison would find them equal.
+        const bool sameAsBefore = i > 0 && byName.at(i)->name() == byName.at(i - 1)->name();
+        run.namePositions.emplace_back(byName.at(i), sameAsBefore ? run.namePositions.back().second : i);
     }
+    std::sort(run.namePositions.begin(), run.namePositions.end());
+}
+
+qsizetype Report::namePosition(const RunState &run, const ReportItem *item)
+{
+    const auto &positions = run.namePositions;
+    const auto found = std::lower_bound(positions.begin(), positions.end(),
+                                        std::pair<const ReportItem *, qsizetype>(item, 0));
+    return found != positions.end() && found->first == item ? found->second : 0;
+}
+
+qsizetype Report::debtPosition(const RunState &run, const ReportItem *item)
+{
+    const auto &positions = run.debtPositions;
+    const auto found = std::lower_bound(positions.begin(), positions.end(),
+                                        std::pair<const ReportItem *, qsizetype>(item, 0));
+    // A debt that is not outstanding comes after every one that is.
+    return found != positions.end() && found->first == item ? found->second
+                                                            : std::numeric_limits<qsizetype>::max();
+}
+
+void Report::sortItems(RunState &run, ReportItem *moved)
+{
+    const bool positionsChanged = run.debtOrderStale;
+    if (run.debtOrderStale)
+        refreshDebtPositions(run);
+    std::vector<EventKey> &keys = run.sortKeys;
+    const auto keyOf = [&run](ReportItem *item) {
+        const int rank = int(item->kind());
+        const qsizetype position =
+            rank == int(ReportItem::Kind::Debt) ? debtPosition(run, item) : namePosition(run, item);
+        return EventKey{item->eventDate().toJulianDay(), rank, position, item};
+    };
+    // Only the item that had its event moved, unless everything may have (set-up, rollback); the
+    // plan order of the debts is read again only when a debt's balance or date may have changed.
+    const auto before = [](const EventKey &a, const EventKey &b) {
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.position < b.position;
+    };
+    // The usual case: the first item had its event and nothing else moved. Find its new place
+    // among the others, which are still in order.
+    if (moved && !positionsChanged && !keys.empty() && keys.front().item == moved &&
+        keys.size() == size_t(run.items.size())) {
+        const EventKey key = keyOf(moved);
+        const auto place = std::upper_bound(keys.begin() + 1, keys.end(), key, before);
+        const auto offset = place - keys.begin();
+        std::move(keys.begin() + 1, place, keys.begin());
+        *(place - 1) = key;
+        std::move(run.items.begin() + 1, run.items.begin() + offset, run.items.begin());
+        run.items[offset - 1] = moved;
+        return;
+    }
+    if (!moved || keys.size() != size_t(run.items.size())) {
+        keys.clear();
+        keys.reserve(size_t(run.items.size()));
+        for (ReportItem *item : run.items)
+            keys.push_back(keyOf(item));
+    } else {
+        for (EventKey &key : keys) {
+            if (key.item == moved)
+                key = keyOf(moved);
+            else if (positionsChanged && key.rank == int(ReportItem::Kind::Debt))
+                key.position = debtPosition(run, key.item);
+        }
+    }
+    // Nearly sorted after one event, so insertion sort costs about one pass.
+    for (size_t i = 1; i < keys.size(); ++i) {
+        if (!before(keys[i], keys[i - 1]))
+            continue;
+        const EventKey moving = keys[i];
+        size_t j = i;
+        for (; j > 0 && before(moving, keys[j - 1]); --j)
+            keys[j] = keys[j - 1];
+        keys[j] = moving;
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+        run.items[qsizetype(i)] = keys[i].item;
 }
 
 Report::Ending Report::step(RunState &run)
@@ -382,6 +480,8 @@ Report::Ending Report::completeRows(RunState &run, ReportItem *item, QList<Repor
             return outOfMoneyError(run, run.pendingItem,
                                    decimalIn(failure.userInfo(), QStringLiteral("amount")), &failure);
         }
+        if (row.flag(Flag::IsDebt) || row.flag(Flag::PaidFromDebt) || row.has(Money::TotalDebtsDelta))
+            run.debtOrderStale = true;
         run.totals.complete(row, run.rows.isEmpty() ? nullptr : &run.rows.last());
         const auto totalDebts = row.money(Money::TotalDebts);
         if (totalDebts && totalDebts->isZero() && row.has(Money::TotalInterestToDate) && !windDownAtStart)
@@ -399,7 +499,10 @@ Report::Ending Report::completeRows(RunState &run, ReportItem *item, QList<Repor
 
 void Report::afterEvent(RunState &run, ReportItem *item)
 {
-    sortItems(run);
+    if (item->kind() == ReportItem::Kind::Debt)
+        run.debtOrderStale = true;
+    sortItems(run, run.fullSortNeeded ? nullptr : item);
+    run.fullSortNeeded = false;
     run.negativeCount = negativeAccountCount(run);
     if (run.windingDown) {
         run.windDown.remove(item);
@@ -522,6 +625,8 @@ void Report::fail(RunState &run, int code, const QString &title, const QString &
 
 void Report::rollbackTo(RunState &run, const QDate &date)
 {
+    run.fullSortNeeded = true;
+    run.debtOrderStale = true;
     for (ReportItem *item : run.items)
         item->rollbackToBeforeDate(date);
     ReportRows kept;

@@ -35,7 +35,6 @@ public:
     static constexpr int OutOfMoneyCode = 96;
     static constexpr int NeedMoreTimeCode = 38;
     static constexpr int OtherErrorCode = 29;
-    static constexpr int EventsPerBatch = 500;
 
     Report() = default;
     Report(const Report &) = delete;
@@ -50,7 +49,8 @@ public:
     // Not owned. Metadata and sheets go to it; a run without one shows nothing.
     void setDocument(DocumentServices *document) { m_document = document; }
     DocumentServices *document() const { return m_document; }
-    // Makes the scratch copy when the run is given none.
+    // Makes the scratch copy when the run is given none; without one the run asks the document
+    // for a new report context.
     void setHouseholdFactory(HouseholdFactory factory) { m_factory = std::move(factory); }
     // Not owned; may be null.
     void setCache(RunResultCache *cache) { m_cache = cache; }
@@ -92,7 +92,11 @@ private:
     void endOfRun(RunState &run, bool discard);
     void afterEvent(RunState &run, ReportItem *item);
     void rollbackTo(RunState &run, const QDate &date);
-    void sortItems(RunState &run);
+    void sortItems(RunState &run, ReportItem *moved);
+    static void refreshDebtPositions(RunState &run);
+    static qsizetype debtPosition(const RunState &run, const ReportItem *item);
+    static void orderNames(RunState &run);
+    static qsizetype namePosition(const RunState &run, const ReportItem *item);
     int negativeAccountCount(const RunState &run) const;
     void fail(RunState &run, int code, const QString &title, const QString &sheetText,
               const QString &errorText);

@@ -7,6 +7,15 @@
 
 namespace {
 
+// Without a hardware popcount the library call dominates; this inlines.
+inline int popcount64(uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((x * 0x0101010101010101ULL) >> 56);
+}
+
 const char *const MoneyNames[] = {"amount",
                                   "startBalance",
                                   "finalBalance",
@@ -152,7 +161,7 @@ void ReportRow::copyFrom(const ReportRow &other)
     m_account = other.m_account;
     m_event = other.m_event;
     m_originalEvent = other.m_originalEvent;
-    const int count = std::popcount(other.m_moneyMask);
+    const int count = popcount64(other.m_moneyMask);
     m_capacity = uint8_t(count);
     m_values.reset(count ? new PackedDecimal[size_t(count)] : nullptr);
     std::copy(other.m_values.get(), other.m_values.get() + count, m_values.get());
@@ -168,11 +177,14 @@ void ReportRow::copyFrom(const ReportRow &other)
     m_textMask = other.m_textMask;
     m_entity = other.m_entity;
     m_hasDebtColor = other.m_hasDebtColor;
+    m_nameLookupIsOriginal = other.m_nameLookupIsOriginal;
+    m_zeroMask = other.m_zeroMask;
+    m_aliasMask = other.m_aliasMask;
 }
 
 int ReportRow::slotOf(Money key) const
 {
-    return std::popcount(m_moneyMask & (bit(key) - 1));
+    return popcount64(m_moneyMask & (bit(key) - 1));
 }
 
 ReportRow::Extras &ReportRow::extras()
@@ -182,15 +194,86 @@ ReportRow::Extras &ReportRow::extras()
     return *m_extras;
 }
 
+namespace {
+
+// Keys that often equal another key of the same row: kept rows store them as a reference. The
+// keys referred to are never references themselves.
+constexpr std::pair<ReportRow::Money, ReportRow::Money> Aliases[] = {
+    {ReportRow::Money::StartBalance, ReportRow::Money::AccountStartBalance},
+    {ReportRow::Money::FinalBalance, ReportRow::Money::AccountFinalBalance},
+    {ReportRow::Money::TotalDebts, ReportRow::Money::TotalDebtsCalculator},
+    {ReportRow::Money::TotalAvailableCredit, ReportRow::Money::TotalAvailableCreditCalculator},
+    {ReportRow::Money::InterestToDate, ReportRow::Money::Interest},
+    {ReportRow::Money::AmountToDate, ReportRow::Money::DebtPayment},
+    {ReportRow::Money::AmountTowardsPrincipalToDate, ReportRow::Money::AmountTowardsPrincipal},
+    {ReportRow::Money::OverpaymentsToDate, ReportRow::Money::Overpayment},
+};
+
+std::optional<ReportRow::Money> aliasOf(ReportRow::Money key)
+{
+    for (const auto &[alias, target] : Aliases)
+        if (alias == key)
+            return target;
+    return std::nullopt;
+}
+
+// The keys whose value is worked out from others: the net worth and the share outstanding.
+bool dependsOn(ReportRow::Money derived, ReportRow::Money key)
+{
+    using M = ReportRow::Money;
+    if (derived == M::NetWorth)
+        return key == M::TotalFunds || key == M::TotalDebtsCalculator;
+    if (derived == M::PercentOutstanding)
+        return key == M::FinalBalance || key == M::InitialBalance || key == M::AccountFinalBalance;
+    return false;
+}
+
+} // namespace
+
 std::optional<Decimal> ReportRow::money(Money key) const
 {
     if (!has(key))
         return std::nullopt;
+    if (m_zeroMask & bit(key))
+        return Decimal();
+    if (m_aliasMask & bit(key)) {
+        if (key == Money::NetWorth)
+            return moneyOrZero(Money::TotalFunds) - moneyOrZero(Money::TotalDebtsCalculator);
+        if (key == Money::PercentOutstanding)
+            return moneyOrZero(Money::FinalBalance) / moneyOrZero(Money::InitialBalance);
+        return money(*aliasOf(key));
+    }
     const PackedDecimal &packed = m_values[size_t(slotOf(key))];
     return packed.isOverflow() ? m_extras->overflow.at(packed.index()) : packed.unpack();
 }
 
+void ReportRow::setPercentOutstandingAsRatio()
+{
+    removeMoney(Money::PercentOutstanding);
+    m_aliasMask |= bit(Money::PercentOutstanding);
+}
+
+void ReportRow::materializeDependents(Money key)
+{
+    for (uint32_t pending = m_aliasMask; pending; pending &= pending - 1) {
+        const Money other = Money(std::countr_zero(pending));
+        if (aliasOf(other) == key || dependsOn(other, key)) {
+            const Decimal value = *money(other);
+            m_aliasMask &= ~bit(other);
+            storeSlot(other, value);
+        }
+    }
+}
+
 void ReportRow::setMoney(Money key, const Decimal &value)
+{
+    materializeDependents(key);
+    m_zeroMask &= ~bit(key);
+    m_aliasMask &= ~bit(key);
+    storeSlot(key, value);
+}
+
+void ReportRow::storeSlot(Money key, const Decimal &value)
 {
     PackedDecimal packed;
     if (PackedDecimal::fits(value)) {
@@ -201,11 +284,11 @@ void ReportRow::setMoney(Money key, const Decimal &value)
         overflow.push_back(value);
     }
     const int slot = slotOf(key);
-    if (has(key)) {
+    if (m_moneyMask & bit(key)) {
         m_values[size_t(slot)] = packed;
         return;
     }
-    const int count = std::popcount(m_moneyMask);
+    const int count = popcount64(m_moneyMask);
     if (count == m_capacity) {
         const int capacity = std::max(8, count * 2);
         std::unique_ptr<PackedDecimal[]> grown(new PackedDecimal[size_t(capacity)]);
@@ -218,19 +301,49 @@ void ReportRow::setMoney(Money key, const Decimal &value)
     m_moneyMask |= bit(key);
 }
 
-void ReportRow::removeMoney(Money key)
+void ReportRow::dropSlot(Money key)
 {
-    if (!has(key))
+    if (!(m_moneyMask & bit(key)))
         return;
     const int slot = slotOf(key);
-    const int count = std::popcount(m_moneyMask);
+    const int count = popcount64(m_moneyMask);
     std::copy(m_values.get() + slot + 1, m_values.get() + count, m_values.get() + slot);
     m_moneyMask &= ~bit(key);
 }
 
+void ReportRow::removeMoney(Money key)
+{
+    materializeDependents(key);
+    m_zeroMask &= ~bit(key);
+    m_aliasMask &= ~bit(key);
+    dropSlot(key);
+}
+
 void ReportRow::squeeze()
 {
-    const int count = std::popcount(m_moneyMask);
+    // Zeros, values equal to their alias and the derived net worth keep no slot of their own.
+    // Compared as stored, so nothing is unpacked; an equal value stored differently keeps its slot.
+    for (uint64_t pending = m_moneyMask; pending; pending &= pending - 1) {
+        const Money key = Money(std::countr_zero(pending));
+        const PackedDecimal &value = m_values[size_t(slotOf(key))];
+        if (value.isZero()) {
+            dropSlot(key);
+            m_zeroMask |= uint32_t(bit(key));
+            continue;
+        }
+        const auto alias = aliasOf(key);
+        if (alias && (m_moneyMask & bit(*alias)) && m_values[size_t(slotOf(*alias))].sameAs(value)) {
+            dropSlot(key);
+            m_aliasMask |= uint32_t(bit(key));
+        }
+    }
+    if ((m_moneyMask & bit(Money::NetWorth)) && has(Money::TotalFunds) && has(Money::TotalDebtsCalculator) &&
+        *money(Money::NetWorth) ==
+            moneyOrZero(Money::TotalFunds) - moneyOrZero(Money::TotalDebtsCalculator)) {
+        dropSlot(Money::NetWorth);
+        m_aliasMask |= uint32_t(bit(Money::NetWorth));
+    }
+    const int count = popcount64(m_moneyMask);
     if (count == m_capacity)
         return;
     std::unique_ptr<PackedDecimal[]> exact(count ? new PackedDecimal[size_t(count)] : nullptr);
@@ -260,6 +373,8 @@ const QString &ReportRow::text(Text key) const
     case Text::OriginalEvent:
         return m_originalEvent;
     default:
+        if (key == Text::NameLookup && m_nameLookupIsOriginal)
+            return m_originalEvent;
         return m_extras->texts[int(key) - int(Text::NameLookup)];
     }
 }
@@ -275,9 +390,20 @@ void ReportRow::setText(Text key, const QString &value)
         m_event = value;
         break;
     case Text::OriginalEvent:
+        if (m_nameLookupIsOriginal && value != m_originalEvent) {
+            extras().texts[0] = m_originalEvent;
+            m_nameLookupIsOriginal = false;
+        }
         m_originalEvent = value;
         break;
     default:
+        // The lookup name is nearly always the event name: share it instead of keeping a copy.
+        if (key == Text::NameLookup && hasText(Text::OriginalEvent) && value == m_originalEvent) {
+            m_nameLookupIsOriginal = true;
+            break;
+        }
+        if (key == Text::NameLookup)
+            m_nameLookupIsOriginal = false;
         extras().texts[int(key) - int(Text::NameLookup)] = value;
     }
 }

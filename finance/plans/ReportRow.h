@@ -112,11 +112,14 @@ public:
     QDate unmappedEventDate;
     QStringList associatedAccounts;
 
-    bool has(Money key) const { return m_moneyMask & bit(key); }
+    bool has(Money key) const { return (m_moneyMask | m_zeroMask | m_aliasMask) & bit(key); }
     std::optional<Decimal> money(Money key) const;
     Decimal moneyOrZero(Money key) const { return money(key).value_or(Decimal()); }
     void setMoney(Money key, const Decimal &value);
     void removeMoney(Money key);
+    // percentOutstanding as finalBalance / initialBalance, divided when read: the quotient runs to
+    // 38 digits and would not pack.
+    void setPercentOutstandingAsRatio();
 
     // A flag the row does not have reads as NO.
     bool flag(Flag key) const { return m_flagValues & bit(key); }
@@ -155,7 +158,8 @@ public:
     static ReportRow fromVariantMap(const QVariantMap &map);
     static const QStringList &keys();
 
-    // Frees spare room once the row is complete and kept.
+    // Frees spare room once the row is complete and kept: zeros and values that repeat another
+    // key give up their slots. Reading is unchanged.
     void squeeze();
 
 private:
@@ -169,6 +173,10 @@ private:
 
     template <class E> static uint64_t bit(E key) { return uint64_t(1) << int(key); }
     int slotOf(Money key) const;
+    void storeSlot(Money key, const Decimal &value);
+    void dropSlot(Money key);
+    // Before a key changes, the keys read from it take their own copy.
+    void materializeDependents(Money key);
     Extras &extras();
     void copyFrom(const ReportRow &other);
 
@@ -178,7 +186,9 @@ private:
     std::unique_ptr<PackedDecimal[]> m_values;
     std::unique_ptr<Extras> m_extras;
     std::shared_ptr<const DebtSnapshot> m_snapshot;
-    uint64_t m_moneyMask = 0;
+    uint64_t m_moneyMask = 0; // keys with a slot in m_values
+    uint32_t m_zeroMask = 0;  // keys that are zero
+    uint32_t m_aliasMask = 0; // keys read from another key or worked out
     uint64_t m_colors = 0;
     uint32_t m_debtColor = 0;
     int32_t m_order = -1;
@@ -189,6 +199,7 @@ private:
     uint8_t m_capacity = 0;
     Entity m_entity = Entity::None;
     bool m_hasDebtColor = false;
+    bool m_nameLookupIsOriginal = false;
 };
 
 using ReportRows = QList<ReportRow>;

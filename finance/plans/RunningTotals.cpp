@@ -67,8 +67,10 @@ void RunningTotals::addToDateTotals(ReportRow &row, bool push)
     if (initial != m_initialBalances.constEnd())
         row.setMoney(Money::InitialBalance, *initial);
     const bool noInitial = initial == m_initialBalances.constEnd() || initial->isZero();
-    row.setMoney(Money::PercentOutstanding,
-                 noInitial ? Decimal(1) : row.moneyOrZero(Money::FinalBalance) / *initial);
+    if (noInitial)
+        row.setMoney(Money::PercentOutstanding, Decimal(1));
+    else
+        row.setPercentOutstandingAsRatio();
 }
 
 void RunningTotals::addTotalDebt(ReportRow &row, const ReportRow *lastRow)
@@ -126,9 +128,10 @@ void RunningTotals::addFunds(ReportRow &row, const ReportRow *lastRow)
 
 void RunningTotals::addSnapshot(ReportRow &row, const ReportRow *lastRow)
 {
-    const DebtSnapshot *previous = lastRow ? lastRow->debtSnapshot().get() : nullptr;
+    static const std::shared_ptr<const DebtSnapshot> none;
+    const std::shared_ptr<const DebtSnapshot> &previous = lastRow ? lastRow->debtSnapshot() : none;
     if (!row.flag(Flag::IsDebt) && previous) {
-        row.setDebtSnapshot(lastRow->debtSnapshot());
+        row.setDebtSnapshot(previous);
         return;
     }
     row.setDebtSnapshot(DebtSnapshot::make(m_layout, m_household->snapshotBalances(), previous));

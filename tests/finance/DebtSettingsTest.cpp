@@ -377,3 +377,46 @@ TEST(DebtLoading, PaidOffDebtsMovePastTodayAndArchivedLineItemsWithMoneyComeBack
 }
 
 } // namespace
+
+namespace {
+
+// Observers re-read every key a debt or line item announces; none may be unknown.
+TEST(DebtDisplay, EveryAnnouncedKeyCanBeRead)
+{
+    DebtBook book(DebtBook::Ledger);
+    ManagedDebtObject *card = book.debt("Card");
+    ManagedLineItem *purchases = book.lineItem(card, "Purchases");
+    book.rate(purchases, d("12"));
+    book.minimum(purchases, d("25"));
+    card->setIsRevolving(true);
+    card->setCreditLimit(d("1000"));
+    for (const char *key : {"balance",
+                            "minimumFee",
+                            "interestAndFee",
+                            "availableCredit",
+                            "dolpScore",
+                            "isComplex",
+                            "freeRate",
+                            "freeMonthlyFee",
+                            "lineItems",
+                            "envelopes",
+                            "percentageOfTotalAsImageData",
+                            "percentageOfTotalIncomeAsImageData",
+                            "percentageOfCashOutputAsImageData",
+                            "percentageOfAvailableCredit",
+                            "percentageOfTotalCredit",
+                            "percentageOfTotalToolTip",
+                            "percentageOfTotalIncomeToolTip",
+                            "percentageOfCashOutputToolTip",
+                            "percentageOfAvailableCreditToolTip",
+                            "percentageOfTotalCreditToolTip"})
+        EXPECT_NO_THROW(card->value(QString::fromLatin1(key))) << key;
+    for (const char *key : {"balance", "adjustingBalance", "minimumFee", "interestOnNextDate", "maximum",
+                            "isComplex", "canSetBalance", "canRemove", "combinedName", "extendedName",
+                            "longName", "rates", "minimumFees", "order", "archived"})
+        EXPECT_NO_THROW(purchases->value(QString::fromLatin1(key))) << key;
+    EXPECT_EQ(card->value("minimumFee").value<Decimal>(), Decimal()); // nothing owed yet
+    EXPECT_EQ(purchases->value("maximum").value<Decimal>(), d("1000"));
+}
+
+} // namespace

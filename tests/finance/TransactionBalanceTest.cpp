@@ -108,3 +108,23 @@ TEST(TransactionBalances, AnOverdraftIsAWarningNotARefusal)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TransactionBalances, ADepositKeepsItsTypeForFetchesOnTheStoredValue)
+{
+    Ledger ledger;
+    ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
+    QVariantMap values{{"name", "wages"},
+                       {"type", int(ManagedTransactionObject::Deposit)},
+                       {"amount", QVariant::fromValue(Decimal(120))},
+                       {"envelope", QVariant::fromValue<ManagedObject *>(main)}};
+    Error error;
+    auto *made = ManagedTransactionObject::createTransactionWithDictionary(values, &error, &ledger.context());
+    ASSERT_NE(made, nullptr);
+    // Deposit is 0, which is also what a missing value reads as; it must still be stored.
+    EXPECT_TRUE(made->primitiveValue("type").isValid());
+    EXPECT_EQ(made->primitiveValue("type").toInt(), int(ManagedTransactionObject::Deposit));
+}
+
+} // namespace

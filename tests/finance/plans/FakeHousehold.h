@@ -241,6 +241,7 @@ public:
             amount = asked.value<Decimal>();
         const Decimal fromBefore = m_account->balance();
         m_account->withdraw(amount, date);
+        const Decimal fromAfter = m_account->balance();
         const Decimal toBefore = m_to->balance();
         m_to->journal.add(date, amount);
         ReportRow out = baseRow(date, ReportRow::Entity::Transfer);
@@ -250,7 +251,7 @@ public:
         out.setMoney(ReportRow::Money::Amount, amount);
         out.setMoney(ReportRow::Money::DebtPayment, amount);
         out.setMoney(ReportRow::Money::AccountStartBalance, fromBefore);
-        out.setMoney(ReportRow::Money::AccountFinalBalance, m_account->balance());
+        out.setMoney(ReportRow::Money::AccountFinalBalance, fromAfter);
         ReportRow in = baseRow(date, ReportRow::Entity::Transfer);
         in.setText(ReportRow::Text::Account, m_to->name());
         in.setText(ReportRow::Text::Event, m_name + "/deposit");
@@ -313,10 +314,14 @@ public:
     }
 
     // DebtStepSubject
+    // Kept, so that the rows share one list.
     QStringList associatedAccounts() const override
     {
-        return limit ? QStringList{m_account->name(), m_name} : QStringList{m_account->name()};
+        if (m_associated.isEmpty())
+            m_associated = limit ? QStringList{m_account->name(), m_name} : QStringList{m_account->name()};
+        return m_associated;
     }
+    mutable QStringList m_associated;
     int order() const override { return m_order; }
     QColor color() const override { return QColor::fromHsv((m_order * 37) % 360, 200, 200); }
     Decimal balance() const override

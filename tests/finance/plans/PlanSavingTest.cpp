@@ -1,3 +1,5 @@
+#include "finance/BalanceSummary.h"
+#include "finance/LedgerOrder.h"
 #include "finance/plans/DictionaryRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
@@ -8,6 +10,7 @@
 #include "foundation/ProgressRecorder.h"
 #include "platform/Exception.h"
 #include "platform/MainThread.h"
+#include "platform/store/EntityDescription.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -158,6 +161,7 @@ protected:
     }
 
     void expectUnchanged(const char *what);
+    std::unique_ptr<ObjectContext> madeInTheLedger(const ReportRowSeries &rows);
 
     static void drainPosts()
     {
@@ -227,7 +231,7 @@ TEST_F(PlanSaving, SavedPlanHoldsATransactionPerMoneyMovingRow)
         "10 Interest accrued 1.05 Cash advances>- by Card",
         "10 Interest accrued 3.1 Purchases>- by Card",
         "2 Salary funding for Vacation 150 Debts and Expenses>Vacation by Salary",
-        "2 Save 100 Debts and Expenses>Debts and Expenses by Save",
+        "2 Transfer 100 Debts and Expenses>Debts and Expenses by Save",
         "3 Payment for Card 0 Debts and Expenses>Card balance by Card",
         "3 Payment for Card 75 Debts and Expenses>Card balance by Card min 25 escrow 0 fee 2",
         "4 Fuel 60 Card balance>- by Fuel",
@@ -279,11 +283,17 @@ TEST_F(PlanSaving, FailedSaveLeavesTheOldPlanAndItsMetadata)
     ManagedDebtObject *loan = household.debt("Loan", false);
     loan->setAccount(checking);
     loan->envelopes().first()->setArchived(true);
+    // The account itself refuses to name a budget when none of its budgets is the primary one.
+    QList<QVariantMap> noPrimaryBudget = everyKindOfRow();
+    noPrimaryBudget.append(row("Account", "Brokerage", {{"interest", money("2")}}));
+    auto *brokerage = household.insert<ManagedAccountObject>(DataModel::Account, "Brokerage");
+    household.insert<ManagedBudgetObject>(DataModel::Budget, "Bonds")->setAccount(brokerage);
     Error error;
     ASSERT_TRUE(household.context->save(&error));
     const Case cases[] = {
         {"a row names an object that is gone", goneLast, 0},
         {"a debt without a payment envelope", noPaymentEnvelope, 0},
+        {"an account without a primary budget", noPrimaryBudget, 0},
         {"the ledger refuses a transaction", everyKindOfRow(), 4},
     };
     for (const Case &c : cases) {
@@ -408,4 +418,311 @@ TEST_F(PlanSaving, RunsOwnDebtRowBecomesInterestAndPayment)
     EXPECT_EQ(made[1].value("minimumAmount"), money("15"));
     EXPECT_EQ(made[1].value("eventDate"), Unmapped);
     EXPECT_FALSE(made[1].contains("escrowAmount")) << "a figure the row lacks is left out";
+}
+
+namespace {
+
+QString textOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("nil");
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return value.value<Decimal>().toString();
+    if (value.metaType() == QMetaType::fromType<QDate>())
+        return value.toDate().toString(Qt::ISODate);
+    return value.toString();
+}
+
+// Every account has a budget of the same name, so envelopes go by their owner too.
+QString labelOf(ManagedObject *object)
+{
+    if (!object)
+        return QStringLiteral("-");
+    QString label = object->value("name").toString();
+    if (auto *envelope = dynamic_cast<ManagedEnvelopeObject *>(object))
+        if (ManagedPaymentSourceObject *owner = envelope->paymentSource())
+            label = owner->name() + "/" + label;
+    return label;
+}
+
+// Every stored value of a transaction, related objects by label, so that transactions of two
+// contexts compare key by key.
+QString storedValues(ManagedObject *t)
+{
+    QStringList values;
+    for (const AttributeDescription *attribute : t->entity()->attributes())
+        if (!attribute->transient)
+            values.append(attribute->name + "=" + textOf(t->value(attribute->name)));
+    for (const RelationshipDescription *relationship : t->entity()->relationships()) {
+        const QVariant related = t->value(relationship->name);
+        values.append(relationship->name + "=" +
+                      (relationship->toMany ? QString::number(related.toList().size())
+                                            : labelOf(related.value<ManagedObject *>())));
+    }
+    return values.join(", ");
+}
+
+QStringList planOf(ObjectContext &context)
+{
+    QStringList plan;
+    for (ManagedObject *t : context.fetch(DataModel::Transaction))
+        if (t->value("future").toBool())
+            plan.append(storedValues(t));
+    plan.sort();
+    return plan;
+}
+
+// Each envelope's ledger balance and its balance with the plan counted.
+QStringList balancesOf(ObjectContext &context)
+{
+    QStringList lines;
+    for (ManagedObject *object : context.fetch(DataModel::Envelope)) {
+        auto *envelope = dynamic_cast<ManagedEnvelopeObject *>(object);
+        if (!envelope)
+            continue;
+        const SharedBalanceSummary planned = envelope->auditedBalanceForTransactionsWithPaymentPlan(true);
+        const std::optional<Decimal> withPlan =
+            planned ? planned->decimalForKey(BalanceSummary::BalanceKey) : std::nullopt;
+        lines.append(QStringLiteral("%1 %2 planned %3")
+                         .arg(labelOf(envelope), envelope->balance().toString(),
+                              withPlan ? withPlan->toString() : QStringLiteral("none")));
+    }
+    lines.sort();
+    return lines;
+}
+
+QString nameAndAmount(const ManagedTransactionObject *t)
+{
+    return t->name() + " " + t->amount().toString();
+}
+
+// The plan's transactions recorded in an envelope, in ledger order.
+QList<ManagedTransactionObject *> plannedIn(const ManagedEnvelopeObject *envelope)
+{
+    QList<ManagedTransactionObject *> planned;
+    for (ManagedObject *object : envelope->transactions())
+        if (auto *t = dynamic_cast<ManagedTransactionObject *>(object); t && t->future())
+            planned.prepend(t); // against the order they were made in, so only their keys decide
+    LedgerOrder::sort(planned);
+    return planned;
+}
+
+} // namespace
+
+// The rows made into transactions by the ledger's own creation, row after row, in a copy of the
+// file as it was before the save with its old plan deleted, saved and opened again: what the
+// saved plan must read back as.
+std::unique_ptr<ObjectContext> PlanSaving::madeInTheLedger(const ReportRowSeries &rows)
+{
+    const QString copy = folder.filePath("ledger.corvalen");
+    EXPECT_TRUE(QFile::copy(path, copy));
+    Error error;
+    std::unique_ptr<ObjectContext> ledger = ObjectContext::openDocument(FinanceModel::model(), copy, &error);
+    EXPECT_TRUE(ledger) << error.localizedDescription().toStdString();
+    if (!ledger)
+        return ledger;
+    for (ManagedObject *t : ledger->fetch(DataModel::Transaction))
+        if (t->value("future").toBool())
+            ledger->deleteObject(t);
+    ledger->processPendingChanges();
+    PlanSaverStoredObjects objects;
+    for (qsizetype r = 0; r < rows.rowCount(); ++r)
+        for (const QVariantMap &keys : PlanSaver::transactionsForRow(rows, r, *ledger, objects))
+            EXPECT_TRUE(
+                ManagedTransactionObject::createTransactionWithDictionary(keys, &error, ledger.get()));
+    EXPECT_TRUE(ledger->save(&error)) << error.localizedDescription().toStdString();
+    ledger.reset();
+    ledger = ObjectContext::openDocument(FinanceModel::model(), copy, &error);
+    EXPECT_TRUE(ledger) << error.localizedDescription().toStdString();
+    return ledger;
+}
+
+TEST_F(PlanSaving, SavedPlanEqualsTransactionsMadeInTheLedger)
+{
+    const DictionaryRowSeries rows(everyKindOfRow());
+    const std::unique_ptr<ObjectContext> ledger = madeInTheLedger(rows);
+    ASSERT_TRUE(ledger);
+    PlanSaverStoredObjects objects;
+    PlanSaver::createTransactionsForDocument(document, run(rows), nullptr, objects);
+    drainPosts();
+
+    const QStringList expected = planOf(*ledger);
+    ASSERT_EQ(expected.size(), 11);
+    EXPECT_EQ(planOf(*household.context), expected);
+    Error error;
+    const std::unique_ptr<ObjectContext> reopened =
+        ObjectContext::openDocument(FinanceModel::model(), path, &error);
+    ASSERT_TRUE(reopened) << error.localizedDescription().toStdString();
+    EXPECT_EQ(planOf(*reopened), expected);
+    // The plan is counted where the ledger counts it, and nowhere else.
+    EXPECT_EQ(balancesOf(*household.context), balancesOf(*ledger));
+    EXPECT_EQ(balancesOf(*reopened), balancesOf(*ledger));
+}
+
+TEST_F(PlanSaving, PlanKeepsTheRunsRowOrderInTheLedger)
+{
+    // A second payment of the same expense on the same day and a second interest and fee of the
+    // same account: only the order they were made in tells them apart in the ledger.
+    QList<QVariantMap> list = everyKindOfRow();
+    list.append(row("Expense", "Rent", {{"amount", money("40")}}));
+    list.append(row("Account", "Checking", {{"interest", money("0.75")}, {"amount", money("3")}}));
+    const DictionaryRowSeries rows(list);
+    const QStringList rowOrder{"Interest accrued 1.25",
+                               "Maintenance fee 5",
+                               "Transfer 100",
+                               "Salary 2000",
+                               "Salary funding for Vacation 150",
+                               "Rent 900",
+                               "Payment for Card 75",
+                               "Payment for Card 0",
+                               "Rent 40",
+                               "Interest accrued 0.75",
+                               "Maintenance fee 3"};
+    const QHash<QString, QStringList> byCreator{
+        {"Checking",
+         {"Interest accrued 1.25", "Maintenance fee 5", "Interest accrued 0.75", "Maintenance fee 3"}},
+        {"Rent", {"Rent 900", "Rent 40"}},
+        {"Card", {"Payment for Card 75", "Payment for Card 0"}},
+    };
+    ManagedBudgetObject *budget = checking->primaryBudget();
+    int kept = 0;
+    for (ManagedObject *object : budget->transactions())
+        if (auto *t = dynamic_cast<ManagedTransactionObject *>(object); t && !t->future())
+            kept = std::max(kept, t->order());
+
+    // Saving again replaces the plan: the old plan's transactions no longer count.
+    QList<int> firstOrders;
+    for (const char *save : {"first save", "second save"}) {
+        PlanSaverStoredObjects objects;
+        PlanSaver::createTransactionsForDocument(document, run(rows), nullptr, objects);
+        drainPosts();
+
+        QList<ManagedTransactionObject *> planned = plannedIn(budget);
+        QHash<QString, QStringList> seen;
+        for (const ManagedTransactionObject *t : planned)
+            seen[t->creator() ? t->creator()->name() : QString()].append(nameAndAmount(t));
+        for (auto it = byCreator.cbegin(); it != byCreator.cend(); ++it)
+            EXPECT_EQ(seen.value(it.key()), it.value()) << save << " " << it.key().toStdString();
+
+        std::stable_sort(planned.begin(), planned.end(),
+                         [](auto *a, auto *b) { return a->order() < b->order(); });
+        QStringList made;
+        QList<int> orders;
+        for (const ManagedTransactionObject *t : planned) {
+            made.append(nameAndAmount(t));
+            orders.append(t->order());
+        }
+        EXPECT_EQ(made, rowOrder) << save;
+        ASSERT_FALSE(orders.isEmpty()) << save;
+        EXPECT_GT(orders.first(), kept) << save << ": after the envelope's own entries";
+        EXPECT_EQ(std::adjacent_find(orders.begin(), orders.end(), std::greater_equal<int>()), orders.end())
+            << save << ": one order per transaction";
+        if (firstOrders.isEmpty())
+            firstOrders = orders;
+        else
+            EXPECT_EQ(orders, firstOrders) << save;
+    }
+}
+
+namespace {
+
+QString describeKeys(const QVariantMap &keys)
+{
+    auto nameOf = [](const QVariant &v) {
+        ManagedObject *o = v.value<ManagedObject *>();
+        return o ? o->value("name").toString() : QString("-");
+    };
+    return QStringLiteral("%1 %2 %3>%4")
+        .arg(keys.value("type").toInt())
+        .arg(keys.value("name").toString(), nameOf(keys.value("envelope")),
+             nameOf(keys.value("destinationEnvelope")));
+}
+
+} // namespace
+
+// The line items a debt's payment, interest and charges go to are the debt's own choice. Each case
+// builds on the one before.
+TEST_F(PlanSaving, DebtsChooseTheLineItemsOfTheirTransactions)
+{
+    const DictionaryRowSeries rows(QList<QVariantMap>{
+        row("Debt", "Card",
+            {{"amount", money("75")},
+             {"interestDictionary",
+              QVariantMap{{"Purchases", money("3.10")}, {"Cash advances", money("1.05")}}}}),
+        row("Expense", "Fuel", {{"amount", money("60")}}),
+    });
+    ManagedLineItem *purchases = card->envelopeWithName("Purchases");
+    ManagedLineItem *advances = card->envelopeWithName("Cash advances");
+    ASSERT_TRUE(purchases && advances);
+    struct Case
+    {
+        const char *what;
+        std::function<void()> arrange;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"nothing owed: the first line item",
+         [] {},
+         {"10 Interest accrued Cash advances>-", "10 Interest accrued Purchases>-",
+          "3 Payment for Card Debts and Expenses>Card balance", "4 Fuel Card balance>-"}},
+        {"cash advances owe: the first that owes",
+         [&] {
+             household.transaction("Advance", advances, ManagedTransactionObject::Charge, {2026, 3, 1})
+                 ->setAmount(Decimal::parse(u"50"));
+         },
+         {"10 Interest accrued Cash advances>-", "10 Interest accrued Purchases>-",
+          "3 Payment for Card Debts and Expenses>Cash advances", "4 Fuel Cash advances>-"}},
+        {"an archived line item takes no interest",
+         [&] { purchases->setArchived(true); },
+         {"10 Interest accrued Cash advances>-", "3 Payment for Card Debts and Expenses>Cash advances",
+          "4 Fuel Cash advances>-"}},
+        {"charges go to the purchase line item",
+         [&] { card->setPurchaseEnvelope(card->envelopeWithName("Card balance")); },
+         {"10 Interest accrued Cash advances>-", "3 Payment for Card Debts and Expenses>Cash advances",
+          "4 Fuel Card balance>-"}},
+    };
+    for (const Case &c : cases) {
+        c.arrange();
+        PlanSaverStoredObjects objects;
+        QStringList made;
+        for (qsizetype r = 0; r < rows.rowCount(); ++r)
+            for (const QVariantMap &keys :
+                 PlanSaver::transactionsForRow(rows, r, *household.context, objects))
+                made.append(describeKeys(keys));
+        EXPECT_EQ(made, c.expected) << c.what;
+    }
+}
+
+// Keys creation would drop without a word are refused, and nothing is left behind.
+TEST_F(PlanSaving, KeysCreationWouldDropAreRefused)
+{
+    const QVariantMap good{{"future", true},
+                           {"type", int(ManagedTransactionObject::Withdrawal)},
+                           {"amount", money("10")},
+                           {"envelope", QVariant::fromValue<ManagedObject *>(checking->primaryBudget())}};
+    struct Case
+    {
+        const char *key;
+        QVariant value;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"checkNumber", 12, "A new transaction takes no value named checkNumber"},
+        {"envelope", QVariant::fromValue<ManagedObject *>(checking),
+         "The envelope of a transaction must be a budget or a line item"},
+        {"destinationEnvelope", QVariant::fromValue<ManagedObject *>(card),
+         "The destinationEnvelope of a transaction must be a budget or a line item"},
+    };
+    PlanSaverStoredObjects objects;
+    const qsizetype before = household.context->fetch(DataModel::Transaction).size();
+    for (const Case &c : cases) {
+        QVariantMap keys = good;
+        keys.insert(c.key, c.value);
+        Error error;
+        EXPECT_EQ(objects.createTransaction(keys, *household.context, &error), nullptr) << c.key;
+        EXPECT_EQ(error.localizedDescription(), c.message);
+    }
+    EXPECT_EQ(household.context->fetch(DataModel::Transaction).size(), before);
+    Error error;
+    EXPECT_NE(objects.createTransaction(good, *household.context, &error), nullptr);
 }

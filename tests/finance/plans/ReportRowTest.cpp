@@ -62,7 +62,7 @@ TEST(ReportRow, TypedFieldsAnswerByKey)
     EXPECT_EQ(ReportRow::fromVariantMap(row.toVariantMap()).toVariantMap(), row.toVariantMap());
 }
 
-TEST(DebtSnapshot, SharesUnchangedBlocks)
+TEST(DebtSnapshot, KeepsOnlyWhatChangedAndReadsBack)
 {
     auto layout = std::make_shared<DebtSnapshot::Layout>();
     layout->startingTotalDebt = dec("900");
@@ -73,13 +73,59 @@ TEST(DebtSnapshot, SharesUnchangedBlocks)
     }
     const auto first = DebtSnapshot::make(layout, balances, nullptr);
     balances[17] = dec("1.5");
-    const auto second = DebtSnapshot::make(layout, balances, first.get());
+    const auto second = DebtSnapshot::make(layout, balances, first);
     EXPECT_EQ(first->balance(17), Decimal(170));
     EXPECT_EQ(second->balance(17), dec("1.5"));
     EXPECT_EQ(second->balance(3), Decimal(30));
+    // A long chain of single changes, and a change too long to pack, read back exactly.
+    auto latest = second;
+    for (int step = 0; step < 40; ++step) {
+        balances[step % 20] = Decimal(1000 + step);
+        if (step == 25)
+            balances[4] = dec("1") / dec("3");
+        latest = DebtSnapshot::make(layout, balances, latest);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(latest->balance(i), balances[i]) << step << " " << i;
+    }
+    EXPECT_EQ(first->balance(17), Decimal(170)) << "earlier snapshots stay as they were";
     EXPECT_EQ(second->name(19), "D19");
     const QVariantList table = second->toVariantList();
     ASSERT_EQ(table.size(), 21);
     EXPECT_EQ(table[0].value<Decimal>(), dec("900"));
     EXPECT_EQ(table[18].toMap().value("balance").value<Decimal>(), dec("1.5"));
+}
+
+TEST(ReportRow, SqueezedRowsReadTheSameAndSurviveLaterChanges)
+{
+    using M = ReportRow::Money;
+    ReportRow row;
+    row.setMoney(M::AccountStartBalance, dec("120.5"));
+    row.setMoney(M::StartBalance, dec("120.5"));
+    row.setMoney(M::AccountFinalBalance, dec("100"));
+    row.setMoney(M::FinalBalance, dec("80"));
+    row.setMoney(M::InitialBalance, dec("300"));
+    row.setPercentOutstandingAsRatio();
+    row.setMoney(M::Overpayment, Decimal());
+    row.setMoney(M::TotalFunds, dec("1000"));
+    row.setMoney(M::TotalDebtsCalculator, dec("250"));
+    row.setMoney(M::NetWorth, dec("750"));
+    row.setMoney(M::TotalDebts, dec("250"));
+    const QVariantMap before = row.toVariantMap();
+    row.squeeze();
+    EXPECT_EQ(row.toVariantMap(), before);
+    EXPECT_EQ(row.money(M::PercentOutstanding), dec("80") / dec("300"));
+    EXPECT_TRUE(row.has(M::Overpayment));
+    EXPECT_FALSE(row.has(M::Interest));
+
+    // Changing a key that others repeat or are worked out from leaves those others as they were.
+    row.setMoney(M::AccountStartBalance, dec("5"));
+    row.setMoney(M::TotalFunds, dec("1"));
+    row.setMoney(M::TotalDebtsCalculator, dec("2"));
+    row.setMoney(M::FinalBalance, dec("30"));
+    EXPECT_EQ(row.money(M::StartBalance), dec("120.5"));
+    EXPECT_EQ(row.money(M::NetWorth), dec("750"));
+    EXPECT_EQ(row.money(M::TotalDebts), dec("250"));
+    EXPECT_EQ(row.money(M::PercentOutstanding), dec("80") / dec("300"));
+    row.removeMoney(M::Overpayment);
+    EXPECT_FALSE(row.has(M::Overpayment));
 }

@@ -3,7 +3,10 @@
 #include "finance/plans/Report.h"
 #include "finance/plans/RunResultCache.h"
 #include "finance/plans/StatusTarget.h"
+#include "foundation/DocumentServices.h"
 #include "platform/Clock.h"
+#include "platform/OverpaymentException.h"
+#include "platform/store/ObjectContext.h"
 
 #include <gtest/gtest.h>
 
@@ -423,4 +426,108 @@ TEST_F(ReportRun, RunningTheSameReportAgainResetsItsResults)
     run(21);
     EXPECT_FALSE(report.reportError());
     EXPECT_TRUE(report.outtaDebtOnDate().isValid());
+}
+
+// ---- the document ----
+
+namespace {
+
+class SheetDocument : public DocumentServices
+{
+public:
+    void displaySheetWith(const QString &title, const QString &message) override
+    {
+        sheets.append({title, message});
+    }
+    void displayError(const Error &, const QString &) override {}
+    QVariant metadataValueForKey(const QString &key) const override { return metadata.value(key); }
+    void setMetadataValue(const QVariant &value, const QString &key) override
+    {
+        if (value.isValid())
+            metadata.insert(key, value);
+        else
+            metadata.remove(key);
+    }
+    void lockMetadata() override {}
+    void unlockMetadata() override {}
+    bool refreshingPaymentPlan() const override { return false; }
+    void setRefreshingPaymentPlan(bool) override {}
+    void setChartsMayNeedRefresh(bool) override {}
+    void setPaymentPlanMayBeDirty(bool) override {}
+    const Predicate &currentTransactionsPredicate() override { std::abort(); }
+    std::unique_ptr<ObjectContext> newReportObjectContext() override { return nullptr; }
+    QString cachedReportsFolder() override { return {}; }
+    bool deleteCachedReports(bool) override { return true; }
+    int deletePaymentPlanWithRecorder(ProgressRecorder *, int) override { return 0; }
+    QList<std::shared_ptr<AdvancingProxyDictionary>> advancingItems() const override { return {}; }
+    QUrl fileUrl() const override { return {}; }
+    ObjectContext *managedObjectContext() const override { return nullptr; }
+    const ManagedObjectModel *managedObjectModel() const override { return nullptr; }
+
+    QVariantMap metadata;
+    QList<QPair<QString, QString>> sheets;
+};
+
+} // namespace
+
+TEST_F(ReportRun, RecordsTheRunAndShowsSheetsOnlyWithAlerts)
+{
+    SheetDocument document;
+    report.setDocument(&document);
+    Account *checking = household.addAccount("Checking", dec("100"));
+    household.addAccount("Holiday fund", dec("-40"));
+    Debt *loan = household.addDebt("Loan", checking, QDate(2027, 1, 5), dec("1000"), dec("5"));
+    loan->fixedPayment = dec("500");
+
+    report.runReport(21, {{"payoffOutOfOrder", true}}, QDate(2028, 1, 1), nullptr, false, &household);
+    QCoreApplication::processEvents();
+    const QVariantMap last = document.metadata.value("lastReportRun").toMap();
+    EXPECT_EQ(last.value("sortOrder").toInt(), 21);
+    EXPECT_EQ(last.value("endDate").toDate(), QDate(2028, 1, 1));
+    EXPECT_TRUE(last.value("reportOptions").toMap().value("payoffOutOfOrder").toBool());
+    EXPECT_EQ(report.reportError().code(), 96);
+    EXPECT_TRUE(document.sheets.isEmpty()) << "no alerts asked for";
+
+    report.runReport(21, {}, {}, nullptr, true, &household);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(document.sheets.size(), 1);
+    EXPECT_EQ(document.sheets[0].first, "Out of money");
+    EXPECT_TRUE(document.sheets[0].second.contains("'Scenario Troubleshooting'"));
+    EXPECT_FALSE(document.metadata.value("lastReportRun").toMap().contains("reportOptions"));
+
+    // A clean run warns about accounts that nothing is paid into and that end below zero.
+    document.sheets.clear();
+    checking->journal = Journal(dec("100000"));
+    report.runReport(21, {}, {}, nullptr, true, &household);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(report.reportError());
+    ASSERT_EQ(document.sheets.size(), 1);
+    EXPECT_EQ(document.sheets[0].first, "Warning");
+    EXPECT_TRUE(document.sheets[0].second.endsWith("\nHoliday fund will be " +
+                                                   CurrencyFormatter::shared().format(dec("-40"))));
+}
+
+namespace {
+
+class BrokenIncome : public Income
+{
+public:
+    using Income::Income;
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override
+    {
+        Income::performActionOnDate(date, plan, options);
+        throw OverpaymentException("Cannot overpay");
+    }
+};
+
+} // namespace
+
+TEST_F(ReportRun, OtherExceptionsRollBackAndPassOn)
+{
+    Account *checking = household.addAccount("Checking", dec("100"));
+    household.add<BrokenIncome>("Pay", checking, Schedule(QDate(2027, 1, 1), 1), dec("10"));
+    EXPECT_THROW(run(4), OverpaymentException);
+    EXPECT_FALSE(report.running());
+    EXPECT_EQ(household.rollbacks, 1);
+    EXPECT_EQ(checking->balance(), dec("100"));
 }

@@ -1,0 +1,87 @@
+#include "finance/plans/ActionObjectItem.h"
+
+#include "foundation/ActionObject.h"
+#include "platform/store/UndefinedKeyException.h"
+
+ReportItem::Kind ActionObjectItem::kind() const
+{
+    return Kind(m_object->classRank().value_or(int(Kind::Expense)));
+}
+
+QString ActionObjectItem::name() const
+{
+    return m_object->name();
+}
+
+QString ActionObjectItem::eventName() const
+{
+    return m_object->eventName();
+}
+
+QString ActionObjectItem::accountName() const
+{
+    return m_object->accountName();
+}
+
+QDate ActionObjectItem::eventDate() const
+{
+    return m_object->eventDate();
+}
+
+QDate ActionObjectItem::nextDate() const
+{
+    return m_object->nextDate();
+}
+
+bool ActionObjectItem::isActive() const
+{
+    return m_object->isActive();
+}
+
+void ActionObjectItem::initializeForReport(int plan, const QVariantMap &options)
+{
+    m_object->initializeForReportWithSortOrder(plan, options);
+}
+
+QList<ReportRow> ActionObjectItem::performActionOnDate(const QDate &date, int plan,
+                                                       const QVariantMap &options)
+{
+    QList<ReportRow> rows;
+    for (const QVariantMap &row : m_object->performActionOnDate(date, plan, options))
+        rows << ReportRow::fromVariantMap(row);
+    return rows;
+}
+
+void ActionObjectItem::advanceToNextDate(const QVariantMap &options)
+{
+    m_object->advanceToNextDateWithOptions(options);
+}
+
+void ActionObjectItem::rollbackToBeforeDate(const QDate &date)
+{
+    m_object->rollbackToBeforeDate(date);
+}
+
+Decimal ActionObjectItem::obligation() const
+{
+    switch (kind()) {
+    case Kind::Debt:
+        return minimumFee();
+    case Kind::Expense:
+        return amount();
+    case Kind::Transfer:
+        return decimalFor(QStringLiteral("minimumAmount"));
+    default:
+        return Decimal();
+    }
+}
+
+Decimal ActionObjectItem::decimalFor(const QString &keyPath) const
+{
+    try {
+        const QVariant value = m_object->valueForKeyPath(keyPath);
+        return value.canConvert<Decimal>() ? value.value<Decimal>() : Decimal();
+    } catch (const UndefinedKeyException &) {
+        return Decimal();
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "finance/plans/ReportItem.h"
+
+class ActionObject;
+
+// A stored scheduled item as the run sees it: its simulation contract, and by key the few values
+// the shortfall recovery reads (a key the item does not have counts as zero).
+class ActionObjectItem : public ReportItem
+{
+public:
+    explicit ActionObjectItem(ActionObject *object) : m_object(object) {}
+
+    ActionObject *object() const { return m_object; }
+
+    Kind kind() const override;
+    QString name() const override;
+    QString eventName() const override;
+    QString accountName() const override;
+    QDate eventDate() const override;
+    QDate nextDate() const override;
+    bool isActive() const override;
+    void initializeForReport(int plan, const QVariantMap &options) override;
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override;
+    void advanceToNextDate(const QVariantMap &options) override;
+    void rollbackToBeforeDate(const QDate &date) override;
+
+    Decimal obligation() const override;
+    Decimal minimumFee() const override { return decimalFor(QStringLiteral("minimumFee")); }
+    Decimal escrowAmount() const override { return decimalFor(QStringLiteral("escrowAmount")); }
+    Decimal amount() const override { return decimalFor(QStringLiteral("amount")); }
+    Decimal paymentSourceAvailableCredit() const override
+    {
+        return decimalFor(QStringLiteral("paymentSource.availableCredit"));
+    }
+
+    // The value under the key path, or zero when the item has none.
+    Decimal decimalFor(const QString &keyPath) const;
+
+private:
+    ActionObject *m_object;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "finance/plans/ActionObjectItem.h"
+#include "finance/plans/ReportHousehold.h"
+
+#include <memory>
+#include <vector>
+
+class ManagedObject;
+class ObjectContext;
+
+// The household of a report context: its stored scheduled items, accounts and debts.
+class ContextHousehold : public ReportHousehold
+{
+public:
+    // The context must be a report context (balances are the run's own values there); when
+    // `owned` is given the household keeps it alive.
+    explicit ContextHousehold(ObjectContext *context, std::unique_ptr<ObjectContext> owned = {});
+    ~ContextHousehold() override;
+
+    ObjectContext *context() const { return m_context; }
+
+    QList<ReportItem *> unarchivedActionItems() override;
+    QList<ReportAccount *> accounts() override;
+    Decimal totalDebt() override;
+    Decimal totalAvailableCredit() override;
+    Decimal totalFunds() override;
+    QList<QPair<QString, Decimal>> outstandingDebtBalances() override;
+    QList<ReportItem *> outstandingDebtsSortedBy(int plan) override;
+    QList<DebtSnapshot::Debt> snapshotDebts() override;
+    QList<Decimal> snapshotBalances() override;
+    void rollback() override;
+
+private:
+    class Account;
+    class Debt;
+
+    void load();
+    static Decimal balanceOf(ManagedObject *object);
+
+    ObjectContext *m_context;
+    std::unique_ptr<ObjectContext> m_owned;
+    std::vector<std::unique_ptr<ActionObjectItem>> m_items;
+    std::vector<std::unique_ptr<Account>> m_accounts;
+    std::vector<std::unique_ptr<Debt>> m_debts;
+    bool m_loaded = false;
+};
