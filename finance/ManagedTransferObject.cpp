@@ -307,6 +307,13 @@ QVariant ManagedTransferObject::value(const QString &key) const
 {
     if (key == AccountKey)
         return QVariant::fromValue<ManagedObject *>(fromAccount());
+    // What the run and the lists read by name.
+    if (key == QLatin1String("minimumAmount"))
+        return QVariant::fromValue(minimumAmount());
+    if (key == QLatin1String("transferRule"))
+        return transferRule();
+    if (key == QLatin1String("transferRules"))
+        return QVariant(transferRules());
     return ActionObject::value(key);
 }
 
