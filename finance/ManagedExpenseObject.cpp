@@ -8,6 +8,7 @@
 #include "finance/ReportRowBuilder.h"
 #include "foundation/DataModel.h"
 #include "foundation/ImageWindow.h"
+#include "foundation/colors/ColorAdditions.h"
 #include "foundation/colors/ColorPalette.h"
 #include "foundation/colors/MicroPieWidget.h"
 #include "foundation/repeat/RepeatCalendar.h"
@@ -181,7 +182,7 @@ ActionObject::ReportRows ManagedExpenseObject::performActionOnDate(const QDate &
         .set(QStringLiteral("event"), eventName())
         .set(QStringLiteral("originalEvent"), eventName())
         .set(QStringLiteral("amount"), amount())
-        .set(QStringLiteral("amountColor"), QVariant(QColor(Qt::red)))
+        .set(QStringLiteral("amountColor"), QVariant(ColorAdditions::redColor()))
         .set(QStringLiteral("isDebt"), false)
         .set(QStringLiteral("isExpense"), true)
         .set(QStringLiteral("isVisible"), true)

@@ -5,6 +5,7 @@
 #include "finance/ManagedAccountObject.h"
 #include "finance/ReportRowBuilder.h"
 #include "foundation/DataModel.h"
+#include "foundation/colors/ColorAdditions.h"
 #include "foundation/colors/ColorPalette.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/ShortDateFormatter.h"
@@ -172,7 +173,7 @@ ActionObject::ReportRows ManagedTransferObject::performActionOnDate(const QDate 
         .set(QStringLiteral("event"), QStringLiteral("%1/withdrawal").arg(eventName()))
         .set(QStringLiteral("startBalance"), sourceStart)
         .set(QStringLiteral("accountStartBalance"), sourceStart)
-        .set(QStringLiteral("amountColor"), QVariant(QColor(Qt::red)))
+        .set(QStringLiteral("amountColor"), QVariant(ColorAdditions::redColor()))
         .set(QStringLiteral("debtPayment"), outcome.amount)
         .set(QStringLiteral("overpayment"), outcome.overpayment)
         .set(QStringLiteral("hasOverpayment"), !outcome.overpayment.isZero())
@@ -193,7 +194,7 @@ ActionObject::ReportRows ManagedTransferObject::performActionOnDate(const QDate 
         .set(QStringLiteral("event"), QStringLiteral("%1/deposit").arg(eventName()))
         .set(QStringLiteral("startBalance"), destinationStart)
         .set(QStringLiteral("accountStartBalance"), destinationStart)
-        .set(QStringLiteral("amountColor"), QVariant(QColor(Qt::green)))
+        .set(QStringLiteral("amountColor"), QVariant(ColorAdditions::greenColor()))
         .set(QStringLiteral("isTransferDeposit"), true)
         // The calendar export lists the withdrawal only.
         .set(QStringLiteral("icalString"), QString(""))
