@@ -3,17 +3,76 @@
 #include "finance/ManagedAccountObject.h"
 #include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
+#include "foundation/repeat/RepeatCalendar.h"
 
 #include <algorithm>
 
-QDate IncomeDateMapping::lastIncomeDateBefore(const ManagedAccountObject *account, const QDate &date)
+namespace {
+
+// Records a met occurrence, keeping the dates sorted and each once.
+void remember(QList<QDate> &dates, const QDate &date)
 {
-    if (!account || !account->context())
+    if (dates.isEmpty() || dates.last() < date) {
+        dates.append(date);
+        return;
+    }
+    const auto place = std::lower_bound(dates.begin(), dates.end(), date);
+    if (place == dates.end() || *place != date)
+        dates.insert(place, date);
+}
+
+// Walks the source's occurrences up to `date`, remembering each one on or before it. A met date
+// between the next date and `date` is a lower bound of the answer, so the walk may start there:
+// nothing before it can be the latest.
+void meetOccurrences(RepeatDateObject *source, const QDate &date, QList<QDate> &dates, bool fromLastMet)
+{
+    DateInfo occurrence = source->nextDateInfo();
+    if (fromLastMet && !dates.isEmpty() && dates.last() > occurrence.date && dates.last() <= date)
+        if (const DateInfoPtr met = source->cachedDateInfoForDate(dates.last()))
+            occurrence = *met;
+    while (occurrence.date.isValid() && occurrence.date <= date) {
+        remember(dates, occurrence.date);
+        const DateInfoPtr following = source->dateAfterDateInfo(occurrence);
+        if (!following || following->date <= occurrence.date)
+            break;
+        occurrence = *following;
+    }
+}
+
+// The latest occurrence on or before `date` of the entity's items whose `key` is the account; `date`
+// when there is none.
+QDate lastOccurrenceBefore(const QDate &date, const QString &entityName, const ManagedAccountObject *account,
+                           const QString &key, IncomeDateMapping::Memo *memo)
+{
+    QDate best;
+    for (ManagedObject *object : ActionObject::retrieveEntitiesNamed(entityName, account->context())) {
+        auto *source = dynamic_cast<RepeatDateObject *>(object);
+        if (!source || source->value(key).value<ManagedObject *>() != account)
+            continue;
+        QList<QDate> fresh;
+        QList<QDate> &dates = memo ? memo->datesOf(source) : fresh;
+        if (!memo)
+            dates = source->cachedDates(); // what the source met itself, before its next date
+        meetOccurrences(source, date, dates, memo != nullptr);
+        const auto after = std::upper_bound(dates.cbegin(), dates.cend(), date);
+        if (after != dates.cbegin() && (!best.isValid() || *(after - 1) > best))
+            best = *(after - 1);
+    }
+    return best.isValid() ? best : date;
+}
+
+} // namespace
+
+QDate IncomeDateMapping::lastIncomeDateBefore(const ManagedAccountObject *account, const QDate &date,
+                                              Memo *memo)
+{
+    // An ended item stays on the distant future; walking every income up to it would never end.
+    if (!account || !account->context() || !date.isValid() || RepeatCalendar::isDistantFuture(date))
         return date;
-    ObjectContext *context = account->context();
-    const QDate income = ActionObject::lastDateBefore(date, DataModel::Income, account, context);
-    const QDate transferIn = ActionObject::lastDateBefore(date, DataModel::Transfer, account, context,
-                                                          QStringLiteral("toAccount"));
+    const QDate income =
+        lastOccurrenceBefore(date, DataModel::Income, account, QStringLiteral("account"), memo);
+    const QDate transferIn =
+        lastOccurrenceBefore(date, DataModel::Transfer, account, QStringLiteral("toAccount"), memo);
     if (income >= transferIn)
         return income;
     return transferIn != date ? transferIn : income;
@@ -26,26 +85,25 @@ bool IncomeDateMapping::applies(const RepeatDateObject &item, const QVariantMap 
     return item.mapEventDateToIncome() || options.value(MapEventDateToIncomeOption).toBool();
 }
 
-void IncomeDateMapping::mapRecord(DateInfo &record, const QList<QDate> &cachedDates,
+void IncomeDateMapping::mapRecord(DateInfo &record, const QDate &previous,
                                   const std::function<QDate(const QDate &)> &lastIncome)
 {
     if (record.mappedEventDateToIncome.has_value())
         return;
     const QDate due = record.mappedEventDate.isValid() ? record.mappedEventDate : record.date;
     QDate mapped = lastIncome ? lastIncome(due) : QDate();
-    const auto place = std::find(cachedDates.cbegin(), cachedDates.cend(), record.date);
-    if (mapped.isValid() && place != cachedDates.cend() && place != cachedDates.cbegin() &&
-        mapped < *(place - 1))
+    if (mapped.isValid() && previous.isValid() && mapped < previous)
         mapped = QDate();
     // No income date also drops a weekend move the rule had made: the due day stands as it is.
     record.mappedEventDate = mapped;
     record.mappedEventDateToIncome = true;
 }
 
-void IncomeDateMapping::mapFirstOccurrence(RepeatDateObject &item, const ManagedAccountObject *account)
+void IncomeDateMapping::mapFirstOccurrence(RepeatDateObject &item, const ManagedAccountObject *account,
+                                           Memo *memo)
 {
     const QDate next = item.nextDate();
-    const QDate mapped = lastIncomeDateBefore(account, next);
+    const QDate mapped = lastIncomeDateBefore(account, next, memo);
     if (!mapped.isValid())
         return;
     DateInfoPtr record = item.cachedDateInfoForDate(next);

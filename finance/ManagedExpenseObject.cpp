@@ -2,11 +2,13 @@
 
 #include "finance/IncomeDateMapping.h"
 #include "finance/ManagedAccountObject.h"
+#include "finance/ManagedDebtObject.h"
 #include "finance/ManagedIncomeObject.h"
 #include "finance/ManagedTransferObject.h"
 #include "finance/ReportRowBuilder.h"
 #include "foundation/DataModel.h"
 #include "foundation/ImageWindow.h"
+#include "foundation/colors/ColorAdditions.h"
 #include "foundation/colors/ColorPalette.h"
 #include "foundation/colors/MicroPieWidget.h"
 #include "foundation/repeat/RepeatCalendar.h"
@@ -93,7 +95,8 @@ QByteArray ManagedExpenseObject::percentageOfTotalIncomeAsImageData() const
 
 float ManagedExpenseObject::yearlyCashOutput() const
 {
-    return yearlyOf(yearlyTotalInContext(context()));
+    return yearlyOf(yearlyTotalInContext(context()) +
+                    ManagedDebtObject::totalYearlyMinimumFeesInContext(context()));
 }
 
 QString ManagedExpenseObject::percentageOfTotalCashOutputToolTip() const
@@ -179,7 +182,7 @@ ActionObject::ReportRows ManagedExpenseObject::performActionOnDate(const QDate &
         .set(QStringLiteral("event"), eventName())
         .set(QStringLiteral("originalEvent"), eventName())
         .set(QStringLiteral("amount"), amount())
-        .set(QStringLiteral("amountColor"), QVariant(QColor(Qt::red)))
+        .set(QStringLiteral("amountColor"), QVariant(ColorAdditions::redColor()))
         .set(QStringLiteral("isDebt"), false)
         .set(QStringLiteral("isExpense"), true)
         .set(QStringLiteral("isVisible"), true)
@@ -197,6 +200,8 @@ ActionObject::ReportRows ManagedExpenseObject::performActionOnDate(const QDate &
     if (!fromBank) {
         row.set(QStringLiteral("totalDebtsDelta"), amount())
             .set(QStringLiteral("totalAvailableCreditDelta"), Decimal() - amount());
+        if (const auto *debt = dynamic_cast<const ManagedDebtObject *>(source))
+            row.set(QStringLiteral("availableCredit"), debt->availableCredit());
     }
     return {row.row()};
 }
@@ -204,8 +209,10 @@ ActionObject::ReportRows ManagedExpenseObject::performActionOnDate(const QDate &
 void ManagedExpenseObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)
 {
     MonthlyObject::initializeForReportWithSortOrder(sortOrder, options);
+    m_incomeDates.clear();
     if (IncomeDateMapping::applies(*this, options) && paidFromBankAccount())
-        IncomeDateMapping::mapFirstOccurrence(*this, dynamic_cast<ManagedAccountObject *>(paymentSource()));
+        IncomeDateMapping::mapFirstOccurrence(*this, dynamic_cast<ManagedAccountObject *>(paymentSource()),
+                                              &m_incomeDates);
 }
 
 DateInfoPtr ManagedExpenseObject::dateAfter(const QDate &date, qint32 dayIndex, quint32 repeatTimes,
@@ -216,8 +223,10 @@ DateInfoPtr ManagedExpenseObject::dateAfter(const QDate &date, qint32 dayIndex, 
     // A charge to a debt never maps: it is not paid from an income.
     if (!record || !account || !IncomeDateMapping::applies(*this, options))
         return record;
-    IncomeDateMapping::mapRecord(*record, cachedDates(), [account](const QDate &due) {
-        return IncomeDateMapping::lastIncomeDateBefore(account, due);
+    // The occurrence this one follows in the chain is the one just before it.
+    const QDate previous = cachedDateInfoForDate(date, dayIndex) ? date : QDate();
+    IncomeDateMapping::mapRecord(*record, previous, [this, account](const QDate &due) {
+        return IncomeDateMapping::lastIncomeDateBefore(account, due, &m_incomeDates);
     });
     return record;
 }

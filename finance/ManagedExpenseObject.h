@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/IncomeDateMapping.h"
 #include "finance/MonthlyObject.h"
 
 class ManagedPaymentSourceObject;
@@ -87,6 +88,9 @@ protected:
 
 private:
     bool dueBeforeNextIncome() const;
+
+    // The income days met so far in the run, so each mapping walks only what is new.
+    IncomeDateMapping::Memo m_incomeDates;
     // The yearly amounts of everything that leaves the household: expenses and debt minimums.
     float yearlyCashOutput() const;
 };

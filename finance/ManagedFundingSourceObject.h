@@ -37,6 +37,10 @@ public:
     bool primaryEnvelope() const;
     QString transactionEventName() const;
 
+    // The shown name and the place follow the income and the budget.
+    static QStringList keyPathsForValuesAffectingName() { return {IncomeKey.name(), EnvelopeKey.name()}; }
+    static QStringList keyPathsForValuesAffectingOrder() { return {EnvelopeKey.name()}; }
+
     // Primary budget's first, then by budget order.
     static bool precedesInFundingOrder(const ManagedFundingSourceObject *a,
                                        const ManagedFundingSourceObject *b);

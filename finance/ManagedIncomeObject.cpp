@@ -6,6 +6,7 @@
 #include "finance/ManagedTransactionObject.h"
 #include "finance/ReportRowBuilder.h"
 #include "foundation/DataModel.h"
+#include "foundation/colors/ColorAdditions.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
@@ -223,7 +224,7 @@ ActionObject::ReportRows ManagedIncomeObject::performActionOnDate(const QDate &d
         .set(QStringLiteral("event"), eventName())
         .set(QStringLiteral("originalEvent"), eventName())
         .set(QStringLiteral("amount"), amount())
-        .set(QStringLiteral("amountColor"), QVariant(QColor(Qt::green)))
+        .set(QStringLiteral("amountColor"), QVariant(ColorAdditions::greenColor()))
         .set(QStringLiteral("isDebt"), false)
         .set(QStringLiteral("isIncome"), true)
         .set(QStringLiteral("isVisible"), true)

@@ -5,6 +5,7 @@
 #include "finance/ManagedAccountObject.h"
 #include "finance/ReportRowBuilder.h"
 #include "foundation/DataModel.h"
+#include "foundation/colors/ColorAdditions.h"
 #include "foundation/colors/ColorPalette.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/ShortDateFormatter.h"
@@ -172,7 +173,7 @@ ActionObject::ReportRows ManagedTransferObject::performActionOnDate(const QDate 
         .set(QStringLiteral("event"), QStringLiteral("%1/withdrawal").arg(eventName()))
         .set(QStringLiteral("startBalance"), sourceStart)
         .set(QStringLiteral("accountStartBalance"), sourceStart)
-        .set(QStringLiteral("amountColor"), QVariant(QColor(Qt::red)))
+        .set(QStringLiteral("amountColor"), QVariant(ColorAdditions::redColor()))
         .set(QStringLiteral("debtPayment"), outcome.amount)
         .set(QStringLiteral("overpayment"), outcome.overpayment)
         .set(QStringLiteral("hasOverpayment"), !outcome.overpayment.isZero())
@@ -193,7 +194,7 @@ ActionObject::ReportRows ManagedTransferObject::performActionOnDate(const QDate 
         .set(QStringLiteral("event"), QStringLiteral("%1/deposit").arg(eventName()))
         .set(QStringLiteral("startBalance"), destinationStart)
         .set(QStringLiteral("accountStartBalance"), destinationStart)
-        .set(QStringLiteral("amountColor"), QVariant(QColor(Qt::green)))
+        .set(QStringLiteral("amountColor"), QVariant(ColorAdditions::greenColor()))
         .set(QStringLiteral("isTransferDeposit"), true)
         // The calendar export lists the withdrawal only.
         .set(QStringLiteral("icalString"), QString(""))
@@ -244,8 +245,9 @@ AdvancingRows ManagedTransferObject::advancingCallbackWithDateInfo(const DateInf
 void ManagedTransferObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)
 {
     ActionObject::initializeForReportWithSortOrder(sortOrder, options);
+    m_incomeDates.clear();
     if (IncomeDateMapping::applies(*this, options) && fromAccount())
-        IncomeDateMapping::mapFirstOccurrence(*this, fromAccount());
+        IncomeDateMapping::mapFirstOccurrence(*this, fromAccount(), &m_incomeDates);
 }
 
 DateInfoPtr ManagedTransferObject::dateAfter(const QDate &date, qint32 dayIndex, quint32 repeatTimes,
@@ -255,8 +257,10 @@ DateInfoPtr ManagedTransferObject::dateAfter(const QDate &date, qint32 dayIndex,
     const ManagedAccountObject *source = fromAccount();
     if (!record || !source || !IncomeDateMapping::applies(*this, options))
         return record;
-    IncomeDateMapping::mapRecord(*record, cachedDates(), [source](const QDate &due) {
-        return IncomeDateMapping::lastIncomeDateBefore(source, due);
+    // The occurrence this one follows in the chain is the one just before it.
+    const QDate previous = cachedDateInfoForDate(date, dayIndex) ? date : QDate();
+    IncomeDateMapping::mapRecord(*record, previous, [this, source](const QDate &due) {
+        return IncomeDateMapping::lastIncomeDateBefore(source, due, &m_incomeDates);
     });
     return record;
 }
@@ -304,6 +308,13 @@ QVariant ManagedTransferObject::value(const QString &key) const
 {
     if (key == AccountKey)
         return QVariant::fromValue<ManagedObject *>(fromAccount());
+    // What the run and the lists read by name.
+    if (key == QLatin1String("minimumAmount"))
+        return QVariant::fromValue(minimumAmount());
+    if (key == QLatin1String("transferRule"))
+        return transferRule();
+    if (key == QLatin1String("transferRules"))
+        return QVariant(transferRules());
     return ActionObject::value(key);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/IncomeDateMapping.h"
 #include "finance/TransferRules.h"
 #include "foundation/ActionObject.h"
 
@@ -31,6 +32,7 @@ public:
     void setToAccount(ManagedAccountObject *account);
     // The source: the account the transfer belongs to.
     ManagedAccountObject *account() const { return fromAccount(); }
+    static QStringList keyPathsForValuesAffectingAccount() { return {FromAccountKey.name()}; }
 
     Decimal amountOnDate(const QDate &) const { return amount(); }
     Decimal transactionAmount() const override { return amount(); }
@@ -79,5 +81,8 @@ protected:
 
 private:
     bool dueBeforeNextIncome() const;
+
+    // The income days met so far in the run, so each mapping walks only what is new.
+    IncomeDateMapping::Memo m_incomeDates;
     static Decimal balanceOnDay(ManagedAccountObject *account, const QDate &day);
 };

@@ -4,6 +4,7 @@
 
 #include "finance/IncomeDateMapping.h"
 #include "foundation/ImageWindow.h"
+#include "foundation/repeat/RepeatCalendar.h"
 
 namespace {
 
@@ -218,4 +219,19 @@ TEST_F(Expenses, ANewColourRedrawsThePies)
     for (const QString &pie : pies)
         EXPECT_TRUE(watcher.seen.contains(pie)) << pie.toStdString();
     watcher.stopObservingObject(rent);
+}
+
+TEST_F(Expenses, AnIncomesOwnNextDateCountsBeforeItsChainIsBuilt)
+{
+    auto *salary = home.insert<ManagedIncomeObject>(DataModel::Income, "Salary");
+    salary->setRepeatRuleFields(RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 5, 1)));
+    salary->setAccount(checking);
+    EXPECT_EQ(IncomeDateMapping::lastIncomeDateBefore(checking, QDate(2026, 5, 20)), QDate(2026, 5, 1));
+    IncomeDateMapping::Memo memo;
+    EXPECT_EQ(IncomeDateMapping::lastIncomeDateBefore(checking, QDate(2026, 5, 20), &memo),
+              QDate(2026, 5, 1));
+    EXPECT_EQ(IncomeDateMapping::lastIncomeDateBefore(checking, QDate(2026, 7, 20), &memo),
+              QDate(2026, 7, 1));
+    EXPECT_EQ(IncomeDateMapping::lastIncomeDateBefore(checking, QDate(2026, 6, 20), &memo), QDate(2026, 6, 1))
+        << "an earlier day still finds its own income";
 }

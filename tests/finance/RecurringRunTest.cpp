@@ -1,6 +1,7 @@
 #include "LedgerHousehold.h"
 #include "RecurringFixture.h"
 
+#include "finance/plans/ReportRow.h"
 #include "platform/OutOfMoneyException.h"
 
 namespace {
@@ -235,4 +236,36 @@ TEST_F(RecurringRun, ATransfersAdvanceRowOffersWhatItsRuleGivesFromThatDaysBalan
     EXPECT_EQ(rows[0]->value(AdvancingProxyDictionary::AmountKey).value<Decimal>(), d("700"))
         << "1,000.00 on the 5th, leaving 300.00";
     EXPECT_EQ(rows[0]->value(AdvancingProxyDictionary::EventKey).toString(), "Sweep : Checking -> Savings");
+}
+
+TEST_F(RecurringRun, AFullCappedBudgetsFundingIsReservedWhenAnotherBudgetIsFunded)
+{
+    cappedBudget("Holiday", 1, "200", "150");
+    budget("Food", 2, "100");
+    startRun();
+    EXPECT_EQ(eventsOf(copy(salary)->performActionOnDate(May1, 0, {})),
+              (QStringList{"Salary 1000.00", "Funding Food 100.00", "Funding Holiday 150.00",
+                           "Reserving funds for debts and expenses 750.00"}));
+    EXPECT_EQ(eventsOf(copy(salary)->performActionOnDate(Jun1, 0, {})),
+              (QStringList{"Salary 1000.00", "Funding Food 100.00",
+                           "Reserving funds for debts and expenses 900.00"}));
+}
+
+TEST_F(RecurringRun, TheRunKeepsEveryKeyOfTheRowsColoursIncluded)
+{
+    budget("Food", 1, "200");
+    auto *sweep = home.insert<ManagedTransferObject>(DataModel::Transfer, "Sweep");
+    RecurringFixture::setRule(sweep, RecurringFixture::rule(RepeatRule::EveryMonth, May1));
+    sweep->setFromAccount(checking);
+    sweep->setToAccount(savings);
+    sweep->setAmount(d("100"));
+    startRun("1000");
+    ActionObject::ReportRows rows = copy(salary)->performActionOnDate(May1, 0, {});
+    rows += copy(sweep)->performActionOnDate(May1, 0, {});
+    for (const QVariantMap &row : rows) {
+        const QVariantMap kept = ReportRow::fromVariantMap(row).toVariantMap();
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            EXPECT_EQ(kept.value(it.key()), it.value())
+                << row.value("event").toString().toStdString() << " " << it.key().toStdString();
+    }
 }

@@ -50,6 +50,8 @@ TEST_F(Transfers, TheSourceIsTheTransfersAccount)
     EXPECT_EQ(sweep->minimumAmount(), Decimal());
     sweep->setOvertransfer(1);
     EXPECT_EQ(sweep->minimumAmount(), RecurringFixture::money("300"));
+    EXPECT_EQ(sweep->valueForKeyPath("minimumAmount").value<Decimal>(), RecurringFixture::money("300"))
+        << "a run reads the obligation by name";
 }
 
 TEST_F(Transfers, ExportCellsFollowTheHeaders)
