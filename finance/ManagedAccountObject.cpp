@@ -344,13 +344,18 @@ void ManagedAccountObject::removeEnvelopesObject(ManagedBudgetObject *budget)
         undo->endUndoGrouping();
 }
 
-void ManagedAccountObject::addFundingSourcesForEnvelope(ManagedBudgetObject *)
+void ManagedAccountObject::addFundingSourcesForEnvelope(ManagedBudgetObject *budget)
 {
-    // Incomes open a funding source for each new budget of their account; that upkeep belongs
-    // to the incomes and is wired in with them.
+    // Every income of the account opens a funding source for the budget.
+    for (ManagedIncomeObject *income : incomes())
+        income->addFundingSourceForEnvelope(budget);
 }
 
-void ManagedAccountObject::removeFundingSourcesForEnvelope(ManagedBudgetObject *) {}
+void ManagedAccountObject::removeFundingSourcesForEnvelope(ManagedBudgetObject *budget)
+{
+    for (ManagedIncomeObject *income : incomes())
+        income->removeFundingSourceForEnvelope(budget);
+}
 
 namespace {
 const QStringList &watchedBudgetKeys()

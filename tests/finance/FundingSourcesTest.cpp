@@ -170,3 +170,27 @@ TEST_F(Funding, AFundingSourceIsFoundByItsUniqueName)
         EXPECT_EQ(e.reason(), QStringLiteral("Cannot find FundingSource named nobody"));
     }
 }
+
+namespace {
+
+TEST_F(Funding, TheAccountsBudgetsComeAndGoFromItsIncomesFunding)
+{
+    // A budget the account gains is funded by its incomes; one it loses or archives is not.
+    auto *c = home.insert<ManagedBudgetObject>(DataModel::Budget, "C");
+    c->setOrder(3);
+    checking->addEnvelopesObject(c);
+    ASSERT_NE(source(c), nullptr);
+    EXPECT_EQ(source(c)->amount(), money("0"));
+
+    checking->removeEnvelopesObject(c);
+    EXPECT_EQ(source(c), nullptr);
+
+    source(b)->setAmount(money("100"));
+    EXPECT_EQ(amounts(), (std::vector<Decimal>{money("700"), money("200"), money("100")}));
+    b->setArchived(true);
+    EXPECT_EQ(source(b), nullptr);
+    EXPECT_EQ(amounts(), (std::vector<Decimal>{money("800"), money("200")}))
+        << "the archived budget's share goes back to the primary";
+}
+
+} // namespace
