@@ -61,11 +61,47 @@ struct StoredRunHousehold : LedgerHousehold
         period->setMonthlyFee(fixed);
     }
 
-    // A report copy, registered as report contexts are, held by the household the run uses.
+    static RepeatRule monthlyFrom(const QDate &next)
+    {
+        RepeatRule rule;
+        rule.nextDate = next;
+        rule.repeatMultiplier = 1;
+        rule.setRepeatRule(RepeatRule::EveryMonth, true);
+        return rule;
+    }
+
+    ManagedIncomeObject *income(const char *amount, const QDate &first = FirstDue)
+    {
+        auto *item = insert<ManagedIncomeObject>(DataModel::Income, QStringLiteral("Pay"));
+        item->setRepeatRuleFields(monthlyFrom(first));
+        item->initializeForReportWithSortOrder(-1);
+        item->moveToAccount(checking);
+        item->setAmount(d(amount));
+        return item;
+    }
+
+    ManagedExpenseObject *expense(const QString &name, const char *amount, const QDate &first,
+                                  ManagedPaymentSourceObject *source = nullptr)
+    {
+        auto *item = insert<ManagedExpenseObject>(DataModel::Expense, name);
+        item->setRepeatRuleFields(monthlyFrom(first));
+        item->initializeForReportWithSortOrder(-1);
+        item->setPaymentSource(source ? source : checking);
+        item->setAmount(d(amount));
+        return item;
+    }
+
+    // A report copy, registered and prepared as the document's are, held by the household the run uses.
     std::unique_ptr<ContextHousehold> reportCopy()
     {
         auto copy = context->cloneForReport();
         scope.registry.registerReportObjectContext(*copy);
+        // As the document prepares its copies: accounts and line items take their ledger balances.
+        for (const QString &entity : {DataModel::Account, DataModel::LineItem})
+            for (ManagedObject *object : copy->fetch(entity))
+                if (auto *stored = dynamic_cast<ManagedCorvalenObject *>(object);
+                    stored && !object->value(QStringLiteral("archived")).toBool())
+                    stored->prepForROC();
         ObjectContext *raw = copy.get();
         return std::make_unique<ContextHousehold>(raw, std::move(copy));
     }
