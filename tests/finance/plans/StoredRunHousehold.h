@@ -33,6 +33,7 @@ struct StoredRunHousehold : LedgerHousehold
         rule.repeatMultiplier = 1;
         rule.setRepeatRule(RepeatRule::EveryMonth, true);
         debt->setRepeatRuleFields(rule);
+        debt->initializeForReportWithSortOrder(-1);
         debt->setMinimumComposition(0);
         debt->setIsRevolving(revolving);
         debt->setAccount(checking);
@@ -70,9 +71,10 @@ struct StoredRunHousehold : LedgerHousehold
         return rule;
     }
 
-    ManagedIncomeObject *income(const char *amount, const QDate &first = FirstDue)
+    ManagedIncomeObject *income(const char *amount, const QDate &first = FirstDue,
+                                const QString &name = QStringLiteral("Pay"))
     {
-        auto *item = insert<ManagedIncomeObject>(DataModel::Income, QStringLiteral("Pay"));
+        auto *item = insert<ManagedIncomeObject>(DataModel::Income, name);
         item->setRepeatRuleFields(monthlyFrom(first));
         item->initializeForReportWithSortOrder(-1);
         item->moveToAccount(checking);
