@@ -294,8 +294,9 @@ private:
             auto *income = insert<ManagedIncomeObject>(DataModel::Income, QStringLiteral("Income %1").arg(i));
             schedule(income, rule(Today.addDays(i % 14)));
             income->moveToAccount(accountFor(i));
-            income->setAmount(Decimal(2 * (2400 + 150 * (i % 4))) * Decimal(shape.debts) /
-                              Decimal(8 * shape.incomes / 3 + 1));
+            income->setAmount((Decimal(2 * (2400 + 150 * (i % 4))) * Decimal(shape.debts) /
+                               Decimal(8 * shape.incomes / 3 + 1))
+                                  .roundedToCents());
         }
         for (int i = 0; i < shape.debts; ++i) {
             const QString name = QStringLiteral("Debt %1").arg(i, 2, 10, QLatin1Char('0'));
@@ -359,7 +360,7 @@ void BM_TypicalStoredOnePlan(benchmark::State &state)
     state.counters["rows"] = double(rows);
     state.counters["peakMB"] = peakMegabytes();
 }
-BENCHMARK(BM_TypicalStoredOnePlan)->Arg(1)->Arg(4)->Arg(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypicalStoredOnePlan)->Arg(1)->Arg(4)->Arg(17)->Arg(21)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
