@@ -43,12 +43,10 @@ TEST(StoredDebtCharges, RefusalsSayWhyAndTheCreditOneSaysByHowMuch)
     };
     const Case cases[] = {
         {"over the credit", true, true, "120",
-         "Cannot charge %1 to Card - not enough available credit. Currently has %2 available.",
-         "20"},
+         "Cannot charge %1 to Card - not enough available credit. Currently has %2 available.", "20"},
         {"no line item to charge", true, false, "50",
          "Cannot charge %1 to Card - Please specify which line item to charge against.", nullptr},
-        {"not revolving", false, true, "50", "Cannot charge %1 to Card - not a revolving account",
-         nullptr},
+        {"not revolving", false, true, "50", "Cannot charge %1 to Card - not a revolving account", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
