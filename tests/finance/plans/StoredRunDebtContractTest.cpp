@@ -2,6 +2,7 @@
 
 #include "platform/ChargeException.h"
 #include "platform/CurrencyFormatter.h"
+#include "platform/OverpaymentException.h"
 
 // The debt's side of a run over stored objects: charges, rolling back, due dates moved to the pay
 // that covers them, and the entries the open-time advance offers.
@@ -209,4 +210,29 @@ TEST(StoredDebtRun, ChargesPastTheLimitAreMetByPayingTheCardDownFirst)
     // April's minimum of 50 leaves 150 of credit; the 200 of fuel needs 50 more paid first.
     EXPECT_EQ(payments[0].money(Money::Amount), d("100"));
     EXPECT_EQ(payments[1].money(Money::Amount), d("200"));
+}
+
+TEST(StoredDebtRun, PayingOffWhatAnArchivedLineItemStillOwesIsRefused)
+{
+    StoredRunHousehold home;
+    home.deposit("5000");
+    ManagedDebtObject *loan = home.debt(QStringLiteral("Loan"), "300", "0", "50");
+    auto *old = home.insert<ManagedLineItem>(DataModel::LineItem, QStringLiteral("Old"));
+    old->setOrder(1);
+    loan->addEnvelopesObject(old);
+    old->setAdjustingBalance(d("200"));
+    auto household = home.reportCopy();
+    ReportItem *item = itemNamed(*household, QStringLiteral("Loan"));
+    item->initializeForReport(PlanCatalogue::CashOnHand, {});
+    copyOf(*household, old)->setArchived(true);
+
+    // The whole balance is asked for, but only the unarchived line item can take a payment.
+    try {
+        item->performActionOnDate(StoredRunHousehold::FirstDue, PlanCatalogue::CashOnHand, {});
+        ADD_FAILURE() << "the payment went through";
+    } catch (const OverpaymentException &e) {
+        EXPECT_TRUE(e.reason().startsWith("Cannot overpay Loan past ")) << e.reason().toStdString();
+        EXPECT_TRUE(e.reason().contains(CurrencyFormatter::shared().format(d("200"))))
+            << e.reason().toStdString();
+    }
 }
