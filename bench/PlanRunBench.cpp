@@ -1,7 +1,22 @@
 #include "tests/finance/plans/FakeHousehold.h"
+#include "tests/foundation/FakeDocumentServices.h"
 
+#include "finance/FinanceModel.h"
+#include "finance/ManagedAccountObject.h"
+#include "finance/ManagedBudgetObject.h"
+#include "finance/ManagedDebtObject.h"
+#include "finance/ManagedExpenseObject.h"
+#include "finance/ManagedIncomeObject.h"
+#include "finance/ManagedLineItem.h"
+#include "finance/ManagedRateObject.h"
+#include "finance/ManagedTransactionObject.h"
+#include "finance/ManagedTransferObject.h"
+#include "finance/TransactionTypes.h"
+#include "finance/plans/ContextHousehold.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/Report.h"
+#include "foundation/DataModel.h"
+#include "foundation/repeat/RepeatRule.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -11,7 +26,9 @@
 #include <thread>
 
 // Households made by code, run through the engine with in-memory items, so the figures are the
-// engine's own: the event loop, the debt step, row completion, recoveries and rollbacks.
+// engine's own: the event loop, the debt step, row completion, recoveries and rollbacks. The
+// stored household is the typical one kept as a document keeps it, run in a report copy, so its
+// figures add what the stored objects cost: key lookups, line-item histories, occurrence caches.
 // Targets: >= 250,000 events/s per core; all 22 plans of the typical household < 0.25 s wall;
 // <= 400 bytes a kept row on average.
 namespace {
@@ -179,6 +196,171 @@ void BM_LargeAllPlans(benchmark::State &state)
     allPlans(state, Large);
 }
 BENCHMARK(BM_LargeAllPlans)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---- the typical household as stored objects ----
+
+// A document's main context with the typical household in it; each run takes a prepared copy.
+class StoredHousehold
+{
+public:
+    StoredHousehold() : m_context(FinanceModel::model()), m_document(&m_context)
+    {
+        m_scope.registry.registerDocument(m_context, &m_document);
+        build(Typical);
+    }
+    ~StoredHousehold() { m_scope.registry.unregisterDocument(m_context); }
+
+    std::unique_ptr<ContextHousehold> reportCopy()
+    {
+        auto copy = m_context.cloneForReport();
+        m_scope.registry.registerReportObjectContext(*copy);
+        for (const QString &entity : {DataModel::Account, DataModel::LineItem})
+            for (ManagedObject *object : copy->fetch(entity))
+                if (auto *stored = dynamic_cast<ManagedCorvalenObject *>(object);
+                    stored && !object->value(QStringLiteral("archived")).toBool())
+                    stored->prepForROC();
+        ObjectContext *raw = copy.get();
+        return std::make_unique<ContextHousehold>(raw, std::move(copy));
+    }
+
+private:
+    template <class T> T *insert(const QString &entity, const QString &name = {})
+    {
+        auto *object = dynamic_cast<T *>(m_context.insertNewObject(entity));
+        if (!name.isNull())
+            object->setName(name);
+        return object;
+    }
+
+    static RepeatRule rule(const QDate &next, int standard = RepeatRule::EveryMonth)
+    {
+        RepeatRule rule;
+        rule.nextDate = next;
+        rule.repeatMultiplier = 1;
+        rule.setRepeatRule(standard, true);
+        return rule;
+    }
+
+    template <class T> static void schedule(T *item, const RepeatRule &repeat)
+    {
+        item->setRepeatRuleFields(repeat);
+        item->initializeForReportWithSortOrder(-1);
+    }
+
+    ManagedAccountObject *account(int index, const Decimal &opening)
+    {
+        auto *account =
+            insert<ManagedAccountObject>(DataModel::Account, QStringLiteral("Account %1").arg(index));
+        account->setOrder(index);
+        account->setLiquid(true);
+        auto *budget =
+            insert<ManagedBudgetObject>(DataModel::Budget, ManagedAccountObject::PrimaryBudgetName);
+        budget->setPrimaryEnvelope(true);
+        budget->setAccount(account);
+        auto *deposit = insert<ManagedTransactionObject>(DataModel::Transaction, QStringLiteral("Opening"));
+        deposit->setType(TransactionTypes::Deposit);
+        deposit->setAmount(opening);
+        deposit->setDate(Today.addDays(-1));
+        budget->addTransactionsObject(deposit);
+        return account;
+    }
+
+    void lineItem(ManagedDebtObject *debt, const QString &name, const Decimal &balance, const Decimal &apr,
+                  const Decimal &share)
+    {
+        auto *item = insert<ManagedLineItem>(DataModel::LineItem, name);
+        item->setOrder(int(debt->envelopes().size()));
+        debt->addEnvelopesObject(item);
+        auto *rate = insert<ManagedRateObject>(DataModel::Rate);
+        item->addRatesObject(rate);
+        rate->setStartDate(Today.addMonths(-1));
+        rate->setApr(apr);
+        auto *minimum = insert<ManagedRateObject>(DataModel::MinimumPayment);
+        item->addMinimumFeesObject(minimum);
+        minimum->setStartDate(Today.addMonths(-1));
+        minimum->setApr(share);
+        minimum->setMonthlyFee(Decimal(15));
+        item->setAdjustingBalance(balance);
+    }
+
+    // The same shape as the in-memory typical household, monthly where that one is fortnightly.
+    void build(const Shape &shape)
+    {
+        QList<ManagedAccountObject *> accounts;
+        for (int a = 0; a < shape.accounts; ++a)
+            accounts << account(a, Decimal(2000 + 500 * a));
+        const auto accountFor = [&](int i) { return accounts.at(i % accounts.size()); };
+        for (int i = 0; i < shape.incomes; ++i) {
+            auto *income = insert<ManagedIncomeObject>(DataModel::Income, QStringLiteral("Income %1").arg(i));
+            schedule(income, rule(Today.addDays(i % 14)));
+            income->moveToAccount(accountFor(i));
+            income->setAmount((Decimal(2 * (2400 + 150 * (i % 4))) * Decimal(shape.debts) /
+                               Decimal(8 * shape.incomes / 3 + 1))
+                                  .roundedToCents());
+        }
+        for (int i = 0; i < shape.debts; ++i) {
+            const QString name = QStringLiteral("Debt %1").arg(i, 2, 10, QLatin1Char('0'));
+            auto *debt = insert<ManagedDebtObject>(DataModel::Debt, name);
+            schedule(debt, rule(Today.addDays(3 + (i * 5) % 25)));
+            debt->setMinimumComposition(0);
+            debt->setAccount(accountFor(i));
+            debt->setOrder(i);
+            lineItem(debt, name + QStringLiteral(" balance"), Decimal(1500 + (i * 733) % 9000),
+                     Decimal(4 + (i * 7) % 22), Decimal(3));
+            if (i % 2)
+                lineItem(debt, name + QStringLiteral(" cash"), Decimal(300 + (i * 97) % 900),
+                         Decimal(20 + i % 5), Decimal(3));
+        }
+        for (int i = 0; i < shape.expenses; ++i) {
+            auto *expense = insert<ManagedExpenseObject>(
+                DataModel::Expense, QStringLiteral("Expense %1").arg(i, 3, 10, QLatin1Char('0')));
+            schedule(expense, rule(Today.addDays(1 + i % 27)));
+            expense->setPaymentSource(accountFor(i));
+            expense->setAmount(Decimal(20 + (i * 13) % 60));
+        }
+        for (int i = 0; i < shape.transfers; ++i) {
+            auto *transfer =
+                insert<ManagedTransferObject>(DataModel::Transfer, QStringLiteral("Transfer %1").arg(i));
+            schedule(transfer, rule(Today.addDays(2 + i)));
+            transfer->setFromAccount(accountFor(0));
+            transfer->setToAccount(accounts.at(1 + i % (accounts.size() - 1)));
+            transfer->setAmount(Decimal(50));
+        }
+    }
+
+    ScopedRegistry m_scope;
+    ObjectContext m_context;
+    FakeDocumentServices m_document;
+};
+
+void BM_TypicalStoredOnePlan(benchmark::State &state)
+{
+    Clock::setToday(Today);
+    StoredHousehold stored;
+    const int plan = int(state.range(0));
+    qint64 events = 0;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<ContextHousehold> household = stored.reportCopy();
+        state.ResumeTiming();
+        Report report;
+        const ReportRows result = report.runReport(plan, {}, QDate(), nullptr, false, household.get());
+        if (report.reportError()) {
+            state.SkipWithError(report.reportError().localizedDescription().toUtf8().constData());
+            break;
+        }
+        events += report.eventCount();
+        rows = result.size();
+        state.PauseTiming();
+        household.reset();
+        state.ResumeTiming();
+    }
+    state.counters["events/s"] = benchmark::Counter(double(events), benchmark::Counter::kIsRate);
+    state.counters["rows"] = double(rows);
+    state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(BM_TypicalStoredOnePlan)->Arg(1)->Arg(4)->Arg(17)->Arg(21)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

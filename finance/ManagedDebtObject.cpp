@@ -1,6 +1,8 @@
 #include "finance/ManagedDebtObject.h"
 
+#include "finance/DebtRunSteps.h"
 #include "finance/DebtShares.h"
+#include "finance/IncomeDateMapping.h"
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedLineItem.h"
@@ -448,6 +450,93 @@ bool ManagedDebtObject::shouldRefreshUpcomingAmount() const
 }
 
 // ---- the debts of one context ----
+
+// ---- the run ----
+
+void ManagedDebtObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)
+{
+    ManagedPaymentSourceObject::initializeForReportWithSortOrder(sortOrder, options);
+    for (ManagedLineItem *item : unarchivedSortedEnvelopes())
+        item->initializeForReportWithSortOrder(sortOrder, options);
+    if (IncomeDateMapping::applies(*this, options))
+        IncomeDateMapping::mapFirstOccurrence(*this, account());
+}
+
+bool ManagedDebtObject::isActive() const
+{
+    return !balance().isZero() && ManagedPaymentSourceObject::isActive();
+}
+
+QDate ManagedDebtObject::advanceToNextDateWithOptions(const QVariantMap &options)
+{
+    setBillingPeriod(billingPeriod() + Decimal(1));
+    const QDate next = ManagedPaymentSourceObject::advanceToNextDateWithOptions(options);
+    for (ManagedLineItem *item : unarchivedSortedEnvelopes())
+        item->sunsetOnDate(next);
+    return next;
+}
+
+QDate ManagedDebtObject::rollbackToLastDate()
+{
+    const QDate date = ManagedPaymentSourceObject::rollbackToLastDate();
+    const DateInfoPtr record = cachedDateInfoForDate(date);
+    restoreEnvelopeBalancesFromBeforeDate(record ? record->eventDate() : date);
+    setBillingPeriod(billingPeriod() - Decimal(1));
+    return date;
+}
+
+QDate ManagedDebtObject::rollbackToBeforeDate(const QDate &date)
+{
+    const QDate result = ManagedPaymentSourceObject::rollbackToBeforeDate(date);
+    restoreEnvelopeBalancesFromBeforeDate(date);
+    return result;
+}
+
+void ManagedDebtObject::restoreEnvelopeBalancesFromBeforeDate(const QDate &date)
+{
+    for (ManagedLineItem *item : sortedEnvelopes()) {
+        item->restoreAmountFromBeforeDate(date);
+        item->setFutureImperfect(true);
+    }
+}
+
+DateInfoPtr ManagedDebtObject::dateAfter(const QDate &date, qint32 dayIndex, quint32 repeatTimes,
+                                         const QVariantMap &options)
+{
+    DateInfoPtr record = ManagedPaymentSourceObject::dateAfter(date, dayIndex, repeatTimes, options);
+    const ManagedAccountObject *payer = account();
+    if (!record || !payer || !IncomeDateMapping::applies(*this, options))
+        return record;
+    // The occurrence this one follows in the chain is the one just before it.
+    const QDate previous = cachedDateInfoForDate(date, dayIndex) ? date : QDate();
+    IncomeDateMapping::mapRecord(*record, previous, [payer](const QDate &due) {
+        return IncomeDateMapping::lastIncomeDateBefore(payer, due);
+    });
+    return record;
+}
+
+AdvancingRows ManagedDebtObject::advancingCallbackWithDateInfo(const DateInfo &dateInfo)
+{
+    return DebtRunSteps::advancingEntries(*this, dateInfo);
+}
+
+QStringList ManagedDebtObject::associatedAccounts() const
+{
+    QStringList names{accountName()};
+    if (isRevolving())
+        names << name();
+    return names;
+}
+
+void ManagedDebtObject::chargeAmount(const Decimal &amount, const QDate &date)
+{
+    DebtRunSteps::charge(*this, amount, date);
+}
+
+void ManagedDebtObject::validateChargeOfAmount(const Decimal &amount) const
+{
+    DebtRunSteps::validateCharge(*this, amount);
+}
 
 QList<ManagedDebtObject *> ManagedDebtObject::allDebtsInContext(ObjectContext *context)
 {

@@ -140,6 +140,27 @@ public:
     bool canRefreshUpcomingAmount() const { return m_canRefreshUpcomingAmount; }
     void setCanRefreshUpcomingAmount(bool can) { m_canRefreshUpcomingAmount = can; }
 
+    // ---- the run ----
+    // Also sent on insert and fetch, with -1 and no options.
+    void initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options = {}) override;
+    // A debt that owes exactly nothing takes no part.
+    bool isActive() const override;
+    QDate advanceToNextDateWithOptions(const QVariantMap &options) override;
+    QDate rollbackToLastDate() override;
+    QDate rollbackToBeforeDate(const QDate &date) override;
+    // Every line item, archived ones included, takes back its balance from before the date.
+    void restoreEnvelopeBalancesFromBeforeDate(const QDate &date);
+    DateInfoPtr dateAfter(const QDate &date, qint32 dayIndex, quint32 repeatTimes,
+                          const QVariantMap &options = {}) override;
+    AdvancingRows advancingCallbackWithDateInfo(const DateInfo &dateInfo) override;
+    // The account, and for a revolving debt the debt itself: its rows show on both.
+    QStringList associatedAccounts() const override;
+    // For a debt, paying with it is a charge.
+    void processPayment(const Decimal &amount, const QDate &date) override { chargeAmount(amount, date); }
+    // Raises ChargeException when the charge is refused; remembers it for the grace periods.
+    void chargeAmount(const Decimal &amount, const QDate &date);
+    void validateChargeOfAmount(const Decimal &amount) const;
+
     // ---- the debts of one context ----
     static QList<ManagedDebtObject *> allDebtsInContext(ObjectContext *context);
     static QList<ManagedDebtObject *> outstandingDebtsInContext(ObjectContext *context);

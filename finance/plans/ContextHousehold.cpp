@@ -1,9 +1,11 @@
 #include "finance/plans/ContextHousehold.h"
 
 #include "finance/ManagedAccountObject.h"
+#include "finance/ManagedDebtObject.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/plans/DebtOrdering.h"
 #include "finance/plans/OrderedDebt.h"
+#include "finance/plans/StoredDebtItem.h"
 #include "foundation/ActionObject.h"
 #include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
@@ -139,7 +141,7 @@ void ContextHousehold::load()
                 continue;
             const bool archived = item->isArchivedObject();
             if (!archived)
-                m_items.push_back(std::make_unique<ActionObjectItem>(item));
+                m_items.push_back(itemFor(item));
             if (entity == DataModel::Debt)
                 m_debts.push_back(std::make_unique<Debt>(item, archived ? nullptr : m_items.back().get()));
             // An account receives when an unarchived income or transfer pays something into it.
@@ -211,17 +213,40 @@ QList<QPair<QString, Decimal>> ContextHousehold::outstandingDebtBalances()
     return balances;
 }
 
-QList<ReportItem *> ContextHousehold::outstandingDebtsSortedBy(int plan)
+QList<OrderedDebt *> ContextHousehold::sortedOutstanding(int plan)
 {
     load();
     QList<OrderedDebt *> outstanding;
     for (const auto &debt : m_debts)
         if (debt->item && balanceOf(debt->object).isPositive())
             outstanding << debt.get();
+    return DebtOrdering::sorted(outstanding, plan);
+}
+
+QList<ReportItem *> ContextHousehold::outstandingDebtsSortedBy(int plan)
+{
     QList<ReportItem *> sorted;
-    for (OrderedDebt *debt : DebtOrdering::sorted(outstanding, plan))
+    for (OrderedDebt *debt : sortedOutstanding(plan))
         sorted << static_cast<Debt *>(debt)->item;
     return sorted;
+}
+
+std::unique_ptr<ActionObjectItem> ContextHousehold::itemFor(ActionObject *object)
+{
+    auto *debt = dynamic_cast<ManagedDebtObject *>(object);
+    if (!debt)
+        return std::make_unique<ActionObjectItem>(object);
+    return std::make_unique<StoredDebtItem>(
+        debt, [this](const StoredDebtItem &item, int plan) { return allowOverpayment(item, plan); });
+}
+
+bool ContextHousehold::allowOverpayment(const ActionObjectItem &item, int plan)
+{
+    const QList<OrderedDebt *> sorted = sortedOutstanding(plan);
+    for (const auto &debt : m_debts)
+        if (debt->item == &item)
+            return DebtOrdering::allowOverpayment(*debt, sorted, plan);
+    return false;
 }
 
 QList<DebtSnapshot::Debt> ContextHousehold::snapshotDebts()

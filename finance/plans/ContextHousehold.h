@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
+class ActionObject;
 class ManagedObject;
+class OrderedDebt;
 class ObjectContext;
 
 // The household of a report context: its stored scheduled items, accounts and debts.
@@ -36,6 +38,10 @@ private:
     class Debt;
 
     void load();
+    // A debt's step goes through the shared debt step; other items answer for themselves.
+    std::unique_ptr<ActionObjectItem> itemFor(ActionObject *object);
+    QList<OrderedDebt *> sortedOutstanding(int plan);
+    bool allowOverpayment(const ActionObjectItem &item, int plan);
     static Decimal balanceOf(ManagedObject *object);
 
     ObjectContext *m_context;

@@ -1,0 +1,17 @@
+#include "finance/plans/StoredDebtItem.h"
+
+#include "finance/ManagedDebtObject.h"
+#include "finance/plans/DebtSimulationStep.h"
+#include "finance/plans/StoredDebtSubject.h"
+
+StoredDebtItem::StoredDebtItem(ManagedDebtObject *debt, OverpaymentRule allowOverpayment)
+    : ActionObjectItem(debt), m_debt(debt), m_allowOverpayment(std::move(allowOverpayment))
+{
+}
+
+QList<ReportRow> StoredDebtItem::performActionOnDate(const QDate &date, int plan, const QVariantMap &options)
+{
+    StoredDebtSubject subject(
+        *m_debt, [this](int asked) { return m_allowOverpayment && m_allowOverpayment(*this, asked); });
+    return DebtSimulationStep::perform(subject, date, plan, options);
+}

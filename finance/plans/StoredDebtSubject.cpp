@@ -1,0 +1,90 @@
+#include "finance/plans/StoredDebtSubject.h"
+
+#include "finance/ManagedAccountObject.h"
+#include "finance/ManagedLineItem.h"
+
+Decimal StoredDebtSubject::accountBalance() const
+{
+    ManagedAccountObject *account = m_debt.account();
+    return account ? account->balance() : Decimal();
+}
+
+DebtStepSubject::InterestDictionary StoredDebtSubject::interestAndFeeDictionaryOnDate(const QDate &date)
+{
+    m_interest = m_debt.interestAndFeeDictionaryOnDate(date);
+    m_interestOrder.clear();
+    InterestDictionary interest;
+    for (ManagedLineItem *item : m_debt.sortedEnvelopes()) {
+        const auto found = m_interest.constFind(item);
+        if (found == m_interest.cend())
+            continue;
+        m_interestOrder << item;
+        interest.append({item->name(), found.value()});
+    }
+    return interest;
+}
+
+ManagedDebtObject::LineItemAmounts StoredDebtSubject::byLineItem(const InterestDictionary &interest) const
+{
+    // The dictionary is the one handed out last, in the same order; a different one is matched by
+    // name, the first line item of that name taking it.
+    ManagedDebtObject::LineItemAmounts amounts;
+    const bool same = interest.size() == m_interestOrder.size();
+    for (qsizetype i = 0; i < interest.size(); ++i) {
+        ManagedLineItem *item = same && m_interestOrder.at(i)->name() == interest.at(i).first
+                                    ? m_interestOrder.at(i)
+                                    : m_debt.envelopeWithName(interest.at(i).first);
+        if (item)
+            amounts.insert(item, interest.at(i).second);
+    }
+    return amounts;
+}
+
+Decimal StoredDebtSubject::minimumFeeOnDate(const QDate &date, const InterestDictionary &pendingInterest)
+{
+    return m_debt.minimumFeeOnDate(date,
+                                   m_debt.minimumFeeDictionaryOnDate(date, byLineItem(pendingInterest)));
+}
+
+void StoredDebtSubject::applyInterestAndFeeOnDate(const QDate &date, const InterestDictionary &interest)
+{
+    m_debt.applyInterestAndFeeOnDate(date, byLineItem(interest));
+}
+
+Decimal StoredDebtSubject::availableFundsForMinimumPayment(const Decimal &minimum)
+{
+    ManagedAccountObject *account = m_debt.account();
+    return account ? account->availableFundsForMinimumPayment(minimum) : minimum;
+}
+
+bool StoredDebtSubject::allowOverpaymentGivenSortOrder(int plan)
+{
+    return m_allowOverpayment && m_allowOverpayment(plan);
+}
+
+int StoredDebtSubject::outstandingDebtCount()
+{
+    return int(ManagedDebtObject::outstandingDebtsInContext(m_debt.context()).size());
+}
+
+void StoredDebtSubject::withdraw(const Decimal &amount, const QDate &date)
+{
+    if (ManagedAccountObject *account = m_debt.account())
+        account->withdraw(amount, date);
+}
+
+QList<Decimal> StoredDebtSubject::lineItemBalances() const
+{
+    m_paying = m_debt.unarchivedSortedEnvelopes();
+    QList<Decimal> balances;
+    for (ManagedLineItem *item : m_paying)
+        balances << item->balance();
+    return balances;
+}
+
+void StoredDebtSubject::payLineItem(qsizetype index, const Decimal &amount, const QDate &date)
+{
+    if (m_paying.isEmpty())
+        lineItemBalances();
+    m_paying.at(index)->makePayment(amount, date);
+}
