@@ -237,23 +237,10 @@ void LineItemLedger::transfer(ManagedLineItem *lineItem, Decimal amount, Managed
     if (!budget)
         return;
     UndoGroup group(lineItem);
-    const Decimal budgetBalance = budget->balance();
-    if (const std::optional<Decimal> maximum = budget->maximum();
-        maximum && budgetBalance + amount > *maximum) {
-        const Decimal room = std::max(*maximum - budgetBalance, Decimal());
-        if (room.isZero()) {
-            showSheet(lineItem, QStringLiteral("Transfer Canceled"),
-                      QStringLiteral("Could not transfer %1 - budget is already funded to maximum of %2")
-                          .arg(money(amount), money(*maximum)));
-            return;
-        }
-        showSheet(lineItem, QStringLiteral("Transfer automatically reduced"),
-                  QStringLiteral(
-                      "Could not transfer %1 - would exceed budget maximum of %2.\nAutomatically reduced "
-                      "transfer to %3")
-                      .arg(money(amount), money(*maximum), money(room)));
-        amount = room;
-    }
+    if (!budget->fitTransferUnderMaximum(amount, [lineItem](const QString &title, const QString &message) {
+            showSheet(lineItem, title, message);
+        }))
+        return;
     Error error;
     ManagedTransactionObject *created = nullptr;
     if (!amount.isPositive())

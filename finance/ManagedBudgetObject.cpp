@@ -280,28 +280,36 @@ ManagedTransactionObject *ManagedBudgetObject::createTransaction(int type, Manag
     return ManagedTransactionObject::createTransactionWithDictionary(values, error, context());
 }
 
+bool ManagedBudgetObject::fitTransferUnderMaximum(Decimal &amount, const SheetPresenter &showSheet)
+{
+    const std::optional<Decimal> maximum = this->maximum();
+    const Decimal current = balance();
+    if (!maximum || current + amount <= *maximum)
+        return true;
+    const Decimal room = std::max(*maximum - current, Decimal());
+    if (room.isZero()) {
+        showSheet(QStringLiteral("Transfer Canceled"),
+                  QStringLiteral("Could not transfer %1 - budget is already funded to maximum of %2")
+                      .arg(money(amount), money(*maximum)));
+        return false;
+    }
+    showSheet(
+        QStringLiteral("Transfer automatically reduced"),
+        QStringLiteral("Could not transfer %1 - would exceed budget maximum of %2.\nAutomatically reduced "
+                       "transfer to %3")
+            .arg(money(amount), money(*maximum), money(room)));
+    amount = room;
+    return true;
+}
+
 void ManagedBudgetObject::transfer(const Decimal &requested, ManagedBudgetObject *target, const QDate &date)
 {
     if (!target)
         return;
     Decimal amount = requested;
-    if (const std::optional<Decimal> maximum = target->maximum();
-        maximum && target->balance() + amount > *maximum) {
-        Decimal room = *maximum - target->balance();
-        if (room.isNegative())
-            room = Decimal();
-        if (room.isZero()) {
-            showSheet(QStringLiteral("Transfer Canceled"),
-                      QStringLiteral("Could not transfer %1 - budget is already funded to maximum of %2")
-                          .arg(money(amount), money(*maximum)));
-            return;
-        }
-        showSheet(QStringLiteral("Transfer automatically reduced"),
-                  QStringLiteral("Could not transfer %1 - would exceed budget maximum of %2.\nAutomatically "
-                                 "reduced transfer to %3")
-                      .arg(money(amount), money(*maximum), money(room)));
-        amount = room;
-    }
+    if (!target->fitTransferUnderMaximum(
+            amount, [this](const QString &title, const QString &message) { showSheet(title, message); }))
+        return;
     Error error;
     ManagedTransactionObject *created = nullptr;
     if (!amount.isPositive())

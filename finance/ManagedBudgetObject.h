@@ -3,6 +3,7 @@
 #include "finance/ManagedEnvelopeObject.h"
 
 #include <QHash>
+#include <functional>
 #include <optional>
 
 class ManagedAccountObject;
@@ -87,6 +88,11 @@ public:
     void initializeForReport(int sortOrder, const QVariantMap &options);
     std::optional<Decimal> cappedAmountOnDate(const QDate &date) const;
     void capAmount(const Decimal &amount, const QDate &date);
+    // A transfer into this budget may not take it past its maximum: the amount is cut to the room
+    // left, with a sheet saying so; false, after a sheet, when there is no room at all.
+    using SheetPresenter = std::function<void(const QString &title, const QString &message)>;
+    bool fitTransferUnderMaximum(Decimal &amount, const SheetPresenter &showSheet);
+
     std::optional<Decimal> lastAvailableFunds() const { return m_lastAvailableFunds; }
     void setLastAvailableFunds(const std::optional<Decimal> &funds) { m_lastAvailableFunds = funds; }
 
