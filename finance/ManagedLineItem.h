@@ -28,8 +28,6 @@ public:
     static inline const PropertyKey MinimumFeesKey{"minimumFees"};
     static inline const QString EasterEggName = QStringLiteral("ipzffaab znkqil");
     static inline const QString ManualAdjustmentName = QStringLiteral("Manual Adjustment");
-    static inline const QString SetBalanceOutsideReportReason =
-        QStringLiteral("Cannot setBalance outside of a ReportObjectContext.");
 
     // A charge of the current simulation: it bears no interest while its billing period plus the
     // debt's grace periods is still ahead of the debt's billing period.

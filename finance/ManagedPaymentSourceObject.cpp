@@ -204,7 +204,7 @@ Decimal ManagedPaymentSourceObject::balance()
 void ManagedPaymentSourceObject::setBalance(const Decimal &balance)
 {
     if (!inReportMode())
-        throw CorvalenException(QStringLiteral("Cannot setBalance outside of a ReportObjectContext."));
+        throw CorvalenException(ManagedEnvelopeObject::SetBalanceOutsideReportReason);
     m_rocBalance = balance;
 }
 
