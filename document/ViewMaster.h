@@ -12,6 +12,7 @@
 class Pane;
 class QAction;
 class QActionGroup;
+class QMainWindow;
 class QWidget;
 class ViewMasterOwner;
 
@@ -70,6 +71,9 @@ private:
     void addToolbarEntry(const QString &identifier);
     void installView(Pane *pane);
     void putContentView(QWidget *view);
+    QSize chromeSize(QMainWindow *window);
+    static void layOut(QMainWindow *window);
+    static void takeContentView(QMainWindow *window);
 
     QString m_toolbarFile;
     ViewMasterOwner *m_owner;

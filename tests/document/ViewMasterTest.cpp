@@ -4,7 +4,9 @@
 #include "document/ViewMasterOwner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -97,6 +99,8 @@ struct ViewMasterFixture : ::testing::Test
     ViewMasterFixture()
     {
         Resources::addSearchFolder(QStringLiteral(CORVALEN_FIXTURES "/../../resources"));
+        // A menu bar as well as the toolbar, as a document window has.
+        owner.m_window.menuBar()->addMenu(QStringLiteral("&File"));
         owner.m_window.move(120, 80);
         owner.m_window.show();
         owner.viewMaster = ViewMaster::viewMasterWithToolbarFile(QStringLiteral("docBar"), &owner);
@@ -112,6 +116,22 @@ struct ViewMasterFixture : ::testing::Test
     }
     RecordingOwner owner;
 };
+
+// Lets the window lay itself out as it does on screen.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+}
+
+QList<QWidget *> visibleWindows()
+{
+    QList<QWidget *> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            shown.append(widget);
+    return shown;
+}
 } // namespace
 
 TEST_F(ViewMasterFixture, ReadsTheDocumentToolbarFile)
@@ -173,6 +193,51 @@ TEST_F(ViewMasterFixture, ThePaneSizeSetsTheContentKeepingTheTopLeftCorner)
     EXPECT_EQ(after.topLeft(), before.topLeft());
     EXPECT_EQ(after.height(), before.height() - 200);
     EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(700, 400));
+}
+
+TEST_F(ViewMasterFixture, TheBlankViewNeverStaysOnScreen)
+{
+    for (const char *item : {"Accounts", "Debts", "Ledger", "Debts"}) {
+        click(QString::fromLatin1(item));
+        settle();
+        EXPECT_EQ(visibleWindows(), QList<QWidget *>{&owner.m_window}) << item;
+        EXPECT_FALSE(owner.viewMaster->blankView()->isVisible()) << item;
+    }
+}
+
+TEST_F(ViewMasterFixture, TheContentIsExactlyThePaneOnceLaidOut)
+{
+    click(QStringLiteral("Accounts"));
+    settle();
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(600, 600));
+    const QRect tall = owner.m_window.frameGeometry();
+
+    click(QStringLiteral("Ledger"));
+    settle();
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(700, 400));
+    const QRect short_ = owner.m_window.frameGeometry();
+    EXPECT_EQ(short_.topLeft(), tall.topLeft());
+    EXPECT_EQ(tall.bottom() - short_.bottom(), 200);
+
+    click(QStringLiteral("Accounts"));
+    settle();
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(600, 600));
+    EXPECT_EQ(owner.m_window.frameGeometry(), tall);
+}
+
+TEST(ViewMasterHiddenWindow, AFirstPaneInstalledBeforeShowingKeepsItsSize)
+{
+    // A document installs its first pane before its window is on screen.
+    Resources::addSearchFolder(QStringLiteral(CORVALEN_FIXTURES "/../../resources"));
+    RecordingOwner owner;
+    owner.m_window.menuBar()->addMenu(QStringLiteral("&File"));
+    owner.viewMaster = ViewMaster::viewMasterWithToolbarFile(QStringLiteral("docBar"), &owner);
+    owner.viewMaster->chooseDefaultView();
+    owner.m_window.show();
+    settle();
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(600, 600));
+    EXPECT_EQ(visibleWindows(), QList<QWidget *>{&owner.m_window});
+    owner.viewMaster.reset();
 }
 
 TEST_F(ViewMasterFixture, ARefusingPaneStaysShownWithItsItemSelected)
