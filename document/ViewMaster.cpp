@@ -71,6 +71,7 @@ void ViewMaster::setupToolbarAndDisplay(bool display)
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(32, 32));
     m_toolbar->toggleViewAction()->setEnabled(false);
     m_group = new QActionGroup(m_toolbar);
     m_group->setExclusive(true);
@@ -84,8 +85,7 @@ void ViewMaster::setupToolbarAndDisplay(bool display)
         auto *action = new QAction(item.value(QStringLiteral("label")).toString(), m_toolbar);
         action->setObjectName(identifier);
         action->setData(identifier);
-        const QString image = Resources::path(item.value(QStringLiteral("image")).toString(), "png");
-        if (!image.isEmpty())
+        if (const QString image = imagePath(item.value(QStringLiteral("image")).toString()); !image.isEmpty())
             action->setIcon(QIcon(image));
         if (selectable.contains(identifier)) {
             action->setCheckable(true);
@@ -107,6 +107,12 @@ void ViewMaster::setupToolbarAndDisplay(bool display)
         // been fitted to a window without it.
         m_toolbar->show();
     }
+}
+
+QString ViewMaster::imagePath(const QString &imageName)
+{
+    // Our toolbar icons are drawn in SVG, so they stay sharp at any size.
+    return Resources::path(imageName, QStringLiteral("svg"));
 }
 
 void ViewMaster::addToolbarEntry(const QString &identifier)

@@ -48,6 +48,8 @@ public:
     bool canChooseNextView();
     bool canChoosePreviousView();
     bool hasItem(const QString &identifier) const { return m_toolbarItems.contains(identifier); }
+    // The file of a toolbar image named in a toolbar file; empty when none is shipped.
+    static QString imagePath(const QString &imageName);
     // Puts the toolbar's selection on the item without switching.
     void selectToolbarItem(const QString &identifier);
 

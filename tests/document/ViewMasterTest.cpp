@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTest>
@@ -296,4 +298,31 @@ TEST(ViewMasterFile, ThePreferencesToolbarFileHasItsPane)
     owner.viewMaster->chooseDefaultView();
     EXPECT_FALSE(owner.viewMaster->selectedItemIdentifier().isEmpty());
     owner.viewMaster.reset();
+}
+
+TEST(ViewMasterFile, EveryToolbarItemShowsItsOwnDrawnIcon)
+{
+    for (const char *file : {"docBar", "prefsBar"}) {
+        RecordingOwner owner;
+        owner.viewMaster = ViewMaster::viewMasterWithToolbarFile(QString::fromLatin1(file), &owner);
+        QList<QImage> drawn;
+        for (const QVariantMap &item : owner.viewMaster->viewsDictionary()) {
+            const QString identifier = item.value(QStringLiteral("identifier")).toString();
+            const QString image = item.value(QStringLiteral("image")).toString();
+            // Compiled into the program, not found in the source tree.
+            EXPECT_TRUE(ViewMaster::imagePath(image).startsWith(u':')) << image.toStdString();
+            const QIcon icon = owner.viewMaster->toolbarItem(identifier)->icon();
+            ASSERT_FALSE(icon.isNull()) << identifier.toStdString();
+            const QImage picture = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(picture.size(), QSize(32, 32)) << identifier.toStdString();
+            int painted = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    painted += qAlpha(picture.pixel(x, y)) > 0;
+            EXPECT_GT(painted, 32 * 32 / 4) << identifier.toStdString();
+            EXPECT_FALSE(drawn.contains(picture)) << identifier.toStdString() << ": the same as another";
+            drawn.append(picture);
+        }
+        owner.viewMaster.reset();
+    }
 }
