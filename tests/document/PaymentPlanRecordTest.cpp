@@ -87,7 +87,7 @@ TEST_F(PlanDocument, AccountsComeBeforeDebtsEachByName)
         liquid.prepend(seed);
     EXPECT_EQ(names(document->debtsAndAccounts()), liquid + QStringList{QStringLiteral("Aardvark card")});
     EXPECT_EQ(names(document->debtsAndAccounts(true, true)),
-              liquid + QStringList{QStringLiteral("Aardvark card"), QStringLiteral("Old card")});
+              liquid + (QStringList{QStringLiteral("Aardvark card"), QStringLiteral("Old card")}));
     EXPECT_EQ(names(document->debtsAndAccounts(false, false)),
               (QStringList{QStringLiteral("Alpha"), seed, QStringLiteral("Zeta savings"),
                            QStringLiteral("Aardvark card"), QStringLiteral("Car loan")}));
