@@ -17,7 +17,8 @@ namespace {
 const QString PlanKeys[] = {QStringLiteral("paymentPlan"), QStringLiteral("paymentPlanParameters"),
                             QStringLiteral("paymentPlanDate")};
 
-QList<ManagedObject *> fetchByName(ObjectContext &context, const QString &templateName, const QVariantMap &variables)
+QList<ManagedObject *> fetchByName(ObjectContext &context, const QString &templateName,
+                                   const QVariantMap &variables)
 {
     try {
         FetchRequest request = context.fetchRequestFromTemplate(templateName, variables);
@@ -60,13 +61,15 @@ void applyState(UndoManager *undo, DocumentMetadata &metadata, const std::functi
 
 } // namespace
 
-QList<ManagedObject *> PaymentPlanRecord::debtsAndAccounts(ObjectContext &context, bool archived, bool revolvingFlag)
+QList<ManagedObject *> PaymentPlanRecord::debtsAndAccounts(ObjectContext &context, bool archived,
+                                                           bool revolvingFlag)
 {
-    QList<ManagedObject *> list = fetchByName(
-        context, DataModel::LiquidAccountsTemplate,
-        {{QStringLiteral("liquid"), revolvingFlag}, {QStringLiteral("archived"), archived}});
-    list += fetchByName(context, DataModel::RevolvingDebtsTemplate,
-                        {{QStringLiteral("isRevolving"), revolvingFlag}, {QStringLiteral("archived"), archived}});
+    QList<ManagedObject *> list =
+        fetchByName(context, DataModel::LiquidAccountsTemplate,
+                    {{QStringLiteral("liquid"), revolvingFlag}, {QStringLiteral("archived"), archived}});
+    list +=
+        fetchByName(context, DataModel::RevolvingDebtsTemplate,
+                    {{QStringLiteral("isRevolving"), revolvingFlag}, {QStringLiteral("archived"), archived}});
     return list;
 }
 
@@ -83,8 +86,8 @@ QList<MoneyProxy *> PaymentPlanRecord::debtsAndAccountsByProxy(ObjectContext &co
 QList<ManagedObject *> PaymentPlanRecord::futureTransactions(ObjectContext &context)
 {
     try {
-        return context.executeFetchRequest(
-            context.fetchRequestFromTemplate(DataModel::FutureTransactionsTemplate, {{QStringLiteral("future"), true}}));
+        return context.executeFetchRequest(context.fetchRequestFromTemplate(
+            DataModel::FutureTransactionsTemplate, {{QStringLiteral("future"), true}}));
     } catch (const Exception &e) {
         throw Exception(QStringLiteral("NSException"), e.reason(), e.userInfo());
     }

@@ -31,8 +31,9 @@ public:
     // record from the metadata. Undoing the group puts back the transactions, the record and the
     // dirty flag, so the plan can still be refreshed afterwards. `setDirty` receives the new state
     // of the document's paymentPlanMayBeDirty flag; `dirty` is its state now.
-    static int deletePaymentPlan(ObjectContext &context, DocumentMetadata &metadata, ProgressRecorder *recorder,
-                                 int addingBack, bool dirty, const std::function<void(bool)> &setDirty);
+    static int deletePaymentPlan(ObjectContext &context, DocumentMetadata &metadata,
+                                 ProgressRecorder *recorder, int addingBack, bool dirty,
+                                 const std::function<void(bool)> &setDirty);
 
     static constexpr int PendingChangesBatch = 250;
 };

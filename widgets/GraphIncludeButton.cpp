@@ -12,7 +12,8 @@ constexpr int PlanCount = 22;
 constexpr int MinimumOnlyPlan = 21;
 } // namespace
 
-GraphIncludeButton::GraphIncludeButton(CorvalenDocument &document, std::function<bool()> running, QWidget *parent)
+GraphIncludeButton::GraphIncludeButton(CorvalenDocument &document, std::function<bool()> running,
+                                       QWidget *parent)
     : QPushButton(QStringLiteral("Plans…"), parent), m_document(document), m_running(std::move(running))
 {
 }
@@ -23,7 +24,8 @@ void GraphIncludeButton::mousePressEvent(QMouseEvent *event)
     if (m_running && m_running()) {
         m_document.displaySheetWith(
             QStringLiteral("Currently graphing"),
-            QStringLiteral("Cancel the current graphing operation before attempting to change which plans to graph."));
+            QStringLiteral(
+                "Cancel the current graphing operation before attempting to change which plans to graph."));
         return;
     }
     QMenu *menu = contextMenu(this);
@@ -33,7 +35,10 @@ void GraphIncludeButton::mousePressEvent(QMouseEvent *event)
 
 bool GraphIncludeButton::isIncluded(int plan) const
 {
-    return m_document.metadataValueForKey(IncludedGraphsKey).toMap().value(Report::nameOfReport(plan)).toBool();
+    return m_document.metadataValueForKey(IncludedGraphsKey)
+        .toMap()
+        .value(Report::nameOfReport(plan))
+        .toBool();
 }
 
 Qt::CheckState GraphIncludeButton::speedState(int speed) const
@@ -51,7 +56,8 @@ Qt::CheckState GraphIncludeButton::speedState(int speed) const
 QMenu *GraphIncludeButton::contextMenu(QWidget *parent)
 {
     auto *menu = new QMenu(QStringLiteral("Contextual Menu"), parent);
-    const char *const groups[] = {"Better performing reports", "Worse performing reports", "Indeterminate reports"};
+    const char *const groups[] = {"Better performing reports", "Worse performing reports",
+                                  "Indeterminate reports"};
     auto addPlan = [this](QMenu *into, int plan) {
         QAction *item = into->addAction(Report::nameOfReport(plan));
         item->setCheckable(true);
@@ -59,7 +65,8 @@ QMenu *GraphIncludeButton::contextMenu(QWidget *parent)
         connect(item, &QAction::triggered, this, [this, plan] { toggleVisible(plan); });
     };
     for (int speed = 0; speed < 3; ++speed) {
-        QMenu *submenu = menu->addMenu(MenuMarks::icon(speedState(speed)), QString::fromLatin1(groups[speed]));
+        QMenu *submenu =
+            menu->addMenu(MenuMarks::icon(speedState(speed)), QString::fromLatin1(groups[speed]));
         connect(submenu->addAction(QStringLiteral("All / None")), &QAction::triggered, this,
                 [this, speed] { toggleBySpeed(speed); });
         submenu->addSeparator();

@@ -8,7 +8,8 @@
 
 ReportCornerView::ReportCornerView(ReportView &table, QWidget *parent) : QWidget(parent), m_table(table)
 {
-    setFixedSize(16, 16);
+    setFixedWidth(16);
+    setMinimumHeight(16);
     setToolTip(QStringLiteral("change sort columns"));
     setCursor(Qt::PointingHandCursor);
 }
@@ -19,8 +20,9 @@ void ReportCornerView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), QColor(220, 228, 235));
     painter.setPen(QColor(90, 90, 90));
+    const int top = height() / 2 - 3;
     for (int i = 0; i < 3; ++i)
-        painter.drawLine(4, 5 + 3 * i, 11, 5 + 3 * i);
+        painter.drawLine(4, top + 3 * i, 11, top + 3 * i);
 }
 
 void ReportCornerView::mousePressEvent(QMouseEvent *event)

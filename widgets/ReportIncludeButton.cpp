@@ -86,7 +86,7 @@ bool ReportIncludeButton::isItemVisible(const ActionObject &item) const
 
 QString ReportIncludeButton::groupTitle(const QString &group)
 {
-    QString display = group == u"Account" ? QStringLiteral("Account Interest")
+    QString display = group == u"Account"          ? QStringLiteral("Account Interest")
                       : group == FundingSourcesKey ? QStringLiteral("Funding Source")
                                                    : group;
     display = display.toLower();
@@ -175,11 +175,11 @@ QMenu *ReportIncludeButton::contextMenu(QWidget *parent)
 
     menu->addSeparator();
     const QVariantMap rowLevel = m_document.metadataValueForKey(RowLevelKey).toMap();
-    const std::pair<const char *, Choice> commands[] = {{"Include all", Choice::IncludeAll},
-                                                        {"Include only debts", Choice::IncludeOnlyDebts},
-                                                        {"Include only entries with overpayments",
-                                                         Choice::OverpaymentsOnly},
-                                                        {"Include none", Choice::IncludeNone}};
+    const std::pair<const char *, Choice> commands[] = {
+        {"Include all", Choice::IncludeAll},
+        {"Include only debts", Choice::IncludeOnlyDebts},
+        {"Include only entries with overpayments", Choice::OverpaymentsOnly},
+        {"Include none", Choice::IncludeNone}};
     for (const auto &[title, choice] : commands) {
         QAction *entry = menu->addAction(QString::fromLatin1(title));
         if (choice == Choice::OverpaymentsOnly) {

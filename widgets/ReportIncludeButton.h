@@ -41,7 +41,10 @@ public:
     // Built afresh at every press; opening it writes the default (shown) for items never switched.
     QMenu *contextMenu(QWidget *parent);
     // The check state each group showed when the menu was last built, by group key.
-    Qt::CheckState groupState(const QString &group) const { return m_groupStates.value(group, Qt::Unchecked); }
+    Qt::CheckState groupState(const QString &group) const
+    {
+        return m_groupStates.value(group, Qt::Unchecked);
+    }
 
     // Applies a choice. `key` names the group or funding source; `item` is the event's item.
     void apply(Choice choice, const QString &key = {}, ActionObject *item = nullptr);

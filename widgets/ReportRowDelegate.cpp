@@ -29,21 +29,24 @@ QPainterPath rightRoundedRect(const QRectF &rect, qreal radius)
 
 } // namespace
 
-ReportRowDelegate::ReportRowDelegate(ReportView &table, QObject *parent) : QStyledItemDelegate(parent), m_table(table)
+ReportRowDelegate::ReportRowDelegate(ReportView &table, QObject *parent)
+    : QStyledItemDelegate(parent), m_table(table)
 {
 }
 
-void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
 {
     const ReportRow *row = m_table.reportModel()->rowAt(index.row());
-    const std::optional<ReportView::Bar> bar = row ? ReportView::barFor(*row, m_table.colorCodedRows()) : std::nullopt;
+    const std::optional<ReportView::Bar> bar =
+        row ? ReportView::barFor(*row, m_table.colorCodedRows()) : std::nullopt;
     QStyleOptionViewItem cell(option);
     initStyleOption(&cell, index);
     const bool selected = option.state & QStyle::State_Selected;
     if (bar && !selected) {
         const int rowWidth = m_table.horizontalHeader()->length();
-        const QRectF barRect(-m_table.horizontalHeader()->offset(), option.rect.top(), rowWidth * bar->fraction,
-                             option.rect.height());
+        const QRectF barRect(-m_table.horizontalHeader()->offset(), option.rect.top(),
+                             rowWidth * bar->fraction, option.rect.height());
         if (barRect.width() > 0) {
             painter->save();
             painter->setClipRect(option.rect);

@@ -12,7 +12,8 @@ class ReportRowDelegate : public QStyledItemDelegate
 public:
     ReportRowDelegate(ReportView &table, QObject *parent = nullptr);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 
 private:
     ReportView &m_table;

@@ -5,7 +5,8 @@
 
 #include <QMenu>
 
-ReportSelectorButton::ReportSelectorButton(PaneHost &host, QWidget *parent) : QToolButton(parent), m_host(host)
+ReportSelectorButton::ReportSelectorButton(PaneHost &host, QWidget *parent)
+    : QToolButton(parent), m_host(host)
 {
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextOnly);

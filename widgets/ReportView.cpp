@@ -22,7 +22,8 @@ QString defaultKey(const QString &identifier)
 } // namespace
 
 ReportView::ReportView(PaneHost &host, QWidget *parent)
-    : QTableView(parent), m_host(host), m_model(new ReportRowModel(this)), m_corner(new ReportCornerView(*this, this))
+    : QTableView(parent), m_host(host), m_model(new ReportRowModel(this)),
+      m_corner(new ReportCornerView(*this, this))
 {
     setModel(m_model);
     setItemDelegate(new ReportRowDelegate(*this, this));
@@ -35,7 +36,8 @@ ReportView::ReportView(PaneHost &host, QWidget *parent)
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    setStyleSheet(QStringLiteral("QTableView { background: rgb(220, 228, 235); gridline-color: rgb(190, 198, 205); }"));
+    setStyleSheet(
+        QStringLiteral("QTableView { background: rgb(220, 228, 235); gridline-color: rgb(190, 198, 205); }"));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
         if (!m_adjusting)
             storeNewColumnOrder();
@@ -49,8 +51,9 @@ ReportView::ReportView(PaneHost &host, QWidget *parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(horizontalHeader()->mapToGlobal(at));
     });
-    // Room at the right of the header for the corner button.
-    setViewportMargins(0, 0, 0, 0);
+    // The corner button sits above the vertical scroll bar, beside the header.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    addScrollBarWidget(m_corner, Qt::AlignTop);
 }
 
 ReportView::~ReportView() = default;
@@ -206,9 +209,10 @@ QMenu *ReportView::contextMenu(QWidget *parent)
         connect(action, &QAction::triggered, this, [this, i] { toggleVisible(MenuChoice::Column, i); });
     }
     menu->addSeparator();
-    const std::pair<const char *, MenuChoice> commands[] = {{"Include all", MenuChoice::IncludeAll},
-                                                            {"Include none", MenuChoice::IncludeNone},
-                                                            {"Include default columns", MenuChoice::IncludeDefaults}};
+    const std::pair<const char *, MenuChoice> commands[] = {
+        {"Include all", MenuChoice::IncludeAll},
+        {"Include none", MenuChoice::IncludeNone},
+        {"Include default columns", MenuChoice::IncludeDefaults}};
     for (const auto &[title, choice] : commands)
         connect(menu->addAction(QString::fromLatin1(title)), &QAction::triggered, this,
                 [this, choice = choice] { toggleVisible(choice, -1); });
@@ -244,9 +248,10 @@ void ReportView::toggleVisible(MenuChoice choice, int column)
 std::optional<ReportView::Bar> ReportView::barFor(const ReportRow &row, bool colorCoded)
 {
     using Flag = ReportRow::Flag;
-    if (row.hasFlag(Flag::PaidOff) && !colorCoded)
+    // The run writes these flags as NO on other rows too; only a true one marks the row.
+    if (row.flag(Flag::PaidOff) && !colorCoded)
         return Bar{QColor::fromRgbF(0, 0, 1), 1.0};
-    if (row.hasFlag(Flag::OutOfMoney))
+    if (row.flag(Flag::OutOfMoney))
         return Bar{QColor::fromRgbF(1, 0, 0), 1.0};
     if (row.flag(Flag::IsDebt) && colorCoded) {
         const std::optional<QColor> color = row.debtColor();
@@ -271,8 +276,5 @@ void ReportView::resizeEvent(QResizeEvent *event)
 
 void ReportView::placeCorner()
 {
-    // Over the right end of the header, where the scroll bar's top would be.
-    const int x = width() - frameWidth() - m_corner->width();
-    m_corner->move(x, frameWidth() + std::max(0, (horizontalHeader()->height() - m_corner->height()) / 2));
-    m_corner->raise();
+    m_corner->setFixedHeight(std::max(16, horizontalHeader()->height()));
 }

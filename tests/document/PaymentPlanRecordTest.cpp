@@ -68,20 +68,21 @@ struct PlanDocument : DocumentFixture
 
 TEST_F(PlanDocument, AccountsComeBeforeDebtsEachByName)
 {
-    insert(QStringLiteral("Account"), QStringLiteral("Zeta savings"))->setValue(true, QStringLiteral("liquid"));
+    insert(QStringLiteral("Account"), QStringLiteral("Zeta savings"))
+        ->setValue(true, QStringLiteral("liquid"));
     insert(QStringLiteral("Account"), QStringLiteral("Alpha"))->setValue(false, QStringLiteral("liquid"));
-    insert(QStringLiteral("Debt"), QStringLiteral("Aardvark card"))->setValue(true, QStringLiteral("isRevolving"));
-    insert(QStringLiteral("Debt"), QStringLiteral("Car loan"))->setValue(false, QStringLiteral("isRevolving"));
+    insert(QStringLiteral("Debt"), QStringLiteral("Aardvark card"))
+        ->setValue(true, QStringLiteral("isRevolving"));
+    insert(QStringLiteral("Debt"), QStringLiteral("Car loan"))
+        ->setValue(false, QStringLiteral("isRevolving"));
     ManagedObject *archived = insert(QStringLiteral("Debt"), QStringLiteral("Old card"));
     archived->setValue(true, QStringLiteral("isRevolving"));
     archived->setValue(true, QStringLiteral("archived"));
     context->processPendingChanges();
 
     const QString seed = CorvalenDocument::SeedAccountName;
-    const bool seedLiquid = context->fetch(QStringLiteral("Account"))
-                                .first()
-                                ->value(QStringLiteral("liquid"))
-                                .toBool();
+    const bool seedLiquid =
+        context->fetch(QStringLiteral("Account")).first()->value(QStringLiteral("liquid")).toBool();
     QStringList liquid{QStringLiteral("Zeta savings")};
     if (seedLiquid)
         liquid.prepend(seed);
@@ -128,7 +129,8 @@ TEST_F(PlanDocument, DeletingNoPlanStillClearsTheRecordAndSendsNoProgress)
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.steps, 0);
     EXPECT_FALSE(document->metadataValueForKey(QStringLiteral("paymentPlan")).isValid());
-    EXPECT_EQ(document->metadataValueForKey(QStringLiteral("paymentPlanPayOffDate")).toDate(), QDate(2030, 1, 1));
+    EXPECT_EQ(document->metadataValueForKey(QStringLiteral("paymentPlanPayOffDate")).toDate(),
+              QDate(2030, 1, 1));
     EXPECT_FALSE(document->paymentPlanMayBeDirty());
 }
 
