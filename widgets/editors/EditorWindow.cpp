@@ -1,12 +1,9 @@
 #include "widgets/editors/EditorWindow.h"
 
+#include "widgets/RoundedRectPath.h"
+
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
-
-namespace {
-constexpr qreal CornerRadius = 8;
-}
 
 EditorWindow::EditorWindow(QWidget *hostWindow) : QFrame(hostWindow)
 {
@@ -49,10 +46,10 @@ void EditorWindow::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), CornerRadius, CornerRadius);
-    painter.fillPath(path, palette().window());
-    painter.setPen(QPen(palette().mid().color(), 1));
+    const QPainterPath path = RoundedRectPath::bezierPathWithRoundedRect(
+        QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), RoundedRectPath::StandardRadius);
+    painter.fillPath(path, palette().base());
+    painter.setPen(QPen(palette().dark().color(), 1));
     painter.drawPath(path);
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/repeat/RepeatRule.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
+#include "widgets/OpaqueView.h"
 #include "widgets/editors/EditorWindow.h"
 #include "widgets/editors/RepeatRuleView.h"
 
@@ -17,7 +18,6 @@ constexpr int Margin = 14;
 constexpr int Gap = 8;
 constexpr int BoxWidth = Margin + RepeatRuleView::Width + Margin;
 const QString BoxStyle = QStringLiteral(
-    "#editorBox { background: rgba(51, 51, 51, 217); border: 1px solid white; border-radius: 5px; }"
     "#editorBox QLabel { color: white; }"
     "#editorBox QToolButton { color: white; background: rgba(255, 255, 255, 30);"
     "  border: 1px solid rgba(255, 255, 255, 90); border-radius: 3px; min-width: 24px; min-height: 20px; }"
@@ -25,11 +25,10 @@ const QString BoxStyle = QStringLiteral(
 } // namespace
 
 RepeatDateEditor::RepeatDateEditor(QWidget *hostWindow)
-    : PopUpEditor(hostWindow), m_controller(this), m_box(new QWidget), m_blankView(new QWidget),
+    : PopUpEditor(hostWindow), m_controller(this), m_box(new OpaqueView), m_blankView(new QWidget),
       m_customFrequencyButton(new QComboBox), m_doneButton(new QPushButton(QStringLiteral("Done")))
 {
     m_box->setObjectName(QStringLiteral("editorBox"));
-    m_box->setAttribute(Qt::WA_StyledBackground);
     m_box->setStyleSheet(BoxStyle);
     window()->setDrawsBackground(false);
 
@@ -50,6 +49,8 @@ RepeatDateEditor::RepeatDateEditor(QWidget *hostWindow)
         m_viewLookup.append(view);
     }
     messageLabel()->setParent(m_box);
+    // Light enough to read on the dark panel.
+    messageLabel()->setStyleSheet(QStringLiteral("color: #ff9e94;"));
     m_doneButton->setParent(m_box);
     m_doneButton->setDefault(true);
     layOutBox(0);
