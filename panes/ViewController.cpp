@@ -110,10 +110,22 @@ void ViewController::popUpEndCalendarEditor(QWidget *sender)
 
 void ViewController::popUpCalendarEditor(QWidget *sender, const QString &key)
 {
+    if (CalendarDateEditor *calendar = calendarFor(sender, key))
+        calendar->popUpEditorFor(sender);
+}
+
+void ViewController::popUpCalendarEditor(QAbstractItemView *view, const QModelIndex &cell, const QString &key)
+{
+    if (CalendarDateEditor *calendar = calendarFor(view, key))
+        calendar->popUpEditorFor(view, cell);
+}
+
+CalendarDateEditor *ViewController::calendarFor(QWidget *sender, const QString &key)
+{
     ManagedObject *object = firstSelectedObject();
     QWidget *window = m_host.window();
     if (!object || !sender || !window)
-        return;
+        return nullptr;
     CalendarDateEditor *calendar = PopUpEditor::editor<CalendarDateEditor>(window);
     calendar->popDownEditorFor(sender);
     calendar->clearCallbacks();
@@ -135,7 +147,7 @@ void ViewController::popUpCalendarEditor(QWidget *sender, const QString &key)
         });
     }
     calendar->setDate(object->value(key).toDate());
-    calendar->popUpEditorFor(sender);
+    return calendar;
 }
 
 QSize ViewController::currentViewSize() const

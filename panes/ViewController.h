@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class CalendarDateEditor;
 class Error;
 class ManagedObject;
 class QAbstractItemView;
@@ -93,6 +94,8 @@ public:
     // Opens the calendar at `sender` on the selected item's date under `key`; a day the item
     // refuses keeps the calendar open with the reason.
     void popUpCalendarEditor(QWidget *sender, const QString &key);
+    // The same at the item's cell in a list.
+    void popUpCalendarEditor(QAbstractItemView *view, const QModelIndex &cell, const QString &key);
     void popUpNextCalendarEditor(QWidget *sender);
     void popUpEndCalendarEditor(QWidget *sender);
 
@@ -104,6 +107,9 @@ public:
     virtual void setupExportPanel(QFileDialog *) {}
 
 private:
+    // The window's calendar set up for the selected item's date under `key`; null without one.
+    CalendarDateEditor *calendarFor(QWidget *sender, const QString &key);
+
     PaneHost &m_host;
     QString m_className;
     QString m_governedEntity;
