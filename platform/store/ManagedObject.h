@@ -117,6 +117,7 @@ public:
 private:
     friend class ObjectContext;
     friend class SqliteStore;
+    friend class StoreLoader;
     // The last saved values, kept only while the object has changes.
     struct Snapshot
     {

@@ -151,6 +151,7 @@ public:
 private:
     friend class ManagedObject;
     friend class SqliteStore;
+    friend class StoreLoader;
     struct Private;
 
     ObjectContext(std::shared_ptr<const ManagedObjectModel> model, bool withUndo);
