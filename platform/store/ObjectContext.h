@@ -74,6 +74,9 @@ public:
     void processPendingChanges();
 
     bool hasChanges() const;
+    // Whether saving would change the file: an object inserted or deleted, or a stored value that
+    // differs from it (ignoring objects of ignoredEntity). Costs what changed, not the document.
+    bool hasStoredChanges(const QString &ignoredEntity = {}) const;
     QList<ManagedObject *> insertedObjects() const;
     QList<ManagedObject *> updatedObjects() const;
     QList<ManagedObject *> deletedObjects() const;

@@ -190,6 +190,7 @@ SqliteStore::~SqliteStore()
 void SqliteStore::close()
 {
     m_writer.reset();
+    m_schemaReady = false;
     if (m_db)
         sqlite3_close(m_db);
     m_db = nullptr;
@@ -531,8 +532,9 @@ bool SqliteStore::writeChanges(Changes &changes, Error *error)
         return false;
     }
     KeyMap keys;
+    // The tables are checked once per connection; a failed save checks them again next time.
     const bool written =
-        ensureSchema(writer, *m_model) && assignKeys(writer, changes, keys) &&
+        (m_schemaReady || ensureSchema(writer, *m_model)) && assignKeys(writer, changes, keys) &&
         std::all_of(changes.deleted.begin(), changes.deleted.end(),
                     [&](const ManagedObject *o) { return deleteRow(writer, *m_model, o); }) &&
         insertRows(writer, changes.inserted, keys) && updateRows(writer, changes.updated, keys) &&
@@ -542,11 +544,13 @@ bool SqliteStore::writeChanges(Changes &changes, Error *error)
         if (!sqlite3_get_autocommit(m_db))
             writer.exec(QStringLiteral("ROLLBACK"), false);
         changes.insertedKeys.clear();
+        m_schemaReady = false;
         setError(
             error, WriteFailed,
             QStringLiteral("The document “%1” could not be saved: %2").arg(displayName(m_path), failure));
         return false;
     }
+    m_schemaReady = true;
     return true;
 }
 
