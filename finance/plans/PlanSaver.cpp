@@ -231,9 +231,8 @@ private:
         // One interest transaction per line item, found by the row's key for it: line items that
         // share a name each keep their own interest.
         for (const LineItemInterest &entry : ReportRow::interestFromVariant(value(InterestDictionaryKey))) {
-            ManagedObject *lineItem = entry.lineItem.isEmpty()
-                                          ? nullptr
-                                          : m_objects.envelopeWithKey(debt, entry.lineItem);
+            ManagedObject *lineItem =
+                entry.lineItem.isEmpty() ? nullptr : m_objects.envelopeWithKey(debt, entry.lineItem);
             if (!lineItem)
                 lineItem = m_objects.envelopeWithName(debt, entry.name);
             if (!entry.amount.isZero() && lineItem)
