@@ -161,7 +161,11 @@ QString ViewController::exportText(int include) const
 
 bool ViewController::exportToFile(const QString &path, int encoding, int include, Error *error) const
 {
-    const QString text = exportText(include);
+    return writeText(path, exportText(include), encoding, error);
+}
+
+bool ViewController::writeText(const QString &path, const QString &text, int encoding, Error *error)
+{
     QByteArray bytes;
     if (encoding == Ascii) {
         for (QChar c : text) {
@@ -211,12 +215,15 @@ QString ViewController::htmlTable(const ExportTable &table)
     return html + QStringLiteral("</table>\n");
 }
 
+QString ViewController::printHeader()
+{
+    QFile header(Resources::path(QStringLiteral("printHeader"), QStringLiteral("txt")));
+    return header.open(QIODevice::ReadOnly) ? QString::fromLatin1(header.readAll()) : QString();
+}
+
 QString ViewController::printHtml() const
 {
-    QString html;
-    QFile header(Resources::path(QStringLiteral("printHeader"), QStringLiteral("txt")));
-    if (header.open(QIODevice::ReadOnly))
-        html = QString::fromLatin1(header.readAll());
+    QString html = printHeader();
     for (const QString &kind : exportableEntities())
         html += htmlTable(exportTable(kind)) + QStringLiteral("<br/>\n");
     return html + QStringLiteral("</body></html>");

@@ -68,8 +68,12 @@ public:
     // Writes atomically; nothing is written when the text does not fit the encoding.
     bool exportToFile(const QString &path, int encoding, int include, Error *error) const;
     static QString tabSeparatedLine(const QStringList &cells);
+    // Writes the text atomically in ASCII or UTF-8; text that does not fit ASCII writes nothing.
+    static bool writeText(const QString &path, const QString &text, int encoding, Error *error);
+    // The print header resource; empty when missing.
+    static QString printHeader();
 
-    QString printHtml() const;
+    virtual QString printHtml() const;
     static QString htmlTable(const ExportTable &table);
     // Lays the printout out on the printer: portrait, 10 point margins.
     void printHtmlTo(QPrinter &printer) const;
@@ -83,6 +87,7 @@ public:
     void print() override;
     void exportItems() override;
     QFileDialog *exportPanel() const { return m_exportPanel; }
+    void setExportPanel(QFileDialog *panel) { m_exportPanel = panel; }
     // Hook sent before the export panel opens.
     virtual void setupExportPanel(QFileDialog *) {}
 
