@@ -12,7 +12,7 @@ struct LineItemInterest
 {
     QString name;
     Decimal amount;
-    QString lineItem;
+    QString lineItem = {};
     friend bool operator==(const LineItemInterest &, const LineItemInterest &) = default;
 };
 

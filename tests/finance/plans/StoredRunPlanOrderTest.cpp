@@ -249,8 +249,9 @@ TEST(StoredRunPlanOrder, EveryPlanRanksTheStoredDebtsAsItsNameSays)
         const Outcome expected = model(debts, 60000, c.by, c.extra);
         const Ran ran = runStored(debts, 60000, c.plan);
         EXPECT_EQ(ran.error, QString());
-        if (c.first)
+        if (c.first) {
             EXPECT_EQ(ran.firstExtra, c.first);
+        }
         EXPECT_EQ(ran.outcome.paidOff, expected.paidOff);
         EXPECT_EQ(ran.outcome.months, expected.months);
         EXPECT_EQ(cents(ran.outcome.interest), cents(expected.interest));

@@ -104,15 +104,17 @@ TEST(StoredRunRollback, ARollbackBetweenPaymentsKeepsTheSunsetAndItsEmptiedLineI
         if (row.text(Text::OriginalEvent) != "Card")
             continue;
         ++rows;
-        if (last)
+        if (last) {
             EXPECT_EQ(row.money(Money::StartBalance), last) << row.date.toString().toStdString();
+        }
         last = row.money(Money::FinalBalance);
         // From June the whole balance is the card's own at 20 %: the sunset stayed in force
         // through the rollbacks to the 15th of May and later.
-        if (row.date >= QDate(2026, 6, 1))
+        if (row.date >= QDate(2026, 6, 1)) {
             EXPECT_EQ(row.money(Money::Interest),
                       (row.moneyOrZero(Money::StartBalance) * Decimal(20) / Decimal(1200)).roundedToCents())
                 << row.date.toString().toStdString();
+        }
     }
     EXPECT_GT(rows, 3);
 }
