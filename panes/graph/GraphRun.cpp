@@ -43,8 +43,9 @@ GraphLine datedLine(const QList<Decimal> &values, const QDate &firstMonth, const
     line.reserve(values.size());
     for (qsizetype k = 0; k < values.size(); ++k) {
         const QDate month = firstMonth.addMonths(int(k));
-        const QDate date =
-            k == values.size() - 1 && lastDay.isValid() ? lastDay : QDate(month.year(), month.month(), CalendarDay::lastDayOfMonth(month));
+        const QDate date = k == values.size() - 1 && lastDay.isValid()
+                               ? lastDay
+                               : QDate(month.year(), month.month(), CalendarDay::lastDayOfMonth(month));
         line.append({values.at(k), date});
     }
     return line;
@@ -144,8 +145,9 @@ void GraphRun::readRows(GraphPlanRun &result, const ReportRowSeries &rows, bool 
         return;
     result.firstRowDate = rows.rowValue(0, DateKey).toDate();
     result.lastRowDate = rows.rowValue(rows.rowCount() - 1, DateKey).toDate();
-    result.lastValue = decimalOf(rows.rowValue(
-        rows.rowCount() - 1, type == BankBalances ? QStringLiteral("totalFunds") : QStringLiteral("totalInterestToDate")));
+    result.lastValue = decimalOf(
+        rows.rowValue(rows.rowCount() - 1, type == BankBalances ? QStringLiteral("totalFunds")
+                                                                : QStringLiteral("totalInterestToDate")));
 
     QDate firstMonth, lastDay;
     for (qsizetype i = 0; i < rows.rowCount() && !firstMonth.isValid(); ++i)
@@ -209,16 +211,18 @@ GraphRun::Result GraphRun::run()
     std::optional<GraphPlanRun> minimumRun;
     if (type == BankBalances) {
         if (!withMinimum) {
-            result.refusal = Sheet{QStringLiteral("Minimum payment plan not included"),
-                                   QStringLiteral("Bank account balance graph requires the minimum payment plan "
-                                                  "to be included.")};
+            result.refusal =
+                Sheet{QStringLiteral("Minimum payment plan not included"),
+                      QStringLiteral("Bank account balance graph requires the minimum payment plan "
+                                     "to be included.")};
             return result;
         }
         // Every plan is followed over the span of the minimum-payment plan, which runs first.
         minimumRun = runPlan(PlanCatalogue::MinimumOnly, m_request.endDate, false);
         if (minimumRun->failed()) {
-            result.refusal = Sheet{QStringLiteral("Error"), QStringLiteral("%1 failed -\n%2")
-                                                                .arg(minimumRun->name, minimumRun->errorText)};
+            result.refusal =
+                Sheet{QStringLiteral("Error"),
+                      QStringLiteral("%1 failed -\n%2").arg(minimumRun->name, minimumRun->errorText)};
             return result;
         }
         if (!endDate.isValid())
@@ -253,7 +257,8 @@ GraphRun::Result GraphRun::run()
         if (run.hasRows) {
             if (run.mayBeBest()) {
                 const Decimal &value = *run.lastValue;
-                const bool better = type == BankBalances ? value > best.value_or(Decimal()) : !best || value < *best;
+                const bool better =
+                    type == BankBalances ? value > best.value_or(Decimal()) : !best || value < *best;
                 if (better) {
                     best = value;
                     result.bestPlan = run.plan;
@@ -262,7 +267,8 @@ GraphRun::Result GraphRun::run()
             result.runs.append(run);
         }
         if (run.failed()) {
-            result.failure = Sheet{QStringLiteral("Error"), QStringLiteral("%1 failed -\n%2").arg(run.name, run.errorText)};
+            result.failure = Sheet{QStringLiteral("Error"),
+                                   QStringLiteral("%1 failed -\n%2").arg(run.name, run.errorText)};
             break;
         }
     }

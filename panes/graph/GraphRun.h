@@ -31,7 +31,7 @@ public:
         QList<int> plans; // the included plans, in any order
         QDate endDate;    // the typed end date; invalid when none was typed or it did not parse
         QSize imageSize;
-        int threads = 0;  // 0: one per core
+        int threads = 0; // 0: one per core
     };
 
     struct Sheet

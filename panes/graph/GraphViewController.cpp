@@ -120,9 +120,10 @@ bool GraphViewController::deactivateView()
 {
     if (m_running) {
         const bool terminate = m_askTerminate ? m_askTerminate() : [this] {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("Terminate graph?"),
-                            QStringLiteral("Leaving the graphs screen will terminate your currently processing graph"),
-                            QMessageBox::Ok | QMessageBox::Cancel, m_document.window());
+            QMessageBox box(
+                QMessageBox::Warning, QStringLiteral("Terminate graph?"),
+                QStringLiteral("Leaving the graphs screen will terminate your currently processing graph"),
+                QMessageBox::Ok | QMessageBox::Cancel, m_document.window());
             box.setDefaultButton(QMessageBox::Ok);
             box.setWindowModality(Qt::ApplicationModal);
             return box.exec() == QMessageBox::Ok;
@@ -180,11 +181,11 @@ void GraphViewController::startRun()
     m_running = true;
     m_document.setMetadataValue(request.graphType, LastGraphedKey);
 
-    auto graphRun = std::make_shared<GraphRun>(request, [this](Report &report, int) { report.setDocument(&m_document); });
+    auto graphRun =
+        std::make_shared<GraphRun>(request, [this](Report &report, int) { report.setDocument(&m_document); });
     graphRun->setMainContext(m_document.managedObjectContext());
-    graphRun->setProgressSink([this](double fraction) {
-        MainThread::perform([this, fraction] { setProgress(fraction); }, false);
-    });
+    graphRun->setProgressSink(
+        [this](double fraction) { MainThread::perform([this, fraction] { setProgress(fraction); }, false); });
     m_currentRun = graphRun;
     const std::shared_ptr<CorvalenDocument> document = m_document.shared_from_this();
     const CorvalenDocument::WorkerToken token = document->beginWorker([graphRun] { graphRun->cancel(); });
@@ -254,8 +255,10 @@ bool GraphViewController::writePng(const QString &path, Error *error) const
     QImageWriter writer(&file, "png");
     const bool written = file.open(QIODevice::WriteOnly) && writer.write(m_graph) && file.commit();
     if (!written && error) {
-        const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
-        *error = Error::withMessage(QStringLiteral("The graph could not be saved as \"%1\": %2").arg(path, reason));
+        const QString reason =
+            writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+        *error = Error::withMessage(
+            QStringLiteral("The graph could not be saved as \"%1\": %2").arg(path, reason));
     }
     return written;
 }
@@ -263,8 +266,9 @@ bool GraphViewController::writePng(const QString &path, Error *error) const
 void GraphViewController::exportItems()
 {
     if (m_graph.isNull()) {
-        m_document.displaySheetWith(QStringLiteral("No graph to export"),
-                                    QStringLiteral("You must create a graph before you can export the results"));
+        m_document.displaySheetWith(
+            QStringLiteral("No graph to export"),
+            QStringLiteral("You must create a graph before you can export the results"));
         return;
     }
     auto *panel = new QFileDialog;
@@ -294,7 +298,8 @@ void GraphViewController::printTo(QPrinter &printer) const
     QSizeF size = QSizeF(m_graph.size()) * (printer.resolution() / 96.0);
     if (size.width() > page.width() || size.height() > page.height())
         size.scale(page.size(), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((page.width() - size.width()) / 2, (page.height() - size.height()) / 2), size);
+    const QRectF target(QPointF((page.width() - size.width()) / 2, (page.height() - size.height()) / 2),
+                        size);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.drawImage(target, m_graph);
 }

@@ -35,7 +35,8 @@ struct GraphPane : DocumentFixture
         {
             auto fresh = CorvalenDocument::newDocument(&error);
             HouseholdDocument::build(*fresh->managedObjectContext(), Clock::today(), debts);
-            EXPECT_TRUE(fresh->saveDocumentAs(path(name), &error)) << error.localizedDescription().toStdString();
+            EXPECT_TRUE(fresh->saveDocumentAs(path(name), &error))
+                << error.localizedDescription().toStdString();
         }
         auto document = CorvalenDocument::openDocument(path(name), &error);
         EXPECT_TRUE(document) << error.localizedDescription().toStdString();
@@ -67,7 +68,8 @@ struct GraphPane : DocumentFixture
     }
 
     // What the engine says of one plan when run alone, for comparing with the pane's choice.
-    static Decimal lastValueOf(CorvalenDocument &document, int plan, const QString &key, const QDate &end = {})
+    static Decimal lastValueOf(CorvalenDocument &document, int plan, const QString &key,
+                               const QDate &end = {})
     {
         Report report;
         report.setDocument(&document);
@@ -84,7 +86,8 @@ TEST_F(GraphPane, LoadingIncludesEveryPlanWithoutMarkingTheDocument)
     QVariantMap partial{{PlanCatalogue::nameOfReport(3), 0}};
     document->setMetadataValue(partial, GraphViewController::IncludedGraphsKey);
     GraphViewController pane(*document);
-    const QVariantMap included = document->metadataValueForKey(GraphViewController::IncludedGraphsKey).toMap();
+    const QVariantMap included =
+        document->metadataValueForKey(GraphViewController::IncludedGraphsKey).toMap();
     EXPECT_EQ(included.size(), PlanCatalogue::PlanCount);
     EXPECT_EQ(included.value(PlanCatalogue::nameOfReport(3)).toInt(), 0);
     EXPECT_EQ(included.value(PlanCatalogue::nameOfReport(4)).toInt(), 1);
@@ -199,8 +202,7 @@ TEST_F(GraphPane, BankBalancesNeedTheMinimumPlanAndFollowItsSpan)
     const ReportRows rows = minimum.runReport(21, {}, QDate(), nullptr, false);
     EXPECT_EQ(chart->lines().at(0).last().date.month(), minimum.outtaDebtOnDate().month());
     EXPECT_EQ(chart->lines().at(0).size(), chart->lines().at(1).size());
-    const Decimal funds9 =
-        lastValueOf(*document, 9, QStringLiteral("totalFunds"), minimum.outtaDebtOnDate());
+    const Decimal funds9 = lastValueOf(*document, 9, QStringLiteral("totalFunds"), minimum.outtaDebtOnDate());
     const Decimal funds21 = rows.last().value(QStringLiteral("totalFunds")).value<Decimal>();
     const int best = funds9 > funds21 ? 9 : 21;
     EXPECT_EQ(pane.bestBet(), QStringLiteral("Best bet is %1").arg(PlanCatalogue::nameOfReport(best)));
@@ -276,20 +278,23 @@ TEST_F(GraphPane, AFailedPlanIsChartedButNeverTheBestBet)
 {
     auto document = household(QStringLiteral("Failing.cvl3"));
     const int failing = 4;
-    GraphRun run({GraphRun::Interest, {9, failing, 1, 5}, QDate(), QSize(300, 200), 2}, [&](Report &report, int plan) {
-        report.setDocument(document.get());
-        if (plan != failing)
-            return;
-        // This plan's copy of the household runs out of money on its first bill.
-        report.setHouseholdFactory([] {
-            auto household = std::make_unique<fake::Household>();
-            fake::Account *checking = household->addAccount("Checking", Decimal(100));
-            fake::Debt *loan = household->addDebt("Loan", checking, QDate(2026, 3, 15), Decimal(1000), Decimal(5));
-            loan->fixedPayment = Decimal(50);
-            household->add<fake::Expense>("Rent", checking, fake::Schedule(QDate(2026, 3, 20), 1), Decimal(300));
-            return std::unique_ptr<ReportHousehold>(std::move(household));
+    GraphRun run(
+        {GraphRun::Interest, {9, failing, 1, 5}, QDate(), QSize(300, 200), 2}, [&](Report &report, int plan) {
+            report.setDocument(document.get());
+            if (plan != failing)
+                return;
+            // This plan's copy of the household runs out of money on its first bill.
+            report.setHouseholdFactory([] {
+                auto household = std::make_unique<fake::Household>();
+                fake::Account *checking = household->addAccount("Checking", Decimal(100));
+                fake::Debt *loan =
+                    household->addDebt("Loan", checking, QDate(2026, 3, 15), Decimal(1000), Decimal(5));
+                loan->fixedPayment = Decimal(50);
+                household->add<fake::Expense>("Rent", checking, fake::Schedule(QDate(2026, 3, 20), 1),
+                                              Decimal(300));
+                return std::unique_ptr<ReportHousehold>(std::move(household));
+            });
         });
-    });
     run.setMainContext(document->managedObjectContext());
     const GraphRun::Result result = run.run();
 
