@@ -5,6 +5,7 @@
 #include "document/CorvalenDelegate.h"
 #include "document/DocumentBackups.h"
 #include "document/DocumentWindow.h"
+#include "document/EditMenu.h"
 #include "document/Pane.h"
 #include "document/PaneRegistry.h"
 #include "document/PaymentPlanRecord.h"
@@ -295,11 +296,6 @@ void CorvalenDocument::updateEditedMark()
     const bool edited = isDocumentEdited();
     if (m_window)
         m_window->setWindowModified(edited);
-    if (m_undoAction) {
-        UndoManager *undo = m_context->undoManager();
-        m_undoAction->setEnabled(undo && undo->canUndo());
-        m_redoAction->setEnabled(undo && undo->canRedo());
-    }
     if (edited != m_edited) {
         m_edited = edited;
         emit editedChanged(edited);
@@ -391,16 +387,7 @@ void CorvalenDocument::buildMenus()
     file->addAction(QStringLiteral("&Export..."), this, [this] { exportDocument(); });
 
     QMenu *edit = m_window->menuBar()->addMenu(QStringLiteral("&Edit"));
-    UndoManager *undo = m_context->undoManager();
-    m_undoAction = edit->addAction(QStringLiteral("&Undo"), QKeySequence::Undo, this, [this, undo] {
-        if (undo && undo->canUndo())
-            undo->undo();
-        m_context->processPendingChanges();
-        updateEditedMark();
-    });
-    m_redoAction = edit->addAction(QStringLiteral("&Redo"), QKeySequence::Redo, this, [this, undo] {
-        if (undo && undo->canRedo())
-            undo->redo();
+    new EditMenu(edit, m_context->undoManager(), [this] {
         m_context->processPendingChanges();
         updateEditedMark();
     });

@@ -8,7 +8,6 @@
 #include "platform/store/Predicate.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 #include <atomic>
 #include <functional>
@@ -21,7 +20,6 @@ class ManagedObject;
 class MoneyProxy;
 class ObjectContext;
 class Pane;
-class QAction;
 class ViewMaster;
 struct SaveResult;
 
@@ -199,8 +197,6 @@ private:
     std::map<QString, std::unique_ptr<Pane>> m_panes;
     Predicate m_currentTransactionsPredicate;
     QList<NotificationCenter::Token> m_observers;
-    QPointer<QAction> m_undoAction;
-    QPointer<QAction> m_redoAction;
 
     bool m_pristine = false;
     bool m_edited = false;

@@ -60,8 +60,8 @@ Header readHeader(const QString &path, QString *reason)
 // A connection that may write puts them back and deletes the journal.
 bool recoverInterruptedSave(const QString &path, const QString &name, Error *error)
 {
-    const QFileInfo journal(path + QStringLiteral("-journal"));
-    if (!journal.exists() || journal.size() == 0)
+    const QString journal = path + QStringLiteral("-journal");
+    if (!QFile::exists(journal))
         return true;
     sqlite3 *db = nullptr;
     QString failure;
@@ -72,6 +72,13 @@ bool recoverInterruptedSave(const QString &path, const QString &name, Error *err
         recovered = StoreSchema::query(
             db, QStringLiteral("SELECT count(*) FROM sqlite_master"), [](sqlite3_stmt *) { return true; },
             &failure);
+        // A journal still there now was not hot (a save killed before it wrote one page of it):
+        // once we hold the write lock, so that no save of anyone else can be using it, it goes.
+        if (recovered && QFile::exists(journal) &&
+            sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            QFile::remove(journal);
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
     } else {
         failure = QString::fromUtf8(sqlite3_errmsg(db));
     }
