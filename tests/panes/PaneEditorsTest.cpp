@@ -14,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -199,6 +200,29 @@ TEST_F(PaneEditorsTest, TheCustomRuleOpensTheRepeatRuleEditorAtItsCell)
     EXPECT_EQ(editor->lastSelection(), int(RepeatRule::EveryYear));
 }
 
+TEST_F(PaneEditorsTest, TheRepeatRulePopUpOfTheSelectedItemOpensTheEditorOverIt)
+{
+    auto *repeatRule = new QComboBox(pane->view());
+    repeatRule->addItems({QStringLiteral("Every day"), QStringLiteral("Every week"),
+                          QStringLiteral("Every month"), QStringLiteral("Every year"),
+                          QStringLiteral("Never"), QStringLiteral("Custom...")});
+    repeatRule->setGeometry(20, 330, 160, 24);
+    repeatRule->show();
+    pane->selectRepeatRule(repeatRule);
+    EXPECT_EQ(PopUpEditor::existingEditor<RepeatDateEditor>(&window), nullptr) << "nothing is selected";
+
+    pane->select(1);
+    repeatRule->setCurrentIndex(RepeatRule::Custom);
+    bonus->setRepeatRule(RepeatRule::Custom);
+    pane->selectRepeatRule(repeatRule);
+    RepeatDateEditor *editor = PopUpEditor::existingEditor<RepeatDateEditor>(&window);
+    ASSERT_TRUE(editor && editor->poppedUp());
+    EXPECT_EQ(editor->repeatDateObject(), bonus);
+    EXPECT_EQ(editor->currentView(), editor->viewFor(RepeatRule::YearlyOnDays));
+    EXPECT_EQ(editor->window()->geometry().left(), repeatRule->geometry().left());
+    EXPECT_TRUE(window.rect().contains(editor->window()->geometry()));
+}
+
 TEST_F(PaneEditorsTest, LeavingThePaneClosesItsEditors)
 {
     pane->select(0);
@@ -218,4 +242,19 @@ TEST_F(PaneEditorsTest, LeavingThePaneClosesItsEditors)
     EXPECT_FALSE(calendar->poppedUp());
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(window.minimumSize(), QSize(0, 0)) << "the window may be resized again";
+}
+
+TEST_F(PaneEditorsTest, LeavingThePaneFreesTheWindowAtOnceEvenWhileTheEditorRolls)
+{
+    PopUpEditor::setAnimationDuration(500);
+    pane->select(0);
+    pane->selectRepeatRule(pane->table, pane->cell(0, RepeatRuleColumn));
+    RepeatDateEditor *repeat = PopUpEditor::existingEditor<RepeatDateEditor>(&window);
+    ASSERT_TRUE(repeat && repeat->poppedUp());
+    ASSERT_EQ(window.maximumSize(), window.size());
+    EXPECT_TRUE(pane->deactivateView());
+    EXPECT_FALSE(repeat->poppedUp());
+    EXPECT_FALSE(repeat->window()->isVisible());
+    window.resize(520, 400); // what the pane switch does next
+    EXPECT_EQ(window.size(), QSize(520, 400));
 }
