@@ -7,6 +7,7 @@
 #include "document/DocumentWindow.h"
 #include "document/Pane.h"
 #include "document/PaneRegistry.h"
+#include "document/PaymentPlanRecord.h"
 #include "document/SheetQueue.h"
 #include "document/ViewMaster.h"
 #include "finance/FinanceModel.h"
@@ -230,7 +231,13 @@ void CorvalenDocument::observeContext()
 
 bool CorvalenDocument::isDocumentEdited() const
 {
-    return !m_pristine && hasStoredChanges();
+    return m_choicesEdited || (!m_pristine && hasStoredChanges());
+}
+
+void CorvalenDocument::updateChangeCount()
+{
+    m_choicesEdited = true;
+    updateEditedMark();
 }
 
 bool CorvalenDocument::hasStoredChanges() const
@@ -535,6 +542,7 @@ bool CorvalenDocument::saveDocument(Error *error)
     if (!writeToPath(m_filePath, false, error))
         return false;
     m_pristine = true;
+    m_choicesEdited = false;
     updateEditedMark();
     return true;
 }
@@ -547,6 +555,7 @@ bool CorvalenDocument::saveDocumentAs(const QString &path, Error *error)
         return false;
     setFilePath(absolute);
     m_pristine = true;
+    m_choicesEdited = false;
     if (wasUntitled)
         backupAccordingToFrequency();
     if (CorvalenDelegate *delegate = CorvalenDelegate::shared())
@@ -771,19 +780,56 @@ bool CorvalenDocument::deleteCachedReports(bool force)
 
 int CorvalenDocument::deletePaymentPlanWithRecorder(ProgressRecorder *recorder, int addingBack)
 {
-    ObjectContext::Locker locked(*m_context);
-    const QList<ManagedObject *> planned =
-        m_context->fetch(QStringLiteral("Transaction"),
-                         Predicate::compare(QStringLiteral("future"), Predicate::Operator::Equal, true));
-    const double step = 1.0 / std::max(1, int(planned.size()) + addingBack);
-    for (ManagedObject *transaction : planned) {
-        m_context->deleteObject(transaction);
-        if (recorder)
-            MainThread::perform([recorder, step] { recorder->recordPlanChangeProgress(step); }, false);
+    return PaymentPlanRecord::deletePaymentPlan(*m_context, m_metadata, recorder, addingBack,
+                                                m_paymentPlanMayBeDirty,
+                                                [this](bool dirty) { setPaymentPlanMayBeDirty(dirty); });
+}
+
+int CorvalenDocument::deletePaymentPlan()
+{
+    lockMetadata();
+    setRefreshingPaymentPlan(true);
+    int deleted = 0;
+    try {
+        deleted = deletePaymentPlanWithRecorder(nullptr, 0);
+    } catch (...) {
+        setRefreshingPaymentPlan(false);
+        unlockMetadata();
+        throw;
     }
-    for (const char *key : {"paymentPlan", "paymentPlanParameters", "paymentPlanDate"})
-        m_metadata.setValue({}, QString::fromLatin1(key));
-    return int(planned.size());
+    setRefreshingPaymentPlan(false);
+    unlockMetadata();
+    return deleted;
+}
+
+QList<ManagedObject *> CorvalenDocument::debtsAndAccounts(bool archived, bool revolvingFlag) const
+{
+    return PaymentPlanRecord::debtsAndAccounts(*m_context, archived, revolvingFlag);
+}
+
+QList<MoneyProxy *> CorvalenDocument::debtsAndAccountsByProxy() const
+{
+    return PaymentPlanRecord::debtsAndAccountsByProxy(*m_context, showsArchivedItems());
+}
+
+QList<ManagedObject *> CorvalenDocument::futureTransactionsInContext(ObjectContext &context) const
+{
+    return PaymentPlanRecord::futureTransactions(context);
+}
+
+QList<ManagedObject *> CorvalenDocument::futureTransactions() const
+{
+    return futureTransactionsInContext(*m_context);
+}
+
+bool CorvalenDocument::hasPaymentPlan() const
+{
+    return !futureTransactions().isEmpty();
+}
+
+bool CorvalenDocument::applicationUpgradedPaymentPlanWarning() const
+{
+    return m_metadata.value(QStringLiteral("applicationUpgradedPaymentPlanWarning")).toBool();
 }
 
 // ---- backups ----

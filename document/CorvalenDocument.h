@@ -18,6 +18,7 @@
 
 class DocumentWindow;
 class ManagedObject;
+class MoneyProxy;
 class ObjectContext;
 class Pane;
 class QAction;
@@ -63,6 +64,9 @@ public:
     void windowDidResize();
     QString displayName() const override;
     bool isDocumentEdited() const;
+    // A choice the user made that lives in the metadata only (row and plan choices): the document
+    // counts as edited until the next save.
+    void updateChangeCount();
     // Whether any stored value differs from the file.
     bool hasStoredChanges() const;
 
@@ -131,6 +135,18 @@ public:
     QString cachedReportsFolder() override;
     bool deleteCachedReports(bool force = false) override;
     int deletePaymentPlanWithRecorder(ProgressRecorder *recorder, int addingBack) override;
+    // Deletes the plan with its flag and the metadata lock held, without progress.
+    int deletePaymentPlan();
+
+    // ---- lists and the payment plan ----
+    // Liquid accounts then revolving debts (flag on), or all of them, each by name.
+    QList<ManagedObject *> debtsAndAccounts(bool archived = false, bool revolvingFlag = true) const;
+    // Every account and debt as its balance proxy; archived ones while the archive filter shows them.
+    QList<MoneyProxy *> debtsAndAccountsByProxy() const;
+    QList<ManagedObject *> futureTransactionsInContext(ObjectContext &context) const;
+    QList<ManagedObject *> futureTransactions() const;
+    bool hasPaymentPlan() const;
+    bool applicationUpgradedPaymentPlanWarning() const;
     QList<std::shared_ptr<AdvancingProxyDictionary>> advancingItems() const override { return {}; }
     ObjectContext *managedObjectContext() const override { return m_context.get(); }
     const ManagedObjectModel *managedObjectModel() const override;
@@ -183,6 +199,7 @@ private:
 
     bool m_pristine = false;
     bool m_edited = false;
+    bool m_choicesEdited = false;
     bool m_autosizing = false;
     std::recursive_mutex m_metadataUseMutex;
     std::atomic<int> m_metadataLockDepth = 0;

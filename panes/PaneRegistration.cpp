@@ -1,7 +1,9 @@
 #include "panes/PaneRegistration.h"
 
+#include "document/CorvalenDocument.h"
 #include "document/PaneHost.h"
 #include "document/PaneRegistry.h"
+#include "panes/ReportViewController.h"
 #include "panes/ViewController.h"
 
 namespace {
@@ -35,4 +37,10 @@ void registerPanes()
             return std::unique_ptr<Pane>(std::make_unique<ViewController>(host, className, entity));
         });
     }
+    // Panes with controllers of their own replace the bare base for their pane file.
+    PaneRegistry::registerPane(QStringLiteral("ReportView"), [](PaneHost &host) -> std::unique_ptr<Pane> {
+        if (auto *document = dynamic_cast<CorvalenDocument *>(&host))
+            return std::make_unique<ReportViewController>(*document);
+        return std::make_unique<ViewController>(host, QStringLiteral("ReportViewController"));
+    });
 }

@@ -12,7 +12,12 @@
 #include <memory>
 
 class ArrayController;
+class CalendarDateEditor;
 class Error;
+class ManagedObject;
+class QAbstractItemView;
+class QComboBox;
+class QModelIndex;
 class QPrinter;
 class PaneHost;
 
@@ -75,8 +80,12 @@ public:
     // Writes atomically; nothing is written when the text does not fit the encoding.
     bool exportToFile(const QString &path, int encoding, int include, Error *error) const;
     static QString tabSeparatedLine(const QStringList &cells);
+    // Writes the text atomically in ASCII or UTF-8; text that does not fit ASCII writes nothing.
+    static bool writeText(const QString &path, const QString &text, int encoding, Error *error);
+    // The print header resource; empty when missing.
+    static QString printHeader();
 
-    QString printHtml() const;
+    virtual QString printHtml() const;
     static QString htmlTable(const ExportTable &table);
     // Lays the printout out on the printer: portrait, 10 point margins.
     void printHtmlTo(QPrinter &printer) const;
@@ -86,14 +95,33 @@ public:
     // Opens the address in the browser; anything else is not opened.
     static bool openURL(const QString &text);
 
+    // ---- the shared pop-up editors ----
+    // The first selected item of the pane's list, which the editors below edit; none in the base.
+    virtual ManagedObject *firstSelectedObject() const { return nullptr; }
+    // The selected item's repeat rule was just chosen in its pop-up or its table cell: the custom
+    // entry opens the repeat-rule editor there.
+    void selectRepeatRule(QComboBox *repeatRulePopUp);
+    void selectRepeatRule(QAbstractItemView *view, const QModelIndex &cell);
+    // Opens the calendar at `sender` on the selected item's date under `key`; a day the item
+    // refuses keeps the calendar open with the reason.
+    void popUpCalendarEditor(QWidget *sender, const QString &key);
+    // The same at the item's cell in a list.
+    void popUpCalendarEditor(QAbstractItemView *view, const QModelIndex &cell, const QString &key);
+    void popUpNextCalendarEditor(QWidget *sender);
+    void popUpEndCalendarEditor(QWidget *sender);
+
     bool canPrint() const override { return true; }
     void print() override;
     void exportItems() override;
     QFileDialog *exportPanel() const { return m_exportPanel; }
+    void setExportPanel(QFileDialog *panel) { m_exportPanel = panel; }
     // Hook sent before the export panel opens.
     virtual void setupExportPanel(QFileDialog *) {}
 
 private:
+    // The window's calendar set up for the selected item's date under `key`; null without one.
+    CalendarDateEditor *calendarFor(QWidget *sender, const QString &key);
+
     PaneHost &m_host;
     QString m_className;
     QString m_governedEntity;

@@ -1,0 +1,226 @@
+#include "../document/DocumentFixture.h"
+#include "HouseholdDocument.h"
+
+#include "document/SheetQueue.h"
+#include "finance/plans/Report.h"
+#include "finance/plans/ReportOptions.h"
+#include "panes/ReportViewController.h"
+#include "widgets/ReportIncludeButton.h"
+#include "widgets/ReportRowModel.h"
+#include "widgets/ReportSelectorButton.h"
+#include "widgets/ReportView.h"
+#include "widgets/StackedBarchartView.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct ScenarioPane : DocumentFixture
+{
+    // A household saved to a file and opened again, as a user would open it.
+    std::shared_ptr<CorvalenDocument> household(const QString &name, int debts = 8)
+    {
+        Error error;
+        {
+            auto fresh = CorvalenDocument::newDocument(&error);
+            HouseholdDocument::build(*fresh->managedObjectContext(), Clock::today(), debts);
+            EXPECT_TRUE(fresh->saveDocumentAs(path(name), &error))
+                << error.localizedDescription().toStdString();
+        }
+        auto document = CorvalenDocument::openDocument(path(name), &error);
+        EXPECT_TRUE(document) << error.localizedDescription().toStdString();
+        document->makeWindow();
+        return document;
+    }
+
+    static bool runAndWait(ReportViewController &pane, int timeoutMs = 30000)
+    {
+        QSignalSpy finished(&pane, &ReportViewController::runFinished);
+        QTest::mouseClick(pane.goButton(), Qt::LeftButton);
+        return finished.count() > 0 || finished.wait(timeoutMs);
+    }
+
+    static QString cell(const ReportViewController &pane, int row, const QString &identifier)
+    {
+        const ReportRowModel *model = pane.reportView()->reportModel();
+        return model->index(row, model->columnOf(identifier)).data().toString();
+    }
+};
+
+} // namespace
+
+TEST_F(ScenarioPane, ARunFillsTheTableWithTheEnginesOwnRows)
+{
+    auto document = household(QStringLiteral("Home.cvl3"));
+    ReportViewController pane(*document);
+    QAbstractItemModelTester tester(pane.reportView()->reportModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    pane.view()->resize(1100, 600);
+    document->window()->setCentralWidget(pane.view());
+    document->window()->resize(1100, 640);
+    document->window()->show();
+    pane.planChooser()->chooseReport(4);
+
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_EQ(pane.goButton()->text(), QStringLiteral("Go"));
+    EXPECT_EQ(document->metadataValueForKey(QStringLiteral("lastReported")).toInt(), 4);
+
+    Report own;
+    own.setDocument(document.get());
+    const QVariantMap options{{ReportOptions::MapEventDateToIncome, false},
+                              {ReportOptions::PayoffOutOfOrder, false},
+                              {ReportOptions::UseCachedReports, false}};
+    const ReportRows expected = own.runReport(4, options, {}, nullptr, false);
+    ASSERT_FALSE(expected.isEmpty());
+    const QList<const ReportRow *> shown = pane.visibleReportRows();
+    ASSERT_EQ(shown.size(), expected.size());
+    const ReportColumn amount = pane.reportView()->allTableColumns().at(
+        pane.reportView()->reportModel()->columnOf(QStringLiteral("amount")));
+    for (int i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(shown[i]->date, expected[i].date) << i;
+        EXPECT_EQ(cell(pane, i, QStringLiteral("event")), expected[i].text(ReportRow::Text::Event)) << i;
+        EXPECT_EQ(cell(pane, i, QStringLiteral("amount")),
+                  amount.text(expected[i].value(QStringLiteral("amount"))))
+            << i;
+    }
+    ASSERT_TRUE(own.outtaDebtOnDate().isValid());
+    EXPECT_TRUE(pane.totalsLabel()->text().startsWith(QStringLiteral("Total interest paid: ")));
+    EXPECT_TRUE(pane.totalsLabel()->text().contains(QStringLiteral(" | All debts paid off on: ")));
+    EXPECT_TRUE(pane.savePlanButton()->isEnabled());
+
+    // Selecting a row shows its debts in the snapshot bar.
+    pane.reportView()->selectRow(0);
+    ASSERT_TRUE(pane.snapshotBar()->debtSnapshot());
+    EXPECT_EQ(pane.snapshotBar()->segments(300, 20).size(), 8);
+
+    QTest::qWait(50);
+    document->window()->grab().save(QStringLiteral("/tmp/scenario_pane.png"));
+}
+
+TEST_F(ScenarioPane, TheSavedRunIsThePlanInTheReopenedFile)
+{
+    auto document = household(QStringLiteral("Plan.cvl3"));
+    ReportViewController pane(*document);
+    pane.planChooser()->chooseReport(16);
+    ASSERT_TRUE(runAndWait(pane));
+    const int plan = pane.lastRun().plan;
+    EXPECT_EQ(plan, 16);
+
+    QSignalSpy saved(&pane, &ReportViewController::planSaveFinished);
+    QTest::mouseClick(pane.savePlanButton(), Qt::LeftButton);
+    auto *sheet = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), QStringLiteral("Save this as your new payment plan?"));
+    QTest::mouseClick(sheet->button(QMessageBox::Save), Qt::LeftButton);
+    ASSERT_TRUE(saved.wait(30000));
+    EXPECT_TRUE(saved.first().first().toBool());
+    EXPECT_FALSE(pane.savingPaymentPlan());
+    EXPECT_FALSE(pane.savePlanButton()->isEnabled());
+    EXPECT_TRUE(pane.goButton()->isEnabled());
+    EXPECT_EQ(pane.savePlanIndicator()->value(), 0);
+    const int planned = int(document->futureTransactions().size());
+    EXPECT_GT(planned, 0);
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    Error error;
+    document.reset();
+    auto reopened = CorvalenDocument::openDocument(path(QStringLiteral("Plan.cvl3")), &error);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(int(reopened->futureTransactions().size()), planned);
+    EXPECT_EQ(reopened->metadataValueForKey(QStringLiteral("paymentPlan")).toInt(), 16);
+    const QVariantMap parameters =
+        reopened->metadataValueForKey(QStringLiteral("paymentPlanParameters")).toMap();
+    EXPECT_EQ(parameters.value(QStringLiteral("sortOrder")).toInt(), 16);
+    EXPECT_TRUE(reopened->metadataValueForKey(QStringLiteral("paymentPlanPayOffDate")).toDate().isValid());
+}
+
+TEST_F(ScenarioPane, ACancelledRunKeepsItsRowsAndAsksBeforeItIsSaved)
+{
+    auto document = household(QStringLiteral("Long.cvl3"), 40);
+    ReportViewController pane(*document);
+    QSignalSpy finished(&pane, &ReportViewController::runFinished);
+    QTest::mouseClick(pane.goButton(), Qt::LeftButton);
+    EXPECT_EQ(pane.goButton()->text(), QStringLiteral("Cancel"));
+    QTest::qWait(5);
+    QTest::mouseClick(pane.goButton(), Qt::LeftButton);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+
+    EXPECT_TRUE(pane.lastRun().cancelled);
+    EXPECT_FALSE(pane.lastRun().outtaDebtOnDate.isValid());
+    EXPECT_TRUE(pane.totalsLabel()->text().isEmpty());
+    EXPECT_EQ(pane.goButton()->text(), QStringLiteral("Go"));
+    if (!pane.visibleReportRows().isEmpty()) {
+        EXPECT_TRUE(pane.canSavePaymentPlan());
+        EXPECT_TRUE(pane.saveConfirmationMessage().contains(QStringLiteral("cancelled")));
+    }
+}
+
+TEST_F(ScenarioPane, ASecondRunOfAnUnchangedDocumentComesFromTheCache)
+{
+    auto document = household(QStringLiteral("Cached.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    const qsizetype rows = pane.visibleReportRows().size();
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_TRUE(pane.lastRun().options.value(ReportOptions::UseCachedReports).toBool());
+    EXPECT_EQ(pane.visibleReportRows().size(), rows);
+}
+
+TEST_F(ScenarioPane, LeavingDuringARunAsksAndKeepsThePaneOnCancel)
+{
+    auto document = household(QStringLiteral("Leave.cvl3"), 40);
+    ReportViewController pane(*document);
+    int asked = 0;
+    bool answer = false;
+    pane.setTerminateQuestion([&] {
+        ++asked;
+        return answer;
+    });
+    QSignalSpy finished(&pane, &ReportViewController::runFinished);
+    QTest::mouseClick(pane.goButton(), Qt::LeftButton);
+    if (pane.isRunning()) {
+        EXPECT_FALSE(pane.deactivateView());
+        EXPECT_EQ(asked, 1);
+        answer = true;
+        EXPECT_TRUE(pane.deactivateView() || !pane.isRunning());
+    }
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+    EXPECT_TRUE(pane.deactivateView());
+}
+
+TEST_F(ScenarioPane, RowChoicesHideRowsWithoutRunningAgain)
+{
+    auto document = household(QStringLiteral("Choices.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    const qsizetype all = pane.visibleReportRows().size();
+    pane.includeButton()->apply(ReportIncludeButton::Choice::IncludeOnlyDebts);
+    const QList<const ReportRow *> debts = pane.visibleReportRows();
+    ASSERT_FALSE(debts.isEmpty());
+    EXPECT_LT(debts.size(), all);
+    for (const ReportRow *row : debts)
+        EXPECT_TRUE(row->entity() == ReportRow::Entity::Debt || row->flag(ReportRow::Flag::OutOfMoney));
+    EXPECT_TRUE(document->isDocumentEdited());
+    pane.includeButton()->apply(ReportIncludeButton::Choice::IncludeAll);
+    EXPECT_EQ(pane.visibleReportRows().size(), all);
+}
+
+TEST_F(ScenarioPane, ExportingOrPrintingBeforeARunOnlyExplains)
+{
+    auto document = household(QStringLiteral("Empty.cvl3"));
+    ReportViewController pane(*document);
+    pane.exportItems();
+    QCoreApplication::processEvents();
+    auto *sheet = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), QStringLiteral("No report to export"));
+    EXPECT_FALSE(pane.exportPanel());
+}

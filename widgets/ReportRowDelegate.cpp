@@ -1,0 +1,73 @@
+#include "widgets/ReportRowDelegate.h"
+
+#include "finance/plans/ReportRow.h"
+#include "foundation/colors/ColorAdditions.h"
+#include "widgets/ReportRowModel.h"
+#include "widgets/ReportView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// Square on the left, rounded on the right: the bar grows from the row's start.
+QPainterPath rightRoundedRect(const QRectF &rect, qreal radius)
+{
+    QPainterPath path;
+    const qreal r = std::min({radius, rect.width() / 2, rect.height() / 2});
+    path.moveTo(rect.topLeft());
+    path.lineTo(rect.right() - r, rect.top());
+    path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
+    path.lineTo(rect.right(), rect.bottom() - r);
+    path.arcTo(QRectF(rect.right() - 2 * r, rect.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
+    path.lineTo(rect.bottomLeft());
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+ReportRowDelegate::ReportRowDelegate(ReportView &table, QObject *parent)
+    : QStyledItemDelegate(parent), m_table(table)
+{
+}
+
+void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    const ReportRow *row = m_table.reportModel()->rowAt(index.row());
+    const std::optional<ReportView::Bar> bar =
+        row ? ReportView::barFor(*row, m_table.colorCodedRows()) : std::nullopt;
+    QStyleOptionViewItem cell(option);
+    initStyleOption(&cell, index);
+    const bool selected = option.state & QStyle::State_Selected;
+    if (bar && !selected) {
+        const int rowWidth = m_table.horizontalHeader()->length();
+        const QRectF barRect(-m_table.horizontalHeader()->offset(), option.rect.top(),
+                             rowWidth * bar->fraction, option.rect.height());
+        if (barRect.width() > 0) {
+            painter->save();
+            painter->setClipRect(option.rect);
+            painter->setClipPath(rightRoundedRect(barRect, 8), Qt::IntersectClip);
+            const QColor c = bar->color.toRgb();
+            const int bands = int(std::size(ReportView::BandShades));
+            for (int i = 0; i < option.rect.height(); ++i) {
+                const qreal f = ReportView::BandShades[std::min(i, bands - 1)] / 255.0;
+                painter->fillRect(QRectF(barRect.left(), barRect.top() + i, barRect.width(), 1),
+                                  QColor::fromRgbF(c.redF() * f, c.greenF() * f, c.blueF() * f));
+            }
+            painter->restore();
+        }
+        const QColor text = cell.palette.color(QPalette::Text);
+        if (ColorAdditions::isSimilarTo(text, bar->color))
+            cell.palette.setColor(QPalette::Text, Qt::black);
+    }
+    if (selected && index.data(Qt::ForegroundRole).isValid())
+        cell.palette.setColor(QPalette::HighlightedText, Qt::black);
+    // Drawn from our own option: the base would read the row's colour back over the correction.
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+}
