@@ -8,6 +8,7 @@
 #include "foundation/DocumentServices.h"
 #include "foundation/ManagedCorvalenObject.h"
 #include "panes/ArrangedObjectsProxy.h"
+#include "panes/SortCycle.h"
 #include "panes/ViewController.h"
 #include "platform/Exception.h"
 #include "platform/ThreadCache.h"
@@ -364,17 +365,8 @@ const QList<SortDescriptor> &ArrayController::defaultSortDescriptors()
 
 void ArrayController::setSortDescriptors(const QList<SortDescriptor> &proposed)
 {
-    const QList<SortDescriptor> defaults = classDefaultSortDescriptors();
-    QList<SortDescriptor> chosen;
-    if (!m_sortDescriptors.isEmpty() && !proposed.isEmpty() &&
-        m_sortDescriptors.first().keyPath() == proposed.first().keyPath() && proposed.first().ascending()) {
-        chosen = defaults;
-    } else if (!proposed.isEmpty()) {
-        chosen << proposed.first();
-        for (const SortDescriptor &descriptor : defaults)
-            if (descriptor.keyPath() != proposed.first().keyPath())
-                chosen << descriptor;
-    }
+    QList<SortDescriptor> chosen = SortCycle::next(m_sortDescriptors, proposed, classDefaultSortDescriptors(),
+                                                   SortCycle::EmptyProposal::NoSort);
     const bool newKeys = watchedKeys() != [&] {
         std::swap(m_sortDescriptors, chosen);
         const QStringList keys = watchedKeys();
