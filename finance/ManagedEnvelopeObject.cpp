@@ -75,7 +75,9 @@ void ManagedEnvelopeObject::setPaymentSource(ManagedPaymentSourceObject *source)
 
 bool ManagedEnvelopeObject::inReportMode() const
 {
-    return inReportObjectContext() || (context() && context()->isReportContext());
+    // The context's own flag first: the registry behind inReportObjectContext() takes a
+    // process-wide lock, and a run asks this at every balance read.
+    return (context() && context()->isReportContext()) || inReportObjectContext();
 }
 
 void ManagedEnvelopeObject::awakeFromInsert()
@@ -576,7 +578,8 @@ QVariant ManagedEnvelopeObject::value(const QString &key) const
         return QVariant::fromValue(static_cast<ManagedObject *>(paymentSource()));
     if (key == CachedBalanceInfoKey)
         return m_cache.asVariantMap();
-    if (key == AdjustingBalanceKey)
+    // A budget also stores a "balance" from earlier versions; the key answers the live one.
+    if (key == AdjustingBalanceKey || key == QLatin1String("balance"))
         return QVariant::fromValue(self->adjustingBalance());
     if (key == AuditedBalanceKey) {
         const std::optional<Decimal> audited = self->auditedBalance();
