@@ -16,6 +16,7 @@
 #include "platform/store/RelationshipDescription.h"
 #include "widgets/ArchiveMenu.h"
 #include "widgets/ObjectItemRoles.h"
+#include "widgets/editors/PopUpEditor.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -29,9 +30,10 @@
 
 namespace {
 
+// The shared pop-up editors, unless a test puts something else in their place.
 std::function<void()> &cancelAllEditorsHandler()
 {
-    static std::function<void()> handler;
+    static std::function<void()> handler = [] { PopUpEditor::cancelAllEditors(); };
     return handler;
 }
 
@@ -525,7 +527,7 @@ QList<ManagedCorvalenObject *> ArrayController::selectedRowObjects() const
 
 void ArrayController::setCancelAllEditorsHandler(std::function<void()> handler)
 {
-    cancelAllEditorsHandler() = std::move(handler);
+    cancelAllEditorsHandler() = handler ? std::move(handler) : [] { PopUpEditor::cancelAllEditors(); };
 }
 
 void ArrayController::cancelAllEditors()
