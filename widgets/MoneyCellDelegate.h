@@ -1,0 +1,34 @@
+#pragma once
+
+#include "widgets/ColoredRowDelegate.h"
+
+#include <functional>
+
+// The cell delegate of lists with money columns: money cells are edited as currency text and
+// written back only when the text reads as an amount. Text that does not is refused and reported,
+// and the stored value stays as it was.
+class MoneyCellDelegate : public ColoredRowDelegate
+{
+    Q_OBJECT
+public:
+    using RefusalHandler = std::function<void(const QString &message)>;
+
+    explicit MoneyCellDelegate(QObject *parent = nullptr);
+
+    // The columns whose values are money.
+    void setMoneyColumns(const QList<int> &columns) { m_moneyColumns = columns; }
+    bool isMoneyColumn(int column) const { return m_moneyColumns.contains(column); }
+    void setRefusalHandler(RefusalHandler handler) { m_refusalHandler = std::move(handler); }
+
+    // The message for text that is not an amount.
+    static QString refusalMessage(const QString &text);
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    QList<int> m_moneyColumns;
+    RefusalHandler m_refusalHandler;
+};
