@@ -7,6 +7,7 @@
 #include "panes/ExpenseViewController.h"
 #include "panes/IncomeViewController.h"
 #include "panes/ReportViewController.h"
+#include "panes/TransferViewController.h"
 #include "panes/ViewController.h"
 
 namespace {
@@ -54,6 +55,7 @@ void registerPanes()
     }
     registerDocumentPane<ReportViewController>("ReportView", "ReportViewController");
     registerDocumentPane<AccountViewController>("AccountView", "AccountViewController");
+    registerDocumentPane<TransferViewController>("TransferView", "TransferViewController");
     registerDocumentPane<IncomeViewController>("IncomeView", "IncomeViewController");
     registerDocumentPane<ExpenseViewController>("ExpenseView", "ExpenseViewController");
 }
