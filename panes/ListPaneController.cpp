@@ -6,6 +6,7 @@
 #include "panes/ArrayController.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/Error.h"
+#include "platform/UserDefaults.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ObjectContext.h"
 #include "widgets/ColoredTableView.h"
@@ -84,6 +85,13 @@ void ListPaneController::setColumns(const QList<ListColumn> &columns)
             money << column;
     m_delegate->setMoneyColumns(money);
     m_removeButton->setEnabled(false);
+}
+
+int ListPaneController::snapshotDuration()
+{
+    bool ok = false;
+    const int days = UserDefaults::standard().value(QStringLiteral("snapshotDuration")).toInt(&ok);
+    return ok ? days : 30;
 }
 
 QString ListPaneController::currencyText(const QVariant &value)

@@ -41,6 +41,8 @@ public:
     // Starts editing the name cell of the new last row, its text selected.
     void addedNewObjectToController(ArrayController *controller) override;
 
+    // The number of days the snapshot texts look ahead (a user setting, 30 unless set).
+    static int snapshotDuration();
     // Money as the shared currency formatter writes it.
     static QString currencyText(const QVariant &value);
     static ListColumn moneyColumn(const QString &keyPath, const QString &title, bool editable = true);

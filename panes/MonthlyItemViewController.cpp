@@ -6,7 +6,6 @@
 #include "foundation/ActionObject.h"
 #include "panes/ArrangedSum.h"
 #include "panes/ArrayController.h"
-#include "platform/UserDefaults.h"
 #include "widgets/charts/GraphView.h"
 #include "widgets/charts/LineGraph.h"
 
@@ -83,13 +82,6 @@ void MonthlyItemViewController::activateView()
     refreshChart();
     // Upcoming amounts that the items recompute just after the pane is shown are caught here.
     QTimer::singleShot(500, this, [this] { refreshSnapshot(); });
-}
-
-int MonthlyItemViewController::snapshotDuration()
-{
-    bool ok = false;
-    const int days = UserDefaults::standard().value(MonthlyObject::SnapshotDurationKey).toInt(&ok);
-    return ok ? days : 30;
 }
 
 QString MonthlyItemViewController::snapshotTitle(const QString &today, const QString &days)

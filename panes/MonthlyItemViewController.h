@@ -29,8 +29,6 @@ public:
     GraphView *chartView() const { return m_chartView; }
     LineGraph *graphObject() const { return m_graph.get(); }
 
-    // The number of days the snapshot texts look ahead (a user setting).
-    static int snapshotDuration();
     // "<today text>" for one day, else "<days text>" filled with the duration.
     static QString snapshotTitle(const QString &today, const QString &days);
     // The sum of the upcoming amounts of the items the list shows.

@@ -4,6 +4,7 @@
 #include "document/PaneHost.h"
 #include "document/PaneRegistry.h"
 #include "panes/AccountViewController.h"
+#include "panes/DebtViewController.h"
 #include "panes/ExpenseViewController.h"
 #include "panes/IncomeViewController.h"
 #include "panes/ReportViewController.h"
@@ -56,6 +57,7 @@ void registerPanes()
     registerDocumentPane<ReportViewController>("ReportView", "ReportViewController");
     registerDocumentPane<AccountViewController>("AccountView", "AccountViewController");
     registerDocumentPane<TransferViewController>("TransferView", "TransferViewController");
+    registerDocumentPane<DebtViewController>("DebtView", "DebtViewController");
     registerDocumentPane<IncomeViewController>("IncomeView", "IncomeViewController");
     registerDocumentPane<ExpenseViewController>("ExpenseView", "ExpenseViewController");
 }
