@@ -61,7 +61,7 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
     // The debt table on the left keeps its width; the debt's own view takes the rest.
     m_debtSplitView = new QSplitter(Qt::Horizontal, view());
     m_debtSplitView->setObjectName(QStringLiteral("debtSplitView"));
-    paneLayout()->replaceWidget(tableView(), m_debtSplitView);
+    delete paneLayout()->replaceWidget(tableView(), m_debtSplitView);
     m_debtSplitView->addWidget(tableView());
     m_debtViewSlot = new QStackedWidget(m_debtSplitView);
     m_debtViewSlot->setObjectName(QStringLiteral("debtViewSlot"));
@@ -389,6 +389,9 @@ void DebtViewController::refreshDebtValue()
 void DebtViewController::addedNewObjectToController(ArrayController *controller)
 {
     if (controller == associatedObjectsController()) {
+        // The new debt is the one edited next, in whichever view is shown.
+        if (ManagedObject *added = controller->arrangedObjectAt(controller->rowCount() - 1))
+            controller->setSelectedObjects({added});
         if (displayingComplexView()) {
             lineItemsTable()->setFocus();
         } else {

@@ -181,6 +181,7 @@ TEST_F(IncomeExpensePanes, EntersAnExpenseThroughThePane)
 {
     auto *checking = static_cast<ManagedAccountObject *>(context->insertNewObject(DataModel::Account));
     checking->setName("Checking");
+    checking->setLiquid(true);
     context->processPendingChanges();
     ExpenseViewController pane(*document);
     show(pane);
