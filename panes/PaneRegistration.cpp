@@ -10,6 +10,7 @@
 #include "panes/ReportViewController.h"
 #include "panes/TransferViewController.h"
 #include "panes/ViewController.h"
+#include "panes/graph/GraphViewController.h"
 
 namespace {
 struct PaneEntry
@@ -55,6 +56,7 @@ void registerPanes()
         });
     }
     registerDocumentPane<ReportViewController>("ReportView", "ReportViewController");
+    registerDocumentPane<GraphViewController>("GraphView", "GraphViewController");
     registerDocumentPane<AccountViewController>("AccountView", "AccountViewController");
     registerDocumentPane<TransferViewController>("TransferView", "TransferViewController");
     registerDocumentPane<DebtViewController>("DebtView", "DebtViewController");
