@@ -31,6 +31,7 @@ AccountViewController::AccountViewController(CorvalenDocument &document)
 
 AccountViewController::~AccountViewController()
 {
+    m_availableFunds->disconnect(this);
     m_availableFunds->setController(nullptr);
 }
 

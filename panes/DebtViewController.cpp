@@ -87,6 +87,8 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
 
 DebtViewController::~DebtViewController()
 {
+    m_totalDebt->disconnect(this);
+    m_upcoming->disconnect(this);
     m_totalDebt->setController(nullptr);
     m_upcoming->setController(nullptr);
     for (QAbstractItemView *table : std::as_const(m_subTables))
@@ -300,7 +302,8 @@ void DebtViewController::loadSimpleFields()
 void DebtViewController::commitSimpleField(QLineEdit *field)
 {
     ManagedDebtObject *debt = selectedDebt();
-    if (!debt)
+    // Leaving a field unchanged is no edit (and creates no rate period for an empty one).
+    if (!debt || field->text() == field->property("loadedText").toString())
         return;
     if (field == m_nameField) {
         if (debt->name() != field->text())

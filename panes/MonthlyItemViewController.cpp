@@ -58,6 +58,8 @@ MonthlyItemViewController::MonthlyItemViewController(CorvalenDocument &document,
 
 MonthlyItemViewController::~MonthlyItemViewController()
 {
+    // The subclass's texts are gone by now: no refresh may reach them.
+    m_upcoming->disconnect(this);
     m_upcoming->setController(nullptr);
     m_chartView->setDelegate(nullptr);
 }

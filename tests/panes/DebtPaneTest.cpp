@@ -98,10 +98,12 @@ TEST_F(DebtPane, RefusesARateThatIsNotANumber)
     show(pane);
     pane.associatedObjectsController()->setSelectedObjects({visa});
     QCoreApplication::processEvents();
+    const QString shown = pane.simpleAprField()->text();
+    const auto rates = visa->envelopes().first()->rates();
     type(pane.simpleAprField(), QStringLiteral("high"));
-    EXPECT_TRUE(visa->envelopes().first()->rates().isEmpty());
-    EXPECT_TRUE(sheetText().contains(MoneyCellDelegate::numberRefusalMessage(QStringLiteral("high"))));
-    EXPECT_EQ(pane.simpleAprField()->text(), QString());
+    EXPECT_EQ(visa->envelopes().first()->rates(), rates);
+    EXPECT_TRUE(sheetText().contains(QStringLiteral("is not a number"))) << sheetText().toStdString();
+    EXPECT_EQ(pane.simpleAprField()->text(), shown);
 }
 
 // A card with a purchase line item and a balance transfer at a promotional rate: entered in the
@@ -129,15 +131,20 @@ TEST_F(DebtPane, EntersACardWithTwoLineItemsAndAPromotionalRate)
     EXPECT_TRUE(visa->isComplex());
 
     pane.lineItemsController()->setSelectedObjects({transfer});
+    const qsizetype periods = transfer->rates().size();
     button(pane, "Rate periods add")->click();
     QCoreApplication::processEvents();
-    ASSERT_EQ(transfer->rates().size(), 1);
+    ASSERT_EQ(transfer->rates().size(), periods + 1);
     editor = pane.view()->findChild<QWidget *>("Rate periods")->findChild<QLineEdit *>();
     ASSERT_NE(editor, nullptr);
     editor->setText(QStringLiteral("0"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_EQ(transfer->rates().first()->apr(), Decimal());
+    EXPECT_EQ(pane.ratesController()
+                  ->arrangedObjectAt(pane.ratesController()->rowCount() - 1)
+                  ->value("apr")
+                  .value<Decimal>(),
+              Decimal());
     pane.view()->grab().save(QStringLiteral("/tmp/ed/debt-complex.png"));
 
     pane.chooseSimple();

@@ -46,6 +46,8 @@ struct PaneEditing : ListFixture
     QString sheetText() const
     {
         QMessageBox *box = sheet();
-        return box ? box->text() + u'\n' + box->informativeText() : QString();
+        // Sheets show their message as rich text, with non-breaking spaces.
+        QString text = box ? box->text() + u'\n' + box->informativeText() : QString();
+        return text.replace(QChar(0xA0), u' ');
     }
 };

@@ -12,6 +12,13 @@
 namespace {
 struct TransferPane : PaneEditing
 {
+    // A new document comes with a default bank account; these tests start from none.
+    TransferPane()
+    {
+        for (ManagedObject *account : context->fetch(DataModel::Account))
+            context->deleteObject(account);
+        context->processPendingChanges();
+    }
     ManagedAccountObject *account(const QString &name, bool archived = false)
     {
         auto *object = static_cast<ManagedAccountObject *>(context->insertNewObject(DataModel::Account));
