@@ -8,6 +8,7 @@
 #include "foundation/DocumentServices.h"
 #include "foundation/ManagedCorvalenObject.h"
 #include "panes/ArrangedObjectsProxy.h"
+#include "panes/SortCycle.h"
 #include "panes/ViewController.h"
 #include "platform/Exception.h"
 #include "platform/ThreadCache.h"
@@ -15,6 +16,7 @@
 #include "platform/store/RelationshipDescription.h"
 #include "widgets/ArchiveMenu.h"
 #include "widgets/ObjectItemRoles.h"
+#include "widgets/editors/PopUpEditor.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -28,9 +30,10 @@
 
 namespace {
 
+// The shared pop-up editors, unless a test puts something else in their place.
 std::function<void()> &cancelAllEditorsHandler()
 {
-    static std::function<void()> handler;
+    static std::function<void()> handler = [] { PopUpEditor::cancelAllEditors(); };
     return handler;
 }
 
@@ -364,17 +367,8 @@ const QList<SortDescriptor> &ArrayController::defaultSortDescriptors()
 
 void ArrayController::setSortDescriptors(const QList<SortDescriptor> &proposed)
 {
-    const QList<SortDescriptor> defaults = classDefaultSortDescriptors();
-    QList<SortDescriptor> chosen;
-    if (!m_sortDescriptors.isEmpty() && !proposed.isEmpty() &&
-        m_sortDescriptors.first().keyPath() == proposed.first().keyPath() && proposed.first().ascending()) {
-        chosen = defaults;
-    } else if (!proposed.isEmpty()) {
-        chosen << proposed.first();
-        for (const SortDescriptor &descriptor : defaults)
-            if (descriptor.keyPath() != proposed.first().keyPath())
-                chosen << descriptor;
-    }
+    QList<SortDescriptor> chosen = SortCycle::next(m_sortDescriptors, proposed, classDefaultSortDescriptors(),
+                                                   SortCycle::EmptyProposal::NoSort);
     const bool newKeys = watchedKeys() != [&] {
         std::swap(m_sortDescriptors, chosen);
         const QStringList keys = watchedKeys();
@@ -533,7 +527,7 @@ QList<ManagedCorvalenObject *> ArrayController::selectedRowObjects() const
 
 void ArrayController::setCancelAllEditorsHandler(std::function<void()> handler)
 {
-    cancelAllEditorsHandler() = std::move(handler);
+    cancelAllEditorsHandler() = handler ? std::move(handler) : [] { PopUpEditor::cancelAllEditors(); };
 }
 
 void ArrayController::cancelAllEditors()

@@ -147,7 +147,8 @@ public:
     void observeValueForKeyPath(const QString &keyPath, Observable *object,
                                 const ValueChange &change) override;
 
-    // How an open pop-up editor is cancelled; the pop-up editors install it.
+    // Closes every open pop-up editor as cancelled (PopUpEditor::cancelAllEditors); a test may
+    // put another handler in its place, and an empty one restores it.
     static void setCancelAllEditorsHandler(std::function<void()> handler);
     static void cancelAllEditors();
 

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -128,4 +129,41 @@ bool CopyableTableView::viewportEvent(QEvent *event)
         return true;
     }
     return QTableView::viewportEvent(event);
+}
+
+void CopyableTableView::setRowReorderingEnabled(bool enabled)
+{
+    setDragEnabled(enabled);
+    setAcceptDrops(enabled);
+    setDropIndicatorShown(enabled);
+    setDragDropOverwriteMode(false);
+    setDragDropMode(enabled ? QAbstractItemView::InternalMove : QAbstractItemView::NoDragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+void CopyableTableView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!acceptsDragFrom(event->source())) {
+        event->ignore();
+        return;
+    }
+    QTableView::dragEnterEvent(event);
+}
+
+void CopyableTableView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!acceptsDragFrom(event->source())) {
+        event->ignore();
+        return;
+    }
+    QTableView::dragMoveEvent(event);
+}
+
+void CopyableTableView::dropEvent(QDropEvent *event)
+{
+    if (!acceptsDragFrom(event->source())) {
+        event->ignore();
+        return;
+    }
+    QTableView::dropEvent(event);
 }

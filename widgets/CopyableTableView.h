@@ -30,12 +30,21 @@ public:
     // The row object's tooltip; empty when it has none.
     QString tooltipAtRow(int row) const;
 
+    // Lets the user reorder rows by dragging them within this table. A drop is taken only from
+    // this very table; the controller's arranged model decides whether a drag may start.
+    void setRowReorderingEnabled(bool enabled);
+    // Whether a drag event comes from this table (and so may drop here).
+    bool acceptsDragFrom(const QObject *source) const { return source == this; }
+
     // One copied field: tabs and line breaks become spaces.
     static QString copyField(const QString &text);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     virtual void controllerChanged() {}
 
 private:
