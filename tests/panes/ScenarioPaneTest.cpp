@@ -224,3 +224,78 @@ TEST_F(ScenarioPane, ExportingOrPrintingBeforeARunOnlyExplains)
     EXPECT_EQ(sheet->text(), QStringLiteral("No report to export"));
     EXPECT_FALSE(pane.exportPanel());
 }
+
+namespace {
+bool saveAndWait(ReportViewController &pane)
+{
+    QSignalSpy saved(&pane, &ReportViewController::planSaveFinished);
+    pane.startSavingPlan();
+    if (!saved.wait(30000))
+        return false;
+    return saved.first().first().toBool();
+}
+} // namespace
+
+TEST_F(ScenarioPane, AnEndDatedRunSavesWithoutAPayoffAndWithItsOwnParameters)
+{
+    auto document = household(QStringLiteral("Ends.cvl3"));
+    ReportViewController pane(*document);
+    pane.planChooser()->chooseReport(2);
+    pane.endDateField()->setText(QStringLiteral("2026-05-01"));
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_EQ(pane.lastRun().endDate, QDate(2026, 5, 1));
+    EXPECT_FALSE(pane.lastRun().outtaDebtOnDate.isValid());
+    EXPECT_TRUE(pane.saveConfirmationMessage().contains(QStringLiteral("before every debt is paid off")));
+
+    // Another run since then must not lend the saved plan its parameters.
+    Report other;
+    other.setDocument(document.get());
+    other.runReport(9, {}, QDate(2027, 1, 1), nullptr, false);
+    document->setMetadataValue(QDate(2030, 1, 1), QStringLiteral("paymentPlanPayOffDate"));
+
+    ASSERT_TRUE(saveAndWait(pane));
+    EXPECT_EQ(document->metadataValueForKey(QStringLiteral("paymentPlan")).toInt(), 2);
+    const QVariantMap parameters =
+        document->metadataValueForKey(QStringLiteral("paymentPlanParameters")).toMap();
+    EXPECT_EQ(parameters.value(QStringLiteral("sortOrder")).toInt(), 2);
+    EXPECT_EQ(parameters.value(QStringLiteral("endDate")).toDate(), QDate(2026, 5, 1));
+    EXPECT_FALSE(document->metadataValueForKey(QStringLiteral("paymentPlanPayOffDate")).isValid());
+    EXPECT_FALSE(document->metadataValueForKey(QStringLiteral("paymentPlanTotalInterestPaid")).isValid());
+}
+
+TEST_F(ScenarioPane, TextThatIsNoDateRunsToTheEnginesOwnEnd)
+{
+    auto document = household(QStringLiteral("Words.cvl3"));
+    ReportViewController pane(*document);
+    pane.endDateField()->setText(QStringLiteral("when pigs fly"));
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_FALSE(pane.lastRun().endDate.isValid());
+    EXPECT_TRUE(pane.lastRun().outtaDebtOnDate.isValid());
+}
+
+TEST_F(ScenarioPane, AFailedSaveSaysWhyKeepsTheOldPlanAndWritesNothing)
+{
+    auto document = household(QStringLiteral("Fails.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    ASSERT_TRUE(saveAndWait(pane));
+    const int oldPlan = int(document->futureTransactions().size());
+    ASSERT_GT(oldPlan, 0);
+
+    ASSERT_TRUE(runAndWait(pane));
+    // An item the run's rows name goes before the rows are saved.
+    ObjectContext &context = *document->managedObjectContext();
+    context.deleteObject(context.fetch(QStringLiteral("Expense")).first());
+    context.processPendingChanges();
+    const QByteArray onDisk = bytesOf(path(QStringLiteral("Fails.cvl3")));
+
+    EXPECT_FALSE(saveAndWait(pane));
+    auto *sheet = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), QStringLiteral("The payment plan could not be saved"));
+    EXPECT_FALSE(sheet->informativeText().isEmpty() && sheet->detailedText().isEmpty());
+    EXPECT_EQ(int(document->futureTransactions().size()), oldPlan);
+    EXPECT_EQ(bytesOf(path(QStringLiteral("Fails.cvl3"))), onDisk);
+    EXPECT_FALSE(pane.savingPaymentPlan());
+    EXPECT_TRUE(pane.goButton()->isEnabled());
+}
