@@ -19,6 +19,11 @@ constexpr auto DaysTag = QCborTag(100);
 constexpr auto DecimalTag = QCborTag(4);
 constexpr auto SetTag = QCborTag(258);
 constexpr qint64 UnixEpochJulianDay = 2440588;
+// 10^38, the first coefficient of 39 digits, and the exponents a decimal can hold.
+constexpr unsigned __int128 MaximumCoefficient =
+    static_cast<unsigned __int128>(10'000'000'000'000'000'000ULL) * 10'000'000'000'000'000'000ULL;
+constexpr qint64 MinimumExponent = -127;
+constexpr qint64 MaximumExponent = 127;
 
 struct Refusal
 {
@@ -268,9 +273,14 @@ public:
         unsigned __int128 coefficient = 0;
         if (!mantissa(parts.at(1), &negative, &coefficient))
             return drop(path, QStringLiteral("a damaged decimal number"));
+        // The writer stores a decimal's own parts: at most 38 digits and an exponent within the
+        // decimal range. Anything else would be rounded or lost on reading, never kept exactly.
+        const qint64 exponent = parts.at(0).toInteger();
+        if (coefficient >= MaximumCoefficient || exponent < MinimumExponent || exponent > MaximumExponent)
+            return drop(path, QStringLiteral("a decimal number out of range"));
         QString text = digits(coefficient);
         text = (negative ? QStringLiteral("-") : QString()) + text + QLatin1Char('e') +
-               QString::number(parts.at(0).toInteger());
+               QString::number(exponent);
         try {
             if (std::optional<Decimal> number = Decimal::fromString(text))
                 return QVariant::fromValue(*number);

@@ -15,7 +15,9 @@ QDate Clock::today()
     QMutexLocker locker(&pinLock);
     if (pinnedDay)
         return *pinnedDay;
-    return dayOf(QDateTime::currentDateTimeUtc(), QTimeZone::systemTimeZone());
+    // A pinned instant pins the day it falls on too, so that a test pins "now" end to end.
+    return dayOf(pinnedInstant ? *pinnedInstant : QDateTime::currentDateTimeUtc(),
+                 QTimeZone::systemTimeZone());
 }
 
 QDate Clock::dayOf(const QDateTime &instant, const QTimeZone &zone)

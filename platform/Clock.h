@@ -13,7 +13,8 @@
 class Clock
 {
 public:
-    // The local calendar day, or the pinned day.
+    // The local calendar day, or the pinned day; with no day pinned, the local day of the pinned
+    // instant when there is one.
     static QDate today();
     static void setToday(const QDate &day);
     static void resetToday();

@@ -1,5 +1,6 @@
 #include "platform/CurrencyFormatter.h"
 
+#include "platform/LocaleText.h"
 #include "platform/ThreadCache.h"
 
 namespace {
@@ -11,16 +12,16 @@ int digitsIn(const QString &sample, const QLocale &locale)
     const qsizetype point = sample.lastIndexOf(locale.decimalPoint());
     if (point < 0)
         return 0;
-    int digits = 0;
-    for (qsizetype i = point + 1; i < sample.size() && sample.at(i).isDigit(); ++i)
-        ++digits;
-    return digits;
+    // By code point: some scripts' digits take two UTF-16 units each.
+    return LocaleText::digitRunLength(sample, point + locale.decimalPoint().size());
 }
 
+// Both `text` and the locale's sign are read without their direction marks.
 bool takeSign(QString &text, const QLocale &locale)
 {
-    for (const QString &sign : {locale.negativeSign(), QStringLiteral("-")}) {
-        if (text.startsWith(sign)) {
+    const QString localSign = LocaleText::withoutDirectionMarks(locale.negativeSign());
+    for (const QString &sign : {localSign, QStringLiteral("-")}) {
+        if (!sign.isEmpty() && text.startsWith(sign)) {
             text = text.mid(sign.size()).trimmed();
             return true;
         }
@@ -30,8 +31,9 @@ bool takeSign(QString &text, const QLocale &locale)
 
 bool takeTrailingSign(QString &text, const QLocale &locale)
 {
-    for (const QString &sign : {locale.negativeSign(), QStringLiteral("-")}) {
-        if (text.endsWith(sign)) {
+    const QString localSign = LocaleText::withoutDirectionMarks(locale.negativeSign());
+    for (const QString &sign : {localSign, QStringLiteral("-")}) {
+        if (!sign.isEmpty() && text.endsWith(sign)) {
             text.chop(sign.size());
             text = text.trimmed();
             return true;
@@ -59,7 +61,7 @@ CurrencyFormatter::CurrencyFormatter(const QLocale &locale) : m_numbers(locale)
     m_negativePattern = patternFrom(locale.toCurrencyString(-1.0), one);
     for (const auto format :
          {QLocale::CurrencySymbol, QLocale::CurrencyIsoCode, QLocale::CurrencyDisplayName}) {
-        const QString symbol = locale.currencySymbol(format);
+        const QString symbol = LocaleText::withoutDirectionMarks(locale.currencySymbol(format)).trimmed();
         if (!symbol.isEmpty())
             m_symbols.append(symbol);
     }
@@ -86,7 +88,7 @@ QString CurrencyFormatter::format(const Decimal &amount) const
 
 std::optional<Decimal> CurrencyFormatter::parse(const QString &text) const
 {
-    QString rest = text.trimmed();
+    QString rest = LocaleText::withoutDirectionMarks(text).trimmed();
     bool negative = false;
     if (rest.startsWith(QLatin1Char('(')) && rest.endsWith(QLatin1Char(')'))) {
         negative = true;

@@ -1,5 +1,7 @@
 #include "platform/NumberTextFormatter.h"
 
+#include "platform/LocaleText.h"
+
 NumberTextFormatter::NumberTextFormatter(QLocale locale) : m_locale(std::move(locale)) {}
 
 bool NumberTextFormatter::isSpace(QChar c)
@@ -20,25 +22,22 @@ QString NumberTextFormatter::withoutSpaces(const QString &text)
 
 QString NumberTextFormatter::localDigits(const QString &asciiDigits) const
 {
-    const QString zero = m_locale.zeroDigit();
-    if (zero == QLatin1String("0") || zero.size() != 1)
-        return asciiDigits;
-    QString result = asciiDigits;
-    for (QChar &c : result) {
-        if (c.isDigit())
-            c = QChar(zero.at(0).unicode() + (c.unicode() - u'0'));
-    }
-    return result;
+    return LocaleText::localDigits(asciiDigits, m_locale);
 }
 
 QString NumberTextFormatter::asciiDigits(const QString &localText) const
 {
-    QString result = localText;
-    for (QChar &c : result) {
-        if (c.isDigit() && c.digitValue() >= 0)
-            c = QChar(u'0' + c.digitValue());
-    }
-    return result;
+    return LocaleText::asciiDigits(localText);
+}
+
+QString NumberTextFormatter::negativeSign() const
+{
+    return LocaleText::withoutDirectionMarks(m_locale.negativeSign());
+}
+
+QString NumberTextFormatter::positiveSign() const
+{
+    return LocaleText::withoutDirectionMarks(m_locale.positiveSign());
 }
 
 QString NumberTextFormatter::magnitudeText(const Decimal &value, int places) const
@@ -61,11 +60,19 @@ QString NumberTextFormatter::magnitudeText(const Decimal &value, int places) con
     return text;
 }
 
+qsizetype NumberTextFormatter::signLength(const QString &text, const QString &localSign,
+                                          const QString &plainSign)
+{
+    if (!localSign.isEmpty() && text.startsWith(localSign))
+        return localSign.size();
+    return text.startsWith(plainSign) ? plainSign.size() : 0;
+}
+
 std::optional<Decimal> NumberTextFormatter::parseMagnitude(const QString &text) const
 {
     const QString group = m_locale.groupSeparator();
     const bool groupIsSpace = group.size() == 1 && isSpace(group.at(0));
-    QString digits = asciiDigits(text.trimmed());
+    QString digits = asciiDigits(LocaleText::withoutDirectionMarks(text).trimmed());
     if (groupIsSpace) {
         for (QChar &c : digits) {
             if (isSpace(c))
@@ -75,12 +82,13 @@ std::optional<Decimal> NumberTextFormatter::parseMagnitude(const QString &text) 
         digits = withoutSpaces(digits);
     }
 
+    // Signs may be longer than one character (Persian writes a mark and U+2212).
     QString sign;
-    if (digits.startsWith(m_locale.negativeSign()) || digits.startsWith(QLatin1Char('-'))) {
+    if (const qsizetype length = signLength(digits, negativeSign(), QStringLiteral("-")); length > 0) {
         sign = QStringLiteral("-");
-        digits.remove(0, 1);
-    } else if (digits.startsWith(m_locale.positiveSign()) || digits.startsWith(QLatin1Char('+'))) {
-        digits.remove(0, 1);
+        digits.remove(0, length);
+    } else if (const qsizetype plus = signLength(digits, positiveSign(), QStringLiteral("+")); plus > 0) {
+        digits.remove(0, plus);
     }
 
     const QString point = m_locale.decimalPoint();

@@ -18,10 +18,17 @@ public:
     // The magnitude of `value` with `places` digits after the point, grouped the locale's way.
     QString magnitudeText(const Decimal &value, int places) const;
 
-    // Reads a plain number typed the locale's way: optional sign, grouping, decimal point.
+    // Reads a plain number typed the locale's way: optional sign, grouping, decimal point; digits
+    // of the locale's script or ASCII; direction marks are ignored.
     // Group separators must sit between groups of three digits: "1.5" in a locale whose group
     // separator is "." is refused rather than read as 15.
     std::optional<Decimal> parseMagnitude(const QString &text) const;
+
+    // The locale's signs without their direction marks, as reading compares them.
+    QString negativeSign() const;
+    QString positiveSign() const;
+    // The length of the sign `text` starts with, the locale's or the plain one; 0 when none.
+    static qsizetype signLength(const QString &text, const QString &localSign, const QString &plainSign);
 
     // Drops every kind of space the locales use (plain, no-break, narrow).
     static QString withoutSpaces(const QString &text);

@@ -1,5 +1,6 @@
 #include "platform/PercentFormatter.h"
 
+#include "platform/LocaleText.h"
 #include "platform/ThreadCache.h"
 
 #include <algorithm>
@@ -43,9 +44,9 @@ QString PercentFormatter::format(const Decimal &fraction) const
 
 std::optional<Decimal> PercentFormatter::parse(const QString &text) const
 {
-    QString rest = text.trimmed();
-    for (const QString &sign : {locale().percent(), QStringLiteral("%")}) {
-        if (rest.endsWith(sign)) {
+    QString rest = LocaleText::withoutDirectionMarks(text).trimmed();
+    for (const QString &sign : {LocaleText::withoutDirectionMarks(locale().percent()), QStringLiteral("%")}) {
+        if (!sign.isEmpty() && rest.endsWith(sign)) {
             rest.chop(sign.size());
             break;
         }

@@ -13,7 +13,9 @@ QString QifDateFormatter::format(const QDate &day)
 std::optional<QDate> QifDateFormatter::parse(const QString &text)
 {
     // One pattern object per thread: QRegularExpression is reentrant, not thread-safe.
-    thread_local const QRegularExpression pattern(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
+    // Anchored at the very end: "$" alone would also let a trailing line feed through.
+    thread_local const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{2})/([0-9]{2})/([0-9]{4})")));
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/DatePatternReader.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QString>
-#include <QStringList>
 #include <optional>
 
 // Calendar days in the locale's short style. Reading is lenient: the short style with a two- or
@@ -23,6 +24,5 @@ public:
 
 private:
     QLocale m_locale;
-    QStringList m_fullYearFormats;
-    QStringList m_shortYearFormats;
+    DatePatternReader m_reader;
 };

@@ -197,9 +197,9 @@ void NextDateEngine::setNextDateFromDateInfo(const DateInfo &record)
 {
     m_rule.nextDate = record.date;
     m_rule.dayIndex = record.dayIndex;
-    if (record.mappedEventDate.isValid() && m_rule.mappedEventDate.isValid() &&
-        record.mappedEventDate != m_rule.mappedEventDate)
-        m_rule.mappedEventDate = record.mappedEventDate;
+    // Each occurrence takes place on its own mapped date when it has one and on its date
+    // otherwise: a mapping of an earlier occurrence never carries over to a later one.
+    m_rule.mappedEventDate = record.mappedEventDate;
     if (m_rule.ends == RepeatRule::EndsAfterTimes)
         m_rule.repeatTimes = record.repeatTimes;
 }

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -40,6 +41,22 @@ QVariantMap sampleMetadata()
 QByteArray frame(const QCborValue &map, qint64 version = CborArchive::Version)
 {
     return QCborValue(QCborArray{CborArchive::Magic, version, map}).toCbor();
+}
+
+unsigned __int128 tenToThe38()
+{
+    unsigned __int128 n = 1;
+    for (int i = 0; i < 38; ++i)
+        n *= 10;
+    return n;
+}
+
+QByteArray bigEndian(unsigned __int128 n)
+{
+    QByteArray bytes;
+    for (; n != 0; n >>= 8)
+        bytes.prepend(static_cast<char>(n & 0xff));
+    return bytes;
 }
 
 } // namespace
@@ -81,6 +98,26 @@ TEST(CborArchive, RoundTripKeepsEveryKindOfValue)
 
     // What was read archives to the same bytes, so a save after an open changes nothing.
     EXPECT_EQ(CborArchive::encode(m, &error), archive);
+}
+
+TEST(CborArchive, DecimalsAtTheEdgesOfTheRangeRoundTripExactly)
+{
+    const QVariantMap dictionary{
+        {"widest", QVariant::fromValue(Decimal::parse(u"-99999999999999999999999999999999999999"))},
+        {"finest", QVariant::fromValue(Decimal::parse(u"1e-127"))},
+        {"largest", QVariant::fromValue(Decimal::parse(u"9.9999999999999999999999999999999999999e127"))},
+        {"zero", QVariant::fromValue(Decimal())},
+    };
+    Error error;
+    const QByteArray archive = CborArchive::encode(dictionary, &error);
+    ASSERT_FALSE(archive.isEmpty()) << error.localizedDescription().toStdString();
+    const auto back = CborArchive::decode(archive, &error);
+    ASSERT_TRUE(back.has_value()) << error.localizedDescription().toStdString();
+    for (auto it = dictionary.cbegin(); it != dictionary.cend(); ++it) {
+        const Decimal read = back->value(it.key()).value<Decimal>();
+        EXPECT_EQ(read.coefficient(), it.value().value<Decimal>().coefficient()) << it.key().toStdString();
+        EXPECT_EQ(read.exponent(), it.value().value<Decimal>().exponent()) << it.key().toStdString();
+    }
 }
 
 TEST(CborArchive, LocalTimesAreStoredAsTheSameInstantInUtc)
@@ -146,6 +183,17 @@ TEST(CborArchive, DecodeRefusesForeignValuesAndFrames)
          "damaged decimal"},
         {"decimal out of range", frame(QCborMap{{"d", QCborValue(QCborTag(4), QCborArray{100000, 1})}}),
          "out of range"},
+        // A 39-digit mantissa (10^38) would be rounded to 38 digits on reading.
+        {"39-digit mantissa",
+         frame(QCborMap{{"d", QCborValue(QCborTag(4), QCborArray{0, QCborValue(QCborKnownTags::PositiveBignum,
+                                                                               bigEndian(tenToThe38()))})}}),
+         "out of range"},
+        // An exponent of -2^63 would read as 0.
+        {"exponent far below the range",
+         frame(QCborMap{{"d", QCborValue(QCborTag(4), QCborArray{std::numeric_limits<qint64>::min(), 5})}}),
+         "out of range"},
+        {"exponent just below the range",
+         frame(QCborMap{{"d", QCborValue(QCborTag(4), QCborArray{-128, 5})}}), "out of range"},
         {"damaged day", frame(QCborMap{{"d", QCborValue(QCborTag(100), "x")}}), "calendar day"},
     };
     for (const Case &c : cases) {

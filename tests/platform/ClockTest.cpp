@@ -62,3 +62,22 @@ TEST_F(ClockTest, PinnedInstantIsKeptInUtc)
     Clock::resetNowUtc();
     EXPECT_LT(qAbs(Clock::nowUtc().secsTo(QDateTime::currentDateTimeUtc())), 5);
 }
+
+TEST_F(ClockTest, PinnedInstantPinsTheLocalDayToo)
+{
+    const QDateTime instant(QDate(2031, 7, 14), QTime(12, 0), Qt::UTC);
+    Clock::setNowUtc(instant);
+    EXPECT_EQ(Clock::today(), Clock::dayOf(instant, QTimeZone::systemTimeZone()));
+    QDate seenByWorker;
+    std::thread([&] { seenByWorker = Clock::today(); }).join();
+    EXPECT_EQ(seenByWorker, Clock::today());
+
+    // A pinned day still wins over the instant's day.
+    Clock::setToday(QDate(2024, 3, 1));
+    EXPECT_EQ(Clock::today(), QDate(2024, 3, 1));
+    Clock::resetToday();
+    EXPECT_EQ(Clock::today(), Clock::dayOf(instant, QTimeZone::systemTimeZone()));
+
+    Clock::resetNowUtc();
+    EXPECT_NE(Clock::today(), Clock::dayOf(instant, QTimeZone::systemTimeZone()));
+}

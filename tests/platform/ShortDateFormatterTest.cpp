@@ -41,10 +41,40 @@ TEST_F(ShortDateFormatterTest, ReadsTheLocalesShortStyleIsoAndPhrases)
     }
 }
 
+TEST_F(ShortDateFormatterTest, ReadsEveryPatternShapeTheLocalesUse)
+{
+    const struct
+    {
+        const char *locale;
+        QString text;
+        QDate day;
+    } cases[] = {
+        {"en_US", "2/29/00", QDate(2000, 2, 29)},  // no day of 1900: the year must be read as 2000
+        {"ak_GH", "00/02/29", QDate(2000, 2, 29)}, // year first
+        {"sq_AL", "29.2.00", QDate(2000, 2, 29)},
+        {"bg_BG", "5.03.24 г.", QDate(2024, 3, 5)}, // a closing literal
+        {"bg_BG", "5.03.24", QDate(2024, 3, 5)},    // ...which may be left out
+        {"cs_CZ", "5. 3. 2024", QDate(2024, 3, 5)}, // spaces after the separators
+        {"cs_CZ", "5.3.2024", QDate(2024, 3, 5)},
+        {"C", "5 Mar 2024", QDate(2024, 3, 5)}, // month names, either case, short or long
+        {"C", "5 march 2024", QDate(2024, 3, 5)},
+        {"ar_EG", QString::fromUtf8("\u0662\u0669\u200F/\u0662\u200F/\u0662\u0660\u0660\u0660"),
+         QDate(2000, 2, 29)},
+        {"ar_EG", "29/2/2000", QDate(2000, 2, 29)}, // ASCII digits and no marks, as typed
+        {"ccp_BD", QString::fromUtf8("\U00011137/\U00011137/\U00011138\U00011136"), QDate(2020, 1, 1)},
+    };
+    for (const auto &c : cases) {
+        const auto day = ShortDateFormatter(QLocale(QString::fromLatin1(c.locale))).parse(c.text);
+        ASSERT_TRUE(day.has_value()) << c.locale << " " << c.text.toStdString();
+        EXPECT_EQ(*day, c.day) << c.locale << " " << c.text.toStdString();
+    }
+}
+
 TEST_F(ShortDateFormatterTest, RefusesWhatIsNotADate)
 {
     const ShortDateFormatter us(QLocale(QStringLiteral("en_US")));
-    for (const char *text : {"", "13/5/24", "2/30/24", "someday", "3/5", "2024-02-30"})
+    for (const char *text : {"", "13/5/24", "2/30/24", "someday", "3/5", "2024-02-30", "2/28/124",
+                             "2/28/2024x", "2/28/0", "3//5/24", "2/29/01"})
         EXPECT_FALSE(us.parse(QString::fromLatin1(text)).has_value()) << text;
 }
 

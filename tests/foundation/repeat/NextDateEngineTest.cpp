@@ -337,6 +337,44 @@ TEST(NextDateEngine, AdvancesAndRollsBackAlongTheChain)
     EXPECT_EQ(cache.recordCount(), records); // re-run after a rollback reuses the chain
 }
 
+TEST(NextDateEngine, EachOccurrenceTakesPlaceOnItsOwnMappedDateOrElseItsDate)
+{
+    // Weekly from Friday 1 May, the first occurrence moved back to an income on 28 April (as an
+    // income mapping does), the third moved to 14 May; the others are not moved at all.
+    RepeatRule rule = customRule(0, 7);
+    rule.nextDate = ymd(2026, 5, 1);
+    DateInfoCache cache;
+    NextDateEngine engine(rule, cache);
+    engine.initializeForReport(0);
+    DateInfoPtr first = cache.cachedDateInfoForDate(ymd(2026, 5, 1));
+    first->mappedEventDate = ymd(2026, 4, 28);
+    rule.mappedEventDate = ymd(2026, 4, 28);
+    DateInfoPtr second = engine.dateAfter(ymd(2026, 5, 1), rule.dayIndex, 0);
+    engine.dateAfter(second->date, second->dayIndex, 0)->mappedEventDate = ymd(2026, 5, 14);
+
+    const struct
+    {
+        QDate next;
+        QDate mapped;
+    } steps[] = {
+        {ymd(2026, 5, 8), QDate()},
+        {ymd(2026, 5, 15), ymd(2026, 5, 14)},
+        {ymd(2026, 5, 22), QDate()},
+    };
+    for (const auto &step : steps) {
+        engine.advanceToNextDate();
+        EXPECT_EQ(rule.nextDate, step.next);
+        EXPECT_EQ(rule.mappedEventDate, step.mapped) << step.next.toString(Qt::ISODate).toStdString();
+    }
+    // Walking back restores each occurrence's own mapping too.
+    engine.rollbackToLastDate();
+    EXPECT_EQ(rule.mappedEventDate, ymd(2026, 5, 14));
+    engine.rollbackToLastDate();
+    EXPECT_EQ(rule.mappedEventDate, QDate());
+    engine.rollbackToLastDate();
+    EXPECT_EQ(rule.mappedEventDate, ymd(2026, 4, 28));
+}
+
 TEST(NextDateEngine, AdvancePastDateStepsOnlyWhileOnOrBefore)
 {
     RepeatRule rule = customRule(0, 7);
