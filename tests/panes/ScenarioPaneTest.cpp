@@ -12,6 +12,8 @@
 #include "widgets/StackedBarchartView.h"
 
 #include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -298,4 +300,63 @@ TEST_F(ScenarioPane, AFailedSaveSaysWhyKeepsTheOldPlanAndWritesNothing)
     EXPECT_EQ(bytesOf(path(QStringLiteral("Fails.cvl3"))), onDisk);
     EXPECT_FALSE(pane.savingPaymentPlan());
     EXPECT_TRUE(pane.goButton()->isEnabled());
+}
+
+TEST_F(ScenarioPane, GoOnAChangedDocumentSavesItAndRunsAfresh)
+{
+    auto document = household(QStringLiteral("Changed.cvl3"));
+    ReportViewController pane(*document);
+    ObjectContext &context = *document->managedObjectContext();
+    context.fetch(QStringLiteral("Expense")).first()->setValue(Decimal(75), QStringLiteral("amount"));
+    context.processPendingChanges();
+    ASSERT_TRUE(document->hasStoredChanges());
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_FALSE(document->hasStoredChanges());
+    EXPECT_FALSE(pane.lastRun().options.value(ReportOptions::UseCachedReports).toBool());
+}
+
+TEST_F(ScenarioPane, ExportsAndThePrintoutHoldTheShownColumnsOfTheShownRows)
+{
+    auto document = household(QStringLiteral("Export.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    pane.includeButton()->apply(ReportIncludeButton::Choice::IncludeOnlyDebts);
+    const QList<const ReportRow *> shown = pane.visibleReportRows();
+    const QList<ReportColumn> columns = pane.reportView()->currentColumns();
+    ASSERT_FALSE(columns.isEmpty());
+
+    Error error;
+    ASSERT_TRUE(pane.writeExport(path(QStringLiteral("plan.txt")), 0, &error));
+    const QStringList lines = QString::fromLatin1(bytesOf(path(QStringLiteral("plan.txt")))).split(u'\n');
+    EXPECT_EQ(lines.size(), shown.size() + 2);
+    EXPECT_EQ(lines.first().split(u'\t').size(), columns.size());
+    EXPECT_EQ(lines.first().split(u'\t').first(), columns.first().title);
+
+    ASSERT_TRUE(pane.writeExport(path(QStringLiteral("plan.ics")), 2, &error));
+    const QByteArray calendar = bytesOf(path(QStringLiteral("plan.ics")));
+    EXPECT_TRUE(calendar.startsWith("BEGIN:VCALENDAR\r\n"));
+    EXPECT_EQ(calendar.count("BEGIN:VEVENT"), shown.size()); // every debt row moves money
+
+    const QString html = pane.printHtml();
+    EXPECT_EQ(html.count(QStringLiteral("<tbody><tr class")), shown.size());
+}
+
+TEST_F(ScenarioPane, TheExportPanelOffersTheExtensionOfTheChosenFormat)
+{
+    auto document = household(QStringLiteral("Panel.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    pane.exportItems();
+    QFileDialog *panel = pane.exportPanel();
+    ASSERT_TRUE(panel);
+    auto *encoding = panel->findChild<QComboBox *>(QStringLiteral("exportEncodingButton"));
+    ASSERT_TRUE(encoding);
+    EXPECT_EQ(encoding->count(), 4);
+    EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("txt"));
+    encoding->setCurrentIndex(3);
+    EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("ics"));
+    encoding->setCurrentIndex(1);
+    EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("txt"));
+    EXPECT_TRUE(panel->selectedFiles().value(0).endsWith(QStringLiteral("Export - Highest interest payment plan")));
+    panel->reject();
 }
