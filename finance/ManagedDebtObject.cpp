@@ -770,6 +770,8 @@ QVariant ManagedDebtObject::value(const QString &key) const
     const auto money = [](const Decimal &amount) { return QVariant::fromValue(amount); };
     if (key == QLatin1String("balance"))
         return money(balance());
+    if (key == EscrowAmountKey.name())
+        return money(escrowAmount()); // nothing owed, no escrow due
     if (key == QLatin1String("minimumFee"))
         return money(minimumFee());
     if (key == QLatin1String("interestAndFee"))

@@ -576,7 +576,8 @@ QVariant ManagedEnvelopeObject::value(const QString &key) const
         return QVariant::fromValue(static_cast<ManagedObject *>(paymentSource()));
     if (key == CachedBalanceInfoKey)
         return m_cache.asVariantMap();
-    if (key == AdjustingBalanceKey)
+    // A budget also stores a "balance" from earlier versions; the key answers the live one.
+    if (key == AdjustingBalanceKey || key == QLatin1String("balance"))
         return QVariant::fromValue(self->adjustingBalance());
     if (key == AuditedBalanceKey) {
         const std::optional<Decimal> audited = self->auditedBalance();

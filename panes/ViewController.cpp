@@ -3,9 +3,13 @@
 #include "document/PaneHost.h"
 #include "document/Resources.h"
 #include "document/SheetQueue.h"
+#include "foundation/RepeatDateObject.h"
 #include "platform/AbstractMethodException.h"
 #include "platform/Error.h"
+#include "widgets/editors/CalendarDateEditor.h"
+#include "widgets/editors/RepeatDateEditor.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFile>
@@ -61,8 +65,89 @@ void ViewController::setView(std::unique_ptr<QWidget> view)
 
 bool ViewController::deactivateView()
 {
-    // The shared pop-up editors close here once they exist; nothing else keeps a pane shown.
+    // Editors opened for this pane's items must not stay over the next pane.
+    QWidget *window = m_host.window();
+    if (auto *repeatEditor = PopUpEditor::existingEditor<RepeatDateEditor>(window))
+        repeatEditor->closeForDeactivation();
+    if (auto *calendar = PopUpEditor::existingEditor<CalendarDateEditor>(window))
+        calendar->cancelValue();
     return true;
+}
+
+// ---- the shared pop-up editors ----
+
+void ViewController::selectRepeatRule(QComboBox *repeatRulePopUp)
+{
+    auto *item = dynamic_cast<RepeatDateObject *>(firstSelectedObject());
+    if (!repeatRulePopUp || !item)
+        return;
+    RepeatDateEditor *editor = PopUpEditor::editor<RepeatDateEditor>(repeatRulePopUp);
+    editor->setRepeatDateObject(item);
+    editor->setParentWindow(repeatRulePopUp->window());
+    editor->selectRepeatRule(repeatRulePopUp);
+}
+
+void ViewController::selectRepeatRule(QAbstractItemView *view, const QModelIndex &cell)
+{
+    auto *item = dynamic_cast<RepeatDateObject *>(firstSelectedObject());
+    if (!view || !item || !cell.isValid())
+        return;
+    RepeatDateEditor *editor = PopUpEditor::editor<RepeatDateEditor>(view);
+    editor->setRepeatDateObject(item);
+    editor->setParentWindow(view->window());
+    editor->selectRepeatRule(view, cell, item->repeatRule());
+}
+
+void ViewController::popUpNextCalendarEditor(QWidget *sender)
+{
+    popUpCalendarEditor(sender, RepeatDateObject::NextDateKey.name());
+}
+
+void ViewController::popUpEndCalendarEditor(QWidget *sender)
+{
+    popUpCalendarEditor(sender, RepeatDateObject::EndDateKey.name());
+}
+
+void ViewController::popUpCalendarEditor(QWidget *sender, const QString &key)
+{
+    if (CalendarDateEditor *calendar = calendarFor(sender, key))
+        calendar->popUpEditorFor(sender);
+}
+
+void ViewController::popUpCalendarEditor(QAbstractItemView *view, const QModelIndex &cell, const QString &key)
+{
+    if (CalendarDateEditor *calendar = calendarFor(view, key))
+        calendar->popUpEditorFor(view, cell);
+}
+
+CalendarDateEditor *ViewController::calendarFor(QWidget *sender, const QString &key)
+{
+    ManagedObject *object = firstSelectedObject();
+    QWidget *window = m_host.window();
+    if (!object || !sender || !window)
+        return nullptr;
+    CalendarDateEditor *calendar = PopUpEditor::editor<CalendarDateEditor>(window);
+    calendar->popDownEditorFor(sender);
+    calendar->clearCallbacks();
+    calendar->setParentWindow(window);
+    auto *item = dynamic_cast<RepeatDateObject *>(object);
+    const bool isNext = key == RepeatDateObject::NextDateKey.name();
+    if (item && (isNext || key == RepeatDateObject::EndDateKey.name())) {
+        // The day goes through the item's own checks first (a next date must fit its rule).
+        calendar->setAcceptCheck([item, key](const QDate &date) {
+            QVariant value(date);
+            Error error;
+            return item->validateValue(value, key, &error) ? QString() : error.localizedDescription();
+        });
+        calendar->setAcceptCallback([item, isNext](const QDate &date) {
+            if (isNext)
+                item->setNextDate(date);
+            else
+                item->setEndDate(date);
+        });
+    }
+    calendar->setDate(object->value(key).toDate());
+    return calendar;
 }
 
 QSize ViewController::currentViewSize() const

@@ -11,7 +11,12 @@
 #include <QVariantMap>
 #include <memory>
 
+class CalendarDateEditor;
 class Error;
+class ManagedObject;
+class QAbstractItemView;
+class QComboBox;
+class QModelIndex;
 class QPrinter;
 class PaneHost;
 
@@ -83,6 +88,21 @@ public:
     // Opens the address in the browser; anything else is not opened.
     static bool openURL(const QString &text);
 
+    // ---- the shared pop-up editors ----
+    // The first selected item of the pane's list, which the editors below edit; none in the base.
+    virtual ManagedObject *firstSelectedObject() const { return nullptr; }
+    // The selected item's repeat rule was just chosen in its pop-up or its table cell: the custom
+    // entry opens the repeat-rule editor there.
+    void selectRepeatRule(QComboBox *repeatRulePopUp);
+    void selectRepeatRule(QAbstractItemView *view, const QModelIndex &cell);
+    // Opens the calendar at `sender` on the selected item's date under `key`; a day the item
+    // refuses keeps the calendar open with the reason.
+    void popUpCalendarEditor(QWidget *sender, const QString &key);
+    // The same at the item's cell in a list.
+    void popUpCalendarEditor(QAbstractItemView *view, const QModelIndex &cell, const QString &key);
+    void popUpNextCalendarEditor(QWidget *sender);
+    void popUpEndCalendarEditor(QWidget *sender);
+
     bool canPrint() const override { return true; }
     void print() override;
     void exportItems() override;
@@ -92,6 +112,9 @@ public:
     virtual void setupExportPanel(QFileDialog *) {}
 
 private:
+    // The window's calendar set up for the selected item's date under `key`; null without one.
+    CalendarDateEditor *calendarFor(QWidget *sender, const QString &key);
+
     PaneHost &m_host;
     QString m_className;
     QString m_governedEntity;

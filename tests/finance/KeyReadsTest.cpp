@@ -1,0 +1,376 @@
+#include "plans/StoredRunHousehold.h"
+
+#include "platform/Exception.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+// Lists, editors, predicates and the run read the model by key; the engine and the panes' code
+// read it through the accessors. Both must answer the same for every key a class derives, in the
+// states where the accessors apply their rules (nothing owed, no credit, nothing stored).
+namespace {
+
+template <class T> struct Read
+{
+    const char *key;
+    std::function<QVariant(T &)> accessor;
+};
+
+QVariant money(const Decimal &amount)
+{
+    return QVariant::fromValue(amount);
+}
+
+QVariant money(const std::optional<Decimal> &amount)
+{
+    return amount ? QVariant::fromValue(*amount) : QVariant();
+}
+
+template <class Item> QVariant objects(const QList<Item *> &items)
+{
+    QVariantList list;
+    for (Item *item : items)
+        list.append(QVariant::fromValue(static_cast<ManagedObject *>(item)));
+    return list;
+}
+
+QVariant object(ManagedObject *item)
+{
+    return QVariant::fromValue(item);
+}
+
+// An accessor answers a missing day as an invalid QDate; a key read answers it as no value.
+QVariant normalized(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QDate>() && !value.toDate().isValid())
+        return {};
+    return value;
+}
+
+bool same(const QVariant &left, const QVariant &right)
+{
+    const QVariant a = normalized(left);
+    const QVariant b = normalized(right);
+    const QMetaType decimal = QMetaType::fromType<Decimal>();
+    if (a.metaType() == decimal || b.metaType() == decimal)
+        return a.metaType() == b.metaType() && a.value<Decimal>() == b.value<Decimal>();
+    if (a.metaType() == QMetaType::fromType<QVariantList>() && b.metaType() == a.metaType()) {
+        const QVariantList left = a.toList();
+        const QVariantList right = b.toList();
+        if (left.size() != right.size())
+            return false;
+        for (qsizetype i = 0; i < left.size(); ++i)
+            if (!same(left.at(i), right.at(i)))
+                return false;
+        return true;
+    }
+    if (!a.isValid() || !b.isValid())
+        return a.isValid() == b.isValid();
+    return a == b;
+}
+
+std::string shown(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return "Decimal " + value.value<Decimal>().toString().toStdString();
+    if (!value.isValid())
+        return "(nothing)";
+    if (value.metaType() == QMetaType::fromType<QByteArray>())
+        return "bytes of size " + std::to_string(value.toByteArray().size());
+    return std::string(value.typeName()) + " " + value.toString().toStdString();
+}
+
+// Either answer, or the exception an answer raised: a key read must fail where its accessor does.
+template <class Call> std::optional<QVariant> answerOf(Call &&call)
+{
+    try {
+        return call();
+    } catch (const Exception &) {
+        return std::nullopt;
+    }
+}
+
+template <class T>
+void expectKeyReadsMatchAccessors(T *item, const std::vector<Read<T>> &reads, const char *state)
+{
+    for (const Read<T> &read : reads) {
+        const auto byKey = answerOf([&] { return item->value(QString::fromLatin1(read.key)); });
+        const auto byAccessor = answerOf([&] { return read.accessor(*item); });
+        if (!byKey || !byAccessor) {
+            EXPECT_EQ(byKey.has_value(), byAccessor.has_value()) << state << ": " << read.key;
+            continue;
+        }
+        EXPECT_TRUE(same(*byKey, *byAccessor)) << state << ": " << read.key << " by key " << shown(*byKey)
+                                               << ", by accessor " << shown(*byAccessor);
+    }
+}
+
+// A household whose balances come from its ledger: an owing loan with escrow, a paid-off loan
+// with escrow still set, a card with credit, income, an expense and a transfer.
+struct KeyReads : ::testing::Test
+{
+    KeyReads()
+    {
+        home.deposit("5000");
+        home.income("3000", StoredRunHousehold::FirstDue, QStringLiteral("Salary"));
+        owing = home.debt(QStringLiteral("Loan"), "1000", "12", "100");
+        owing->setEscrowAmount(Decimal(100));
+        paidOff = home.debt(QStringLiteral("Old loan"), "0", "12", "100");
+        paidOff->setEscrowAmount(Decimal(100));
+        card = home.debt(QStringLiteral("Card"), "250", "24", "25", true);
+        card->setCreditLimit(Decimal(1000));
+        savings = home.account(QStringLiteral("Savings"), 1);
+        food = home.expense(QStringLiteral("Food"), "400", StoredRunHousehold::FirstDue);
+        sweep = home.insert<ManagedTransferObject>(DataModel::Transfer, QStringLiteral("Sweep"));
+        sweep->setRepeatRuleFields(StoredRunHousehold::monthlyFrom(StoredRunHousehold::FirstDue));
+        sweep->setFromAccount(home.checking);
+        sweep->setToAccount(savings);
+        sweep->setAmount(Decimal(200));
+        sweep->setOvertransfer(1);
+        savingsGoal = home.budget(home.checking, QStringLiteral("Holiday"), 1);
+        home.record(savingsGoal, TransactionTypes::Deposit, "300", StoredRunHousehold::Opened);
+        home.context->processPendingChanges();
+    }
+
+    StoredRunHousehold home;
+    ManagedDebtObject *owing = nullptr;
+    ManagedDebtObject *paidOff = nullptr;
+    ManagedDebtObject *card = nullptr;
+    ManagedAccountObject *savings = nullptr;
+    ManagedExpenseObject *food = nullptr;
+    ManagedTransferObject *sweep = nullptr;
+    ManagedBudgetObject *savingsGoal = nullptr;
+};
+
+} // namespace
+
+TEST_F(KeyReads, DebtKeysAnswerWhatTheAccessorsAnswer)
+{
+    using D = ManagedDebtObject;
+    const std::vector<Read<D>> reads{
+        {"escrowAmount", [](D &d) { return money(d.escrowAmount()); }},
+        {"balance", [](D &d) { return money(d.balance()); }},
+        {"minimumFee", [](D &d) { return money(d.minimumFee()); }},
+        {"interestAndFee", [](D &d) { return money(d.interestAndFee()); }},
+        {"availableCredit", [](D &d) { return money(d.availableCredit()); }},
+        {"dolpScore", [](D &d) { return money(d.dolpScore()); }},
+        {"isComplex", [](D &d) { return QVariant(d.isComplex()); }},
+        {"lineItems", [](D &d) { return objects(d.sortedEnvelopes()); }},
+        {"freeRate", [](D &d) { return money(d.freeRate()); }},
+        {"freeMonthlyFee", [](D &d) { return money(d.freeMonthlyFee()); }},
+        {"annualFee", [](D &d) { return money(d.annualFee()); }},
+        {"creditLimit", [](D &d) { return money(d.creditLimit()); }},
+        {"enforcedMinimumPayment", [](D &d) { return money(d.enforcedMinimumPayment()); }},
+        {"maximumPayment", [](D &d) { return money(d.maximumPayment()); }},
+        {"billingPeriod", [](D &d) { return money(d.billingPeriod()); }},
+        {"amountToEndOfMonth", [](D &d) { return money(d.amountToEndOfMonth()); }},
+        {"account", [](D &d) { return object(d.account()); }},
+        {"purchaseEnvelope", [](D &d) { return object(d.purchaseEnvelope()); }},
+        {"adjustingBalance", [](D &d) { return money(d.adjustingBalance()); }},
+        {"auditedBalance", [](D &d) { return money(d.auditedBalance()); }},
+        {"associatedTransactions",
+         [](D &d) {
+             return objects(d.associatedTransactions().value_or(QList<ManagedTransactionObject *>()));
+         }},
+        {"percentageOfTotalToolTip", [](D &d) { return QVariant(d.percentageOfTotalToolTip()); }},
+        {"percentageOfTotalIncomeToolTip", [](D &d) { return QVariant(d.percentageOfTotalIncomeToolTip()); }},
+        {"percentageOfCashOutputToolTip", [](D &d) { return QVariant(d.percentageOfCashOutputToolTip()); }},
+        {"percentageOfAvailableCreditToolTip",
+         [](D &d) { return QVariant(d.percentageOfAvailableCreditToolTip()); }},
+        {"percentageOfTotalCreditToolTip", [](D &d) { return QVariant(d.percentageOfTotalCreditToolTip()); }},
+        {"percentageOfTotalAsImageData", [](D &d) { return QVariant(d.percentageOfTotalAsImageData()); }},
+        {"percentageOfAvailableCredit", [](D &d) { return QVariant(d.percentageOfAvailableCredit()); }},
+        {"percentageOfTotalCredit", [](D &d) { return QVariant(d.percentageOfTotalCredit()); }},
+        {"name", [](D &d) { return QVariant(d.name()); }},
+        {"order", [](D &d) { return QVariant(d.order()); }},
+        {"archived", [](D &d) { return QVariant(d.archived()); }},
+        {"nextDate", [](D &d) { return QVariant(d.nextDate()); }},
+    };
+    expectKeyReadsMatchAccessors(owing, reads, "owing");
+    expectKeyReadsMatchAccessors(paidOff, reads, "paid off");
+    expectKeyReadsMatchAccessors(card, reads, "card");
+    // The rule the key read used to skip: nothing owed, no escrow due.
+    EXPECT_EQ(paidOff->value(QStringLiteral("escrowAmount")).value<Decimal>(), Decimal());
+    EXPECT_EQ(paidOff->storedEscrowAmount(), Decimal(100)) << "the setting itself stays";
+}
+
+TEST_F(KeyReads, LineItemKeysAnswerWhatTheAccessorsAnswer)
+{
+    using L = ManagedLineItem;
+    const std::vector<Read<L>> reads{
+        {"balance", [](L &l) { return money(l.balance()); }},
+        {"minimumFee", [](L &l) { return money(l.minimumFee()); }},
+        {"interestOnNextDate", [](L &l) { return money(l.interestOnNextDate()); }},
+        {"maximum", [](L &l) { return money(l.maximum()); }},
+        {"isComplex", [](L &l) { return QVariant(l.isComplex()); }},
+        {"canSetBalance", [](L &l) { return QVariant(l.canSetBalance()); }},
+        {"extendedName", [](L &l) { return QVariant(l.extendedName()); }},
+        {"longName", [](L &l) { return QVariant(l.longName()); }},
+        {"combinedName", [](L &l) { return QVariant(l.combinedName()); }},
+        {"canRemove", [](L &l) { return QVariant(l.canRemove()); }},
+        {"paymentSource", [](L &l) { return object(l.paymentSource()); }},
+        {"debt", [](L &l) { return object(l.debt()); }},
+        {"sunsetDate", [](L &l) { return QVariant(l.sunsetDate()); }},
+        {"sunsetDestination", [](L &l) { return object(l.sunsetDestination()); }},
+        {"adjustingBalance", [](L &l) { return money(l.adjustingBalance()); }},
+        {"auditedBalance", [](L &l) { return money(l.auditedBalance()); }},
+        {"associatedTransactions", [](L &l) { return objects(l.associatedTransactions()); }},
+    };
+    for (ManagedDebtObject *debt : {owing, paidOff, card})
+        for (ManagedLineItem *item : debt->sortedEnvelopes())
+            expectKeyReadsMatchAccessors(item, reads, qPrintable(item->name()));
+}
+
+TEST_F(KeyReads, BudgetKeysAnswerWhatTheAccessorsAnswer)
+{
+    using B = ManagedBudgetObject;
+    const std::vector<Read<B>> reads{
+        {"balance", [](B &b) { return money(b.balance()); }},
+        {"maximum", [](B &b) { return money(b.maximum()); }},
+        {"primaryEnvelope", [](B &b) { return QVariant(b.primaryEnvelope()); }},
+        {"canRemove", [](B &b) { return QVariant(b.canRemove()); }},
+        {"combinedName", [](B &b) { return QVariant(b.combinedName()); }},
+        {"paymentSource", [](B &b) { return object(b.paymentSource()); }},
+        {"account", [](B &b) { return object(b.account()); }},
+        {"adjustingBalance", [](B &b) { return money(b.adjustingBalance()); }},
+        {"auditedBalance", [](B &b) { return money(b.auditedBalance()); }},
+        {"associatedTransactions", [](B &b) { return objects(b.associatedTransactions()); }},
+        {"fundingSources", [](B &b) { return objects(b.fundingSources()); }},
+    };
+    // An old document's stored balance is what the ledger no longer says.
+    savingsGoal->setPrimitiveValue(QVariant::fromValue(Decimal(999)), ManagedBudgetObject::BalanceKey.name());
+    expectKeyReadsMatchAccessors(savingsGoal, reads, "holiday");
+    expectKeyReadsMatchAccessors(home.checking->primaryBudget(), reads, "primary");
+}
+
+TEST_F(KeyReads, AccountKeysAnswerWhatTheAccessorsAnswer)
+{
+    using A = ManagedAccountObject;
+    const std::vector<Read<A>> reads{
+        {"account", [](A &a) { return object(&a); }},
+        {"overdraftAPR", [](A &a) { return money(a.overdraftApr()); }},
+        {"adjustingBalance", [](A &a) { return money(a.adjustingBalance()); }},
+        {"auditedBalance", [](A &a) { return money(a.auditedBalance()); }},
+        {"associatedTransactions",
+         [](A &a) {
+             return objects(a.associatedTransactions().value_or(QList<ManagedTransactionObject *>()));
+         }},
+        {"incomes", [](A &a) { return objects(a.incomes()); }},
+        {"debts", [](A &a) { return objects(a.debts()); }},
+        {"classRank", [](A &a) { return a.classRank() ? QVariant(*a.classRank()) : QVariant(); }},
+    };
+    expectKeyReadsMatchAccessors(home.checking, reads, "checking");
+    expectKeyReadsMatchAccessors(savings, reads, "savings");
+}
+
+TEST_F(KeyReads, ExpenseKeysAnswerWhatTheAccessorsAnswer)
+{
+    using E = ManagedExpenseObject;
+    const std::vector<Read<E>> expenseReads{
+        {"account", [](E &e) { return object(e.paymentSource()); }},
+        {"paymentSource", [](E &e) { return object(e.paymentSource()); }},
+        {"yearlyAmount", [](E &e) { return money(e.yearlyAmount()); }},
+        {"percentageOfTotal", [](E &e) { return QVariant(e.percentageOfTotal()); }},
+        {"percentageOfTotalToolTip", [](E &e) { return QVariant(e.percentageOfTotalToolTip()); }},
+        {"amountToEndOfMonth", [](E &e) { return money(e.amountToEndOfMonth()); }},
+        {"percentageOfTotalIncomeToolTip", [](E &e) { return QVariant(e.percentageOfTotalIncomeToolTip()); }},
+        {"percentageOfTotalCashOutputToolTip",
+         [](E &e) { return QVariant(e.percentageOfTotalCashOutputToolTip()); }},
+        {"amount", [](E &e) { return money(e.amount()); }},
+        {"mappedEventDate", [](E &e) { return QVariant(e.mappedEventDate()); }},
+    };
+    expectKeyReadsMatchAccessors(food, expenseReads, "expense");
+}
+
+TEST_F(KeyReads, IncomeKeysAnswerWhatTheAccessorsAnswer)
+{
+    using I = ManagedIncomeObject;
+    auto *salary = dynamic_cast<I *>(home.checking->incomes().first());
+    ASSERT_NE(salary, nullptr);
+    const std::vector<Read<I>> incomeReads{
+        {"yearlyAmount", [](I &i) { return money(i.yearlyAmount()); }},
+        {"percentageOfTotal", [](I &i) { return QVariant(i.percentageOfTotal()); }},
+        {"percentageOfTotalToolTip", [](I &i) { return QVariant(i.percentageOfTotalToolTip()); }},
+        {"amountToEndOfMonth", [](I &i) { return money(i.amountToEndOfMonth()); }},
+        {"amount", [](I &i) { return money(i.amount()); }},
+        {"account", [](I &i) { return object(i.account()); }},
+    };
+    expectKeyReadsMatchAccessors(salary, incomeReads, "income");
+}
+
+TEST_F(KeyReads, TransferKeysAnswerWhatTheAccessorsAnswer)
+{
+    using T = ManagedTransferObject;
+    const std::vector<Read<T>> transferReads{
+        {"account", [](T &t) { return object(t.fromAccount()); }},
+        {"minimumAmount", [](T &t) { return money(t.minimumAmount()); }},
+        {"transferRule", [](T &t) { return QVariant(t.transferRule()); }},
+        {"transferRules", [](T &t) { return QVariant(t.transferRules()); }},
+        {"amount", [](T &t) { return money(t.amount()); }},
+        {"fromAccount", [](T &t) { return object(t.fromAccount()); }},
+        {"toAccount", [](T &t) { return object(t.toAccount()); }},
+    };
+    expectKeyReadsMatchAccessors(sweep, transferReads, "transfer");
+}
+
+TEST_F(KeyReads, PeriodKeysAnswerWhatTheAccessorsAnswer)
+{
+    using R = ManagedRateObject;
+    const std::vector<Read<R>> rateReads{
+        {"name", [](R &r) { return QVariant(r.name()); }},
+        {"envelope", [](R &r) { return object(r.envelope()); }},
+    };
+    ManagedLineItem *loanItem = owing->sortedEnvelopes().first();
+    expectKeyReadsMatchAccessors(loanItem->sortedRates().first(), rateReads, "rate");
+    expectKeyReadsMatchAccessors(loanItem->sortedMinimumFees().first(), rateReads, "minimum");
+}
+
+TEST_F(KeyReads, FundingSourceKeysAnswerWhatTheAccessorsAnswer)
+{
+    auto *funding = home.insert<ManagedFundingSourceObject>(DataModel::FundingSource);
+    funding->setEnvelope(savingsGoal);
+    funding->setIncome(dynamic_cast<ManagedIncomeObject *>(home.checking->incomes().first()));
+    funding->setAmount(Decimal(50));
+    using F = ManagedFundingSourceObject;
+    const std::vector<Read<F>> fundingReads{
+        {"order", [](F &f) { return QVariant::fromValue(qint64(f.fundingOrder())); }},
+        {"primaryEnvelope", [](F &f) { return QVariant(f.primaryEnvelope()); }},
+        {"envelope", [](F &f) { return object(f.envelope()); }},
+        {"income", [](F &f) { return object(f.income()); }},
+        {"amount", [](F &f) { return money(f.amount()); }},
+    };
+    expectKeyReadsMatchAccessors(funding, fundingReads, "funding");
+}
+
+TEST_F(KeyReads, TransactionKeysAnswerWhatTheAccessorsAnswer)
+{
+    ManagedLineItem *loanItem = owing->sortedEnvelopes().first();
+    ManagedTransactionObject *payment =
+        home.record(home.checking->primaryBudget(), TransactionTypes::Payment, "150",
+                    StoredRunHousehold::FirstDue, loanItem, 0, nullptr, QStringLiteral("Loan payment"), true);
+    payment->setEscrowAmount(Decimal(20));
+    ManagedTransactionObject *deposit = home.record(home.checking->primaryBudget(), TransactionTypes::Deposit,
+                                                    "75", StoredRunHousehold::Opened);
+    deposit->setCheckNumber(1042);
+    using X = ManagedTransactionObject;
+    const std::vector<Read<X>> reads{
+        {"amount", [](X &x) { return money(x.amount()); }},
+        {"checkNumber", [](X &x) { return x.checkNumber() ? QVariant(*x.checkNumber()) : QVariant(); }},
+        {"escrowAmount", [](X &x) { return money(x.escrowAmount()); }},
+        {"annualFeeAmount", [](X &x) { return money(x.annualFeeAmount()); }},
+        {"minimumAmount", [](X &x) { return money(x.minimumAmount()); }},
+        {"overpayment", [](X &x) { return money(x.overpayment()); }},
+        {"balance", [](X &x) { return money(x.balance()); }},
+        {"directedAmount", [](X &x) { return money(x.directedAmount()); }},
+        {"sourceDirectedAmount", [](X &x) { return money(x.sourceDirectedAmount()); }},
+        {"destinationDirectedAmount", [](X &x) { return money(x.destinationDirectedAmount()); }},
+        {"isApplied", [](X &x) { return QVariant(x.isApplied()); }},
+        {"isComplex", [](X &x) { return QVariant(x.isComplex()); }},
+        {"canSetEscrowAmount", [](X &x) { return QVariant(x.canSetEscrowAmount()); }},
+        {"envelope", [](X &x) { return object(x.envelope()); }},
+        {"destinationEnvelope", [](X &x) { return object(x.destinationEnvelope()); }},
+        {"date", [](X &x) { return QVariant(x.date()); }},
+    };
+    expectKeyReadsMatchAccessors(payment, reads, "payment");
+    expectKeyReadsMatchAccessors(deposit, reads, "deposit");
+}
