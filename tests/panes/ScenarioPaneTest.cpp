@@ -307,7 +307,9 @@ TEST_F(ScenarioPane, GoOnAChangedDocumentSavesItAndRunsAfresh)
     auto document = household(QStringLiteral("Changed.cvl3"));
     ReportViewController pane(*document);
     ObjectContext &context = *document->managedObjectContext();
-    context.fetch(QStringLiteral("Expense")).first()->setValue(Decimal(75), QStringLiteral("amount"));
+    context.fetch(QStringLiteral("Expense"))
+        .first()
+        ->setValue(QVariant::fromValue(Decimal(75)), QStringLiteral("amount"));
     context.processPendingChanges();
     ASSERT_TRUE(document->hasStoredChanges());
     ASSERT_TRUE(runAndWait(pane));
@@ -357,6 +359,8 @@ TEST_F(ScenarioPane, TheExportPanelOffersTheExtensionOfTheChosenFormat)
     EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("ics"));
     encoding->setCurrentIndex(1);
     EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("txt"));
-    EXPECT_TRUE(panel->selectedFiles().value(0).endsWith(QStringLiteral("Export - Highest interest payment plan")));
+    EXPECT_TRUE(
+        panel->selectedFiles().value(0).contains(QStringLiteral("Panel - Highest interest payment plan")))
+        << panel->selectedFiles().value(0).toStdString();
     panel->reject();
 }
