@@ -3,7 +3,6 @@
 #include "panes/PaneRegistration.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 int main(int argc, char *argv[])
 {
@@ -14,10 +13,11 @@ int main(int argc, char *argv[])
     registerPanes();
     EasterEggController::install();
 
-    // The only thing read from the command line: documents to open.
+    // The only thing read from the command line: documents to open. Each is opened like any other
+    // file, so one that is missing or is a folder gets the same message as any file refused.
     QStringList files;
     for (const QString &argument : QApplication::arguments().mid(1))
-        if (!argument.startsWith(u'-') && QFileInfo(argument).isFile())
+        if (!argument.startsWith(u'-'))
             files.append(argument);
 
     CorvalenDelegate delegate;

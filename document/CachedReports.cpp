@@ -1,5 +1,6 @@
 #include "document/CachedReports.h"
 
+#include "platform/PrivateFiles.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/SaveResult.h"
 
@@ -29,8 +30,7 @@ QString CachedReports::folder()
     if (path.isEmpty())
         path = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("Reports");
     // Another worker may have just made it; mkpath answers true then as well.
-    QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PrivateFiles::makeFolder(path);
     return path;
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/ContextRegistry.h"
 #include "foundation/ModalAlert.h"
 #include "platform/Error.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -104,7 +105,8 @@ QString CorvalenDelegate::cachedReceiptsFolder()
     if (!chosen.isEmpty())
         return chosen;
     const QString folder = QDir(applicationSupportFolder()).filePath(QStringLiteral("Receipts"));
-    QDir().mkpath(folder);
+    // Receipts show what a household spends: the folder is the user's alone.
+    PrivateFiles::makeFolder(folder);
     return folder;
 }
 

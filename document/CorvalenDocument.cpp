@@ -5,12 +5,14 @@
 #include "document/CorvalenDelegate.h"
 #include "document/DocumentBackups.h"
 #include "document/DocumentWindow.h"
+#include "document/EditMenu.h"
 #include "document/Pane.h"
 #include "document/PaneRegistry.h"
 #include "document/PaymentPlanRecord.h"
 #include "document/SheetQueue.h"
 #include "document/ViewMaster.h"
 #include "finance/FinanceModel.h"
+#include "finance/LoadedDocumentCheck.h"
 #include "foundation/ContextRegistry.h"
 #include "foundation/ManagedCorvalenObject.h"
 #include "foundation/ProgressRecorder.h"
@@ -21,6 +23,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ObjectContext.h"
+#include "platform/store/SqliteStore.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -29,6 +32,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
 
 namespace {
@@ -147,6 +151,26 @@ void CorvalenDocument::seedNewDocument()
 
 std::shared_ptr<CorvalenDocument> CorvalenDocument::openDocument(const QString &path, Error *error)
 {
+    // Opening runs from the event loop, which nothing thrown may reach: a refusal is an error.
+    const QString name = QFileInfo(path).fileName();
+    auto refuse = [&](const QString &message) -> std::shared_ptr<CorvalenDocument> {
+        if (error)
+            *error = Error(SqliteStore::ErrorDomain, SqliteStore::Damaged,
+                           {{Error::LocalizedDescriptionKey, message}});
+        return nullptr;
+    };
+    try {
+        return openChecked(path, error);
+    } catch (const Exception &e) {
+        return refuse(QStringLiteral("The document “%1” could not be opened: %2").arg(name, e.reason()));
+    } catch (const std::exception &e) {
+        return refuse(QStringLiteral("The document “%1” could not be opened: %2")
+                          .arg(name, QString::fromLocal8Bit(e.what())));
+    }
+}
+
+std::shared_ptr<CorvalenDocument> CorvalenDocument::openChecked(const QString &path, Error *error)
+{
     Error openError;
     std::unique_ptr<ObjectContext> context =
         ObjectContext::openDocument(CorvalenDelegate::documentModel(), path, &openError);
@@ -157,7 +181,14 @@ std::shared_ptr<CorvalenDocument> CorvalenDocument::openDocument(const QString &
                          : openError;
         return nullptr;
     }
+    const LoadedDocumentCheck::Result checked = LoadedDocumentCheck::check(*context);
+    if (!checked.faults.isEmpty()) {
+        if (error)
+            *error = refusalForFaults(QFileInfo(path).fileName(), checked.faults);
+        return nullptr;
+    }
     auto document = adopt(new CorvalenDocument(std::move(context), QFileInfo(path).absoluteFilePath()));
+    document->m_loadRepairs = checked.repairs;
     document->readMetadata();
     {
         // Load-time repairs are the program's, not the user's edits.
@@ -167,6 +198,19 @@ std::shared_ptr<CorvalenDocument> CorvalenDocument::openDocument(const QString &
     }
     document->m_pristine = true;
     return document;
+}
+
+Error CorvalenDocument::refusalForFaults(const QString &fileName, const QStringList &faults)
+{
+    constexpr qsizetype Shown = 10;
+    QStringList lines = faults.mid(0, Shown);
+    if (faults.size() > Shown)
+        lines.append(QStringLiteral("… and %1 more.").arg(faults.size() - Shown));
+    return Error(SqliteStore::ErrorDomain, SqliteStore::Damaged,
+                 {{Error::LocalizedDescriptionKey,
+                   QStringLiteral("The document “%1” is damaged: it holds what Corvalen never stores, so it "
+                                  "was not opened.\n%2")
+                       .arg(fileName, lines.join(u'\n'))}});
 }
 
 void CorvalenDocument::readMetadata()
@@ -242,14 +286,9 @@ void CorvalenDocument::updateChangeCount()
 
 bool CorvalenDocument::hasStoredChanges() const
 {
-    if (!m_context->insertedObjects().isEmpty() || !m_context->deletedObjects().isEmpty())
-        return true;
     // An object whose changes were all undone still counts as updated; what matters is whether
-    // any value differs from the file.
-    for (ManagedObject *object : m_context->updatedObjects())
-        if (!object->changedValues().isEmpty())
-            return true;
-    return false;
+    // any value differs from the file, and finding out costs only what changed.
+    return m_context->hasStoredChanges();
 }
 
 void CorvalenDocument::updateEditedMark()
@@ -257,11 +296,6 @@ void CorvalenDocument::updateEditedMark()
     const bool edited = isDocumentEdited();
     if (m_window)
         m_window->setWindowModified(edited);
-    if (m_undoAction) {
-        UndoManager *undo = m_context->undoManager();
-        m_undoAction->setEnabled(undo && undo->canUndo());
-        m_redoAction->setEnabled(undo && undo->canRedo());
-    }
     if (edited != m_edited) {
         m_edited = edited;
         emit editedChanged(edited);
@@ -353,16 +387,7 @@ void CorvalenDocument::buildMenus()
     file->addAction(QStringLiteral("&Export..."), this, [this] { exportDocument(); });
 
     QMenu *edit = m_window->menuBar()->addMenu(QStringLiteral("&Edit"));
-    UndoManager *undo = m_context->undoManager();
-    m_undoAction = edit->addAction(QStringLiteral("&Undo"), QKeySequence::Undo, this, [this, undo] {
-        if (undo && undo->canUndo())
-            undo->undo();
-        m_context->processPendingChanges();
-        updateEditedMark();
-    });
-    m_redoAction = edit->addAction(QStringLiteral("&Redo"), QKeySequence::Redo, this, [this, undo] {
-        if (undo && undo->canRedo())
-            undo->redo();
+    new EditMenu(edit, m_context->undoManager(), [this] {
         m_context->processPendingChanges();
         updateEditedMark();
     });
@@ -388,6 +413,10 @@ void CorvalenDocument::initializeDocument()
     if (!m_metadataReadError.isNull())
         displaySheetWith(QStringLiteral("Some document settings could not be read"),
                          m_metadataReadError.localizedDescription());
+    if (!m_loadRepairs.isEmpty())
+        displaySheetWith(QStringLiteral("The document was repaired"),
+                         m_loadRepairs.join(u'\n') +
+                             QStringLiteral("\nSave the document to keep the repair."));
 }
 
 void CorvalenDocument::checkApplicationVersion()
@@ -551,9 +580,22 @@ bool CorvalenDocument::saveDocumentAs(const QString &path, Error *error)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const bool wasUntitled = m_filePath.isEmpty();
-    if (!writeToPath(absolute, true, error))
+    const bool itemsChanged = m_context->hasStoredChanges(MetaDataEntity);
+    // A copy in another file is another document, with backups and cached runs of its own.
+    const bool isCopy = !wasUntitled && QFileInfo(absolute) != QFileInfo(m_filePath);
+    const QString originalIdentifier = m_metadata.documentIdentifier();
+    if (isCopy)
+        m_metadata.setValue(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                            DocumentMetadata::IdentifierKey);
+    if (!writeToPath(absolute, true, error)) {
+        if (isCopy)
+            m_metadata.setValue(originalIdentifier, DocumentMetadata::IdentifierKey);
         return false;
+    }
     setFilePath(absolute);
+    // The save's own notice came while the path was still the old one.
+    if (itemsChanged)
+        CachedReports::deleteForDocument(m_metadata.documentIdentifier());
     m_pristine = true;
     m_choicesEdited = false;
     if (wasUntitled)
@@ -765,16 +807,8 @@ QString CorvalenDocument::cachedReportsFolder()
 
 bool CorvalenDocument::deleteCachedReports(bool force)
 {
-    if (!force) {
-        bool storedItemsChanged = false;
-        for (ManagedObject *object : m_context->updatedObjects())
-            if (object->entity()->name() != MetaDataEntity && !object->changedValues().isEmpty())
-                storedItemsChanged = true;
-        if (!m_context->insertedObjects().isEmpty() || !m_context->deletedObjects().isEmpty())
-            storedItemsChanged = true;
-        if (!storedItemsChanged)
-            return true;
-    }
+    if (!force && !m_context->hasStoredChanges(MetaDataEntity))
+        return true;
     return CachedReports::deleteForDocument(m_metadata.documentIdentifier());
 }
 

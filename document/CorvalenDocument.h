@@ -8,7 +8,6 @@
 #include "platform/store/Predicate.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QUrl>
 #include <atomic>
 #include <functional>
@@ -21,7 +20,6 @@ class ManagedObject;
 class MoneyProxy;
 class ObjectContext;
 class Pane;
-class QAction;
 class ViewMaster;
 struct SaveResult;
 
@@ -115,6 +113,8 @@ public:
     bool lockedMetadata() const { return m_metadataLockDepth > 0; }
     // What the strict reading of the stored metadata refused; null when all of it was read.
     const Error &metadataReadError() const { return m_metadataReadError; }
+    // What opening repaired in the household (values with one meaning only); empty when nothing.
+    const QStringList &loadRepairs() const { return m_loadRepairs; }
 
     // ---- flags ----
     bool refreshingPaymentPlan() const override { return m_refreshingPaymentPlan; }
@@ -163,6 +163,8 @@ signals:
 
 private:
     explicit CorvalenDocument(std::unique_ptr<ObjectContext> context, QString filePath);
+    static std::shared_ptr<CorvalenDocument> openChecked(const QString &path, Error *error);
+    static Error refusalForFaults(const QString &fileName, const QStringList &faults);
     void seedNewDocument();
     void readMetadata();
     void writeBackMetadata();
@@ -188,14 +190,13 @@ private:
     QString m_untitledName;
     DocumentMetadata m_metadata;
     Error m_metadataReadError;
+    QStringList m_loadRepairs; // what opening repaired, told to the user once the window shows
     ManagedObject *m_metadataObject = nullptr;
     std::unique_ptr<DocumentWindow> m_window;
     std::unique_ptr<ViewMaster> m_viewMaster;
     std::map<QString, std::unique_ptr<Pane>> m_panes;
     Predicate m_currentTransactionsPredicate;
     QList<NotificationCenter::Token> m_observers;
-    QPointer<QAction> m_undoAction;
-    QPointer<QAction> m_redoAction;
 
     bool m_pristine = false;
     bool m_edited = false;

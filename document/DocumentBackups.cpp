@@ -1,6 +1,8 @@
 #include "document/DocumentBackups.h"
 
+#include "document/DocumentMetadata.h"
 #include "platform/Clock.h"
+#include "platform/PrivateFiles.h"
 #include "platform/UserDefaults.h"
 
 #include <QDir>
@@ -23,13 +25,21 @@ QString DocumentBackups::backupRoot()
 QString DocumentBackups::backupDirectoryForName(const QString &identifier, Error *error)
 {
     const QString root = backupRoot();
-    if (root.isEmpty() || identifier.isEmpty() || identifier.contains(u'/') || identifier.startsWith(u'.')) {
+    if (root.isEmpty()) {
         if (error)
             *error = backupError(QStringLiteral("No backup folder is set."));
         return {};
     }
+    if (!DocumentMetadata::isUsableIdentifier(identifier)) {
+        if (error)
+            *error = backupError(QStringLiteral("The document's backup name “%1” cannot be used as a folder "
+                                                "name, so no backup was made.")
+                                     .arg(identifier));
+        return {};
+    }
     const QString folder = QDir(root).filePath(identifier);
-    if (!QDir().mkpath(folder)) {
+    // A root the user chose keeps its own permissions; what we create for backups is private.
+    if (!PrivateFiles::makeFolderKeepingExisting(root) || !PrivateFiles::makeFolder(folder)) {
         if (error)
             *error =
                 backupError(QStringLiteral("The backup folder \"%1\" could not be created.").arg(folder));
@@ -112,6 +122,7 @@ bool DocumentBackups::backupFromPath(const QString &path, const QString &identif
                                      .arg(QFileInfo(path).fileName(), folder));
         return false;
     }
+    PrivateFiles::restrictFile(target);
     // The copy keeps the source's time; the folder's newest entry must say when the backup was made.
     QFile copy(target);
     if (copy.open(QIODevice::ReadWrite))

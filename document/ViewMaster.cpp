@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QIcon>
+#include <QLayout>
 #include <QMainWindow>
 #include <QSizePolicy>
 #include <QToolBar>
@@ -30,11 +31,8 @@ ViewMaster::~ViewMaster()
 {
     // The window owns the pane views only while they are shown; hand the shown one back so the
     // pane that owns it can delete it.
-    if (m_owner && m_owner->window()) {
-        QMainWindow *window = m_owner->window();
-        if (window->centralWidget())
-            window->takeCentralWidget()->setParent(nullptr);
-    }
+    if (m_owner && m_owner->window())
+        takeContentView(m_owner->window());
     delete m_toolbar;
 }
 
@@ -73,6 +71,7 @@ void ViewMaster::setupToolbarAndDisplay(bool display)
     m_toolbar->setMovable(false);
     m_toolbar->setFloatable(false);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setIconSize(QSize(32, 32));
     m_toolbar->toggleViewAction()->setEnabled(false);
     m_group = new QActionGroup(m_toolbar);
     m_group->setExclusive(true);
@@ -86,8 +85,7 @@ void ViewMaster::setupToolbarAndDisplay(bool display)
         auto *action = new QAction(item.value(QStringLiteral("label")).toString(), m_toolbar);
         action->setObjectName(identifier);
         action->setData(identifier);
-        const QString image = Resources::path(item.value(QStringLiteral("image")).toString(), "png");
-        if (!image.isEmpty())
+        if (const QString image = imagePath(item.value(QStringLiteral("image")).toString()); !image.isEmpty())
             action->setIcon(QIcon(image));
         if (selectable.contains(identifier)) {
             action->setCheckable(true);
@@ -103,8 +101,18 @@ void ViewMaster::setupToolbarAndDisplay(bool display)
     for (const QString &identifier : toolbarItemsOfType(QStringLiteral("defaultItemIdentifiers")))
         addToolbarEntry(identifier);
 
-    if (display && m_owner && m_owner->window())
+    if (display && m_owner && m_owner->window()) {
         m_owner->window()->addToolBar(Qt::TopToolBarArea, m_toolbar);
+        // Otherwise it shows only at the next turn of the event loop, after the first pane has
+        // been fitted to a window without it.
+        m_toolbar->show();
+    }
+}
+
+QString ViewMaster::imagePath(const QString &imageName)
+{
+    // Our toolbar icons are drawn in SVG, so they stay sharp at any size.
+    return Resources::path(imageName, QStringLiteral("svg"));
 }
 
 void ViewMaster::addToolbarEntry(const QString &identifier)
@@ -187,16 +195,33 @@ void ViewMaster::installView(Pane *pane)
     if (!window || !view)
         return;
     const QSize paneSize = view->size();
-    const QWidget *current = window->centralWidget();
-    // What the window adds around its content: menu bar, toolbar, status bar.
-    const QSize chrome = current ? window->size() - current->size() : QSize(0, 0);
     const QPoint topLeft = window->geometry().topLeft();
 
     putContentView(m_blankView.get());
     m_owner->setAutosizing(true);
+    QSize chrome = chromeSize(window);
     window->setGeometry(QRect(topLeft, paneSize + chrome));
+    // The menu bar can wrap at another width: measure again at the new one.
+    if (const QSize again = chromeSize(window); again != chrome)
+        window->setGeometry(QRect(topLeft, paneSize + again));
     putContentView(view);
-    view->resize(paneSize);
+    layOut(window);
+}
+
+QSize ViewMaster::chromeSize(QMainWindow *window)
+{
+    // What the window adds around its content (menu bar, toolbar), measured on the blank view
+    // once the layout has placed it; a window never shown has not laid itself out yet.
+    layOut(window);
+    return window->size() - m_blankView->size();
+}
+
+void ViewMaster::layOut(QMainWindow *window)
+{
+    if (QLayout *layout = window->layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
 }
 
 void ViewMaster::putContentView(QWidget *view)
@@ -204,10 +229,21 @@ void ViewMaster::putContentView(QWidget *view)
     QMainWindow *window = m_owner->window();
     // The window deletes a replaced central widget; take it back first, its pane still owns it.
     if (QWidget *old = window->centralWidget(); old && old != view)
-        window->takeCentralWidget()->setParent(nullptr);
+        takeContentView(window);
     if (window->centralWidget() != view)
         window->setCentralWidget(view);
     view->show();
+}
+
+void ViewMaster::takeContentView(QMainWindow *window)
+{
+    QWidget *taken = window->takeCentralWidget();
+    if (!taken)
+        return;
+    // Losing its parent does not hide a widget the window never put on screen, and a shown
+    // widget without a parent is a window of its own.
+    taken->hide();
+    taken->setParent(nullptr);
 }
 
 QString ViewMaster::neighbourIdentifier(int step)

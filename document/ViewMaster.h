@@ -12,6 +12,7 @@
 class Pane;
 class QAction;
 class QActionGroup;
+class QMainWindow;
 class QWidget;
 class ViewMasterOwner;
 
@@ -47,6 +48,8 @@ public:
     bool canChooseNextView();
     bool canChoosePreviousView();
     bool hasItem(const QString &identifier) const { return m_toolbarItems.contains(identifier); }
+    // The file of a toolbar image named in a toolbar file; empty when none is shipped.
+    static QString imagePath(const QString &imageName);
     // Puts the toolbar's selection on the item without switching.
     void selectToolbarItem(const QString &identifier);
 
@@ -70,6 +73,9 @@ private:
     void addToolbarEntry(const QString &identifier);
     void installView(Pane *pane);
     void putContentView(QWidget *view);
+    QSize chromeSize(QMainWindow *window);
+    static void layOut(QMainWindow *window);
+    static void takeContentView(QMainWindow *window);
 
     QString m_toolbarFile;
     ViewMasterOwner *m_owner;

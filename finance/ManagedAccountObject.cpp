@@ -8,6 +8,7 @@
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
+#include "foundation/colors/ColorAdditions.h"
 #include "foundation/colors/ColorPalette.h"
 #include "platform/CalendarDay.h"
 #include "platform/Clock.h"
@@ -18,8 +19,6 @@
 #include "platform/QifDateFormatter.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
-
-#include <QFile>
 
 QString ManagedAccountObject::entityName()
 {
@@ -428,13 +427,7 @@ void ManagedAccountObject::setName(const QString &name)
     ManagedPaymentSourceObject::setName(name);
     if (DocumentServices *owner = document())
         owner->setChartsMayNeedRefresh(true);
-    if (name == QLatin1String("ipzffaab znkqil")) {
-        if (ImageWindow *window = ImageWindow::egg()) {
-            QFile image(QStringLiteral(":/images/eastereggb.png"));
-            window->setImageData(image.open(QIODevice::ReadOnly) ? image.readAll() : QByteArray());
-            window->showWindow();
-        }
-    }
+    ImageWindow::revealForName(name, ImageWindow::ItemPicture);
 }
 
 QString ManagedAccountObject::tooltip() const
@@ -526,8 +519,9 @@ QList<QStringList> ManagedAccountObject::exportRows() const
 // ---- the simulation contract ----
 
 namespace {
-const QColor Green(Qt::darkGreen);
-const QColor Red(Qt::red);
+// The platform's plain green and red, as incomes and expenses show theirs.
+const QColor Green = ColorAdditions::greenColor();
+const QColor Red = ColorAdditions::redColor();
 } // namespace
 
 void ManagedAccountObject::prepForROC()

@@ -14,8 +14,6 @@
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
-#include <QFile>
-
 namespace {
 
 QString money(const Decimal &amount)
@@ -69,16 +67,6 @@ Decimal budgetChange(const ManagedTransactionObject *t, const ManagedEnvelopeObj
     default:
         return {};
     }
-}
-
-void showEasterEgg()
-{
-    ImageWindow *window = ImageWindow::egg();
-    if (!window)
-        return;
-    QFile image(QStringLiteral(":/images/eastereggb.png"));
-    window->setImageData(image.open(QIODevice::ReadOnly) ? image.readAll() : QByteArray());
-    window->showWindow();
 }
 
 } // namespace
@@ -192,8 +180,7 @@ void ManagedBudgetObject::setName(const QString &name)
     updateValueForKey(CombinedNameKey);
     if (DocumentServices *owner = document())
         owner->setChartsMayNeedRefresh(true);
-    if (name == EasterEggName)
-        showEasterEgg();
+    ImageWindow::revealForName(name, ImageWindow::ItemPicture);
 }
 
 bool ManagedBudgetObject::validateName(QVariant &value, Error *error)

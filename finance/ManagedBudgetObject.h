@@ -22,7 +22,6 @@ public:
     static inline const PropertyKey PrimaryEnvelopeKey{"primaryEnvelope"};
     static inline const PropertyKey AccountKey{"account"};
     static inline const PropertyKey FundingSourcesKey{"fundingSources"};
-    static inline const QString EasterEggName = QStringLiteral("ipzffaab znkqil");
 
     static QString entityName();
     static QString exportSectionHeader() { return QStringLiteral("Budgets"); }

@@ -27,7 +27,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/store/ObjectContext.h"
 
-#include <QFile>
 #include <algorithm>
 #include <limits>
 
@@ -621,12 +620,7 @@ void ManagedDebtObject::setName(const QString &newName)
     ManagedPaymentSourceObject::setName(newName);
     if (DocumentServices *services = document())
         services->setChartsMayNeedRefresh(true);
-    if (newName == EasterEggName)
-        if (ImageWindow *window = ImageWindow::egg()) {
-            QFile image(QStringLiteral(":/images/eastereggb.png"));
-            window->setImageData(image.open(QIODevice::ReadOnly) ? image.readAll() : QByteArray());
-            window->showWindow();
-        }
+    ImageWindow::revealForName(newName, ImageWindow::ItemPicture);
 }
 
 void ManagedDebtObject::setRepeatRule(int rule, bool changeDays)

@@ -31,7 +31,6 @@ public:
     static inline const PropertyKey PurchaseEnvelopeKey{"purchaseEnvelope"};
     static inline const QString LineItemsKey = QStringLiteral("lineItems");
     static inline const QString SnapshotDurationSetting = QStringLiteral("snapshotDuration");
-    static inline const QString EasterEggName = QStringLiteral("ipzffaab znkqil");
 
     // Amounts per line item. Keyed by the line item itself: two line items may share a name.
     using LineItemAmounts = QHash<ManagedLineItem *, Decimal>;

@@ -14,14 +14,11 @@
 #include "foundation/repeat/RepeatCalendar.h"
 #include "platform/store/ObjectContext.h"
 
-#include <QFile>
-
 namespace {
 const QString AccountKey = QStringLiteral("account");
 const QString DebtKey = QStringLiteral("debt");
 const QString NameKeyText = QStringLiteral("name");
 const QString ToAccountKey = QStringLiteral("toAccount");
-const QString EasterEggImage = QStringLiteral(":/easteregg.png");
 
 float yearlyOf(const Decimal &amount)
 {
@@ -234,13 +231,7 @@ DateInfoPtr ManagedExpenseObject::dateAfter(const QDate &date, qint32 dayIndex, 
 void ManagedExpenseObject::setName(const QString &name)
 {
     MonthlyObject::setName(name);
-    if (name != EasterEggName)
-        return;
-    if (ImageWindow *window = ImageWindow::egg()) {
-        QFile image(EasterEggImage);
-        window->setImageData(image.open(QIODevice::ReadOnly) ? image.readAll() : QByteArray());
-        window->showWindow();
-    }
+    ImageWindow::revealForName(name, ImageWindow::ExpensePicture);
 }
 
 QVariant ManagedExpenseObject::value(const QString &key) const

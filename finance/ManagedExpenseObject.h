@@ -14,7 +14,6 @@ public:
     static inline const QString EarlyDueTooltip =
         QStringLiteral("This expense will be due before you receive more income");
     static inline const QString NotActiveTooltip = QStringLiteral("This expense is not active");
-    static inline const QString EasterEggName = QStringLiteral("ipzffaab znkqil");
 
     static QString entityName();
     QString exportSectionHeader() const override { return QStringLiteral("Expenses"); }

@@ -18,7 +18,6 @@
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
-#include <QFile>
 #include <QSet>
 #include <algorithm>
 
@@ -679,12 +678,7 @@ void ManagedLineItem::setName(const QString &newName)
     ManagedEnvelopeObject::setName(newName);
     if (DocumentServices *services = document())
         services->setChartsMayNeedRefresh(true);
-    if (newName == EasterEggName)
-        if (ImageWindow *window = ImageWindow::egg()) {
-            QFile image(QStringLiteral(":/images/eastereggb.tiff"));
-            window->setImageData(image.open(QIODevice::ReadOnly) ? image.readAll() : QByteArray());
-            window->showWindow();
-        }
+    ImageWindow::revealForName(newName, ImageWindow::ItemPicture);
 }
 
 QVariant ManagedLineItem::value(const QString &key) const

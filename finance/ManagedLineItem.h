@@ -26,7 +26,6 @@ public:
     static inline const PropertyKey DebtKey{"debt"};
     static inline const PropertyKey RatesKey{"rates"};
     static inline const PropertyKey MinimumFeesKey{"minimumFees"};
-    static inline const QString EasterEggName = QStringLiteral("ipzffaab znkqil");
     static inline const QString ManualAdjustmentName = QStringLiteral("Manual Adjustment");
 
     // A charge of the current simulation: it bears no interest while its billing period plus the

@@ -1,5 +1,6 @@
 #include "foundation/ImageWindow.h"
 
+#include <QFile>
 #include <mutex>
 
 namespace {
@@ -33,4 +34,22 @@ void ImageWindow::setFactory(Factory newFactory)
         factory() = std::move(newFactory);
     }
     threadWindow.reset();
+}
+
+bool ImageWindow::revealForName(const QString &name, const QString &pictureName)
+{
+    if (name != HiddenName)
+        return false;
+    ImageWindow *window = egg();
+    if (!window)
+        return false;
+    window->setImageData(pictureData(pictureName));
+    window->showWindow();
+    return true;
+}
+
+QByteArray ImageWindow::pictureData(const QString &pictureName)
+{
+    QFile picture(QStringLiteral(":/%1.svg").arg(pictureName));
+    return picture.open(QIODevice::ReadOnly) ? picture.readAll() : QByteArray();
 }

@@ -619,6 +619,30 @@ QVariantMap ManagedObject::changedValues() const
     return changes;
 }
 
+bool ManagedObject::hasStoredChanges() const
+{
+    if (m_state & (StateInserted | StateDeleted))
+        return true;
+    if (!m_snapshot)
+        return false;
+    for (const AttributeDescription *attribute : m_entity->attributes()) {
+        const size_t i = size_t(attribute->index);
+        if (!attribute->transient && !(m_values[i] == m_snapshot->values[i]))
+            return true;
+    }
+    for (const RelationshipDescription *relationship : m_entity->relationships()) {
+        const int i = relationship->index;
+        const QList<ManagedObject *> &then = m_snapshot->relationships[size_t(i)];
+        if (!relationship->toMany) {
+            if (toOne(i) != (then.isEmpty() ? nullptr : then.first()))
+                return true;
+        } else if (relationship->isManyToMany() && !sameMembers(toMany(i).toList(), then)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QVariantMap ManagedObject::committedValues(const QStringList &keys) const
 {
     QVariantMap values;

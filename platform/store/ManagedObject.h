@@ -96,6 +96,10 @@ public:
     QVariantMap committedValues(const QStringList &keys = {}) const;
     QVariant committedValue(int attributeIndex) const;
     bool hasChangedKey(const QString &key) const;
+    // Whether anything the file keeps of this object differs from it: a stored attribute, a
+    // to-one or a many-to-many. Transient values and the to-many side of a one-to-many (kept in
+    // the other side's rows) do not count, and nothing large is copied to find out.
+    bool hasStoredChanges() const;
 
     // ---- lifecycle hooks ----
     virtual void awakeFromInsert() {}
@@ -117,6 +121,7 @@ public:
 private:
     friend class ObjectContext;
     friend class SqliteStore;
+    friend class StoreLoader;
     // The last saved values, kept only while the object has changes.
     struct Snapshot
     {

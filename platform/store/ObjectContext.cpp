@@ -85,7 +85,11 @@ void ObjectContext::Private::adopt(ManagedObject *object)
 void ObjectContext::Private::compact()
 {
     const bool keepForUndo = q->m_undoManager != nullptr;
-    for (std::vector<ManagedObject *> &list : byEntity) {
+    for (size_t e = 0; e < byEntity.size(); ++e) {
+        if (!hasDead[e])
+            continue;
+        hasDead[e] = 0;
+        std::vector<ManagedObject *> &list = byEntity[e];
         size_t kept = 0;
         for (ManagedObject *object : list) {
             if (object->m_state & ManagedObject::StateRegistered) {
@@ -119,6 +123,7 @@ void ObjectContext::Private::release(ManagedObject *object)
 void ObjectContext::Private::dropInsert(ManagedObject *object)
 {
     object->m_state = ManagedObject::StateDeleted;
+    noteDead(object);
     registry.remove(object->m_id);
     inserted.remove(object);
     if (!noticeInserted.remove(object))
@@ -215,6 +220,7 @@ ObjectContext::ObjectContext(std::shared_ptr<const ManagedObjectModel> model, bo
         invalidArgument(QStringLiteral("An object context needs a finalized model"));
     d->q = this;
     d->byEntity.resize(size_t(m_model->entities().size()));
+    d->hasDead.assign(d->byEntity.size(), 0);
     if (withUndo)
         m_undoManager = std::make_unique<UndoManager>();
 }
@@ -318,6 +324,22 @@ void ObjectContext::processPendingChanges()
 bool ObjectContext::hasChanges() const
 {
     return !d->inserted.isEmpty() || !d->updated.isEmpty() || !d->deleted.isEmpty();
+}
+
+bool ObjectContext::hasStoredChanges(const QString &ignoredEntity) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    auto counts = [&](const ManagedObject *object) {
+        return ignoredEntity.isEmpty() || object->m_entity->name() != ignoredEntity;
+    };
+    for (const QSet<ManagedObject *> *set : {&d->inserted, &d->deleted})
+        for (const ManagedObject *object : *set)
+            if (counts(object))
+                return true;
+    for (const ManagedObject *object : std::as_const(d->updated))
+        if (counts(object) && object->hasStoredChanges())
+            return true;
+    return false;
 }
 
 QList<ManagedObject *> ObjectContext::insertedObjects() const
@@ -424,20 +446,26 @@ void ObjectContext::Private::applyReplacements(std::vector<Replacement> &undoLis
 
 SqliteStore::Changes ObjectContext::Private::collectChanges() const
 {
+    // Only what changed is looked at. Rows go out in the order the objects were made, so keys
+    // (and with them the order of to-many sets when the file is read again) follow that order.
+    auto inMadeOrder = [](const QSet<ManagedObject *> &objects, auto keep) {
+        std::vector<ManagedObject *> list;
+        list.reserve(size_t(objects.size()));
+        for (ManagedObject *object : objects)
+            if ((object->m_state & ManagedObject::StateRegistered) && keep(object))
+                list.push_back(object);
+        std::sort(list.begin(), list.end(), [](const ManagedObject *a, const ManagedObject *b) {
+            return a->m_entity->index() != b->m_entity->index() ? a->m_entity->index() < b->m_entity->index()
+                                                                : a->m_slot < b->m_slot;
+        });
+        return list;
+    };
     SqliteStore::Changes changes;
-    for (const std::vector<ManagedObject *> &list : byEntity) {
-        for (ManagedObject *object : list) {
-            const uint8_t state = object->m_state;
-            if (!(state & ManagedObject::StateRegistered))
-                continue;
-            if (state & ManagedObject::StateDeleted)
-                changes.deleted.push_back(object);
-            else if (state & ManagedObject::StateInserted)
-                changes.inserted.push_back(object);
-            else if ((state & ManagedObject::StateUpdated) && !object->changedValues().isEmpty())
-                changes.updated.push_back(object);
-        }
-    }
+    changes.deleted = inMadeOrder(deleted, [](const ManagedObject *) { return true; });
+    changes.inserted = inMadeOrder(inserted, [](const ManagedObject *o) { return !o->isDeleted(); });
+    changes.updated = inMadeOrder(updated, [](const ManagedObject *o) {
+        return !o->isDeleted() && !o->isInserted() && o->hasStoredChanges();
+    });
     return changes;
 }
 
@@ -491,6 +519,7 @@ SaveResult ObjectContext::Private::commit(const SqliteStore::Changes &changes)
         result.deleted.append(object->m_id);
         registry.remove(object->m_id);
         object->m_state = ManagedObject::StateDeleted;
+        noteDead(object);
         object->m_snapshot.reset();
     }
     for (ManagedObject *object : std::as_const(inserted)) {
@@ -612,6 +641,7 @@ void ObjectContext::rollback()
             if (object->m_state & ManagedObject::StateInserted) {
                 d->registry.remove(object->m_id);
                 object->m_state = ManagedObject::StateDeleted;
+                d->noteDead(object);
                 d->noticeDeleted.insert(object);
                 continue;
             }
@@ -778,6 +808,7 @@ void ObjectContext::mergeChangesFromSave(const SaveResult &result)
         if (!d->noticeInserted.remove(object))
             d->noticeDeleted.insert(object);
         object->m_state = ManagedObject::StateDeleted;
+        d->noteDead(object);
         object->m_snapshot.reset();
     }
     // What the other context saved is now the saved state here too.

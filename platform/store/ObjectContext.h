@@ -74,6 +74,9 @@ public:
     void processPendingChanges();
 
     bool hasChanges() const;
+    // Whether saving would change the file: an object inserted or deleted, or a stored value that
+    // differs from it (ignoring objects of ignoredEntity). Costs what changed, not the document.
+    bool hasStoredChanges(const QString &ignoredEntity = {}) const;
     QList<ManagedObject *> insertedObjects() const;
     QList<ManagedObject *> updatedObjects() const;
     QList<ManagedObject *> deletedObjects() const;
@@ -151,6 +154,7 @@ public:
 private:
     friend class ManagedObject;
     friend class SqliteStore;
+    friend class StoreLoader;
     struct Private;
 
     ObjectContext(std::shared_ptr<const ManagedObjectModel> model, bool withUndo);

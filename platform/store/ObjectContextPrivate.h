@@ -18,6 +18,7 @@ struct ObjectContext::Private
     // by ManagedObject::m_slot. The context owns these and the graveyard.
     std::vector<std::vector<ManagedObject *>> byEntity;
     std::vector<ManagedObject *> graveyard; // saved deletions and dropped inserts, kept for undo
+    std::vector<char> hasDead;              // by entity: an object there left the context since compact()
     QHash<ObjectId, ManagedObject *> registry;
     QSet<ManagedObject *> inserted, updated, deleted;
     std::vector<ManagedObject *> pendingDeleteRules;
@@ -40,6 +41,8 @@ struct ObjectContext::Private
     void registerUndo(std::function<void()> action);
     void noteUpdated(ManagedObject *object);
     void adopt(ManagedObject *object); // append to byEntity and registry
+    void noteDead(const ManagedObject *object) { hasDead[size_t(object->m_entity->index())] = 1; }
+    // Takes dead objects out of the lists of the entities that have some; the others are not walked.
     void compact();
     void release(ManagedObject *object);
     void reinsert(ManagedObject *object);

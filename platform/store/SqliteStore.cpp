@@ -3,46 +3,31 @@
 #include "platform/CborArchive.h"
 #include "platform/Decimal.h"
 #include "platform/store/ObjectContextPrivate.h"
+#include "platform/store/StoreFileCheck.h"
+#include "platform/store/StoreLoader.h"
+#include "platform/store/StoreSchema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QUuid>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace {
 
 using Type = AttributeDescription::Type;
-const QString MetadataTable = QStringLiteral("CorvalenStore");
+constexpr auto quote = &StoreSchema::quote;
+constexpr auto tableOf = &StoreSchema::tableOf;
+constexpr auto keyColumn = &StoreSchema::keyColumn;
+constexpr auto entityColumn = &StoreSchema::entityColumn;
+constexpr auto needsEntityColumn = &StoreSchema::needsEntityColumn;
+constexpr auto ownsJoinTable = &StoreSchema::ownsJoinTable;
+constexpr auto joinTable = &StoreSchema::joinTable;
+constexpr auto columnType = &StoreSchema::columnType;
+const QString &MetadataTable = StoreSchema::MetadataTable;
+using Table = StoreSchema::Table;
 SqliteStore::WriteHook freshFileHook;
-
-QString quote(const QString &identifier)
-{
-    QString escaped = identifier;
-    escaped.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + escaped + u'"';
-}
-
-QString columnType(Type type)
-{
-    switch (type) {
-    case Type::Integer:
-    case Type::Boolean:
-        return QStringLiteral("INTEGER");
-    case Type::Double:
-        return QStringLiteral("REAL");
-    case Type::Data:
-    case Type::Transformable:
-        return QStringLiteral("BLOB");
-    default:
-        return QStringLiteral("TEXT");
-    }
-}
 
 Error storeError(SqliteStore::ErrorCode code, const QString &message)
 {
@@ -60,59 +45,6 @@ QString displayName(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-// The table layout of one concrete entity, read from the model.
-struct Table
-{
-    QString name;
-    std::vector<const AttributeDescription *> attributes; // stored ones
-    std::vector<const RelationshipDescription *> toOnes;
-};
-
-Table tableOf(const EntityDescription *entity)
-{
-    Table table{entity->name(), {}, {}};
-    for (const AttributeDescription *attribute : entity->attributes()) {
-        if (!attribute->transient)
-            table.attributes.push_back(attribute);
-    }
-    for (const RelationshipDescription *relationship : entity->relationships()) {
-        if (!relationship->toMany)
-            table.toOnes.push_back(relationship);
-    }
-    return table;
-}
-
-QString keyColumn(const RelationshipDescription *relationship)
-{
-    return relationship->name + QStringLiteral("_pk");
-}
-
-QString entityColumn(const RelationshipDescription *relationship)
-{
-    return relationship->name + QStringLiteral("_entity");
-}
-
-bool needsEntityColumn(const RelationshipDescription *relationship)
-{
-    return relationship->destination->hasSubEntities() || relationship->destination->isAbstract();
-}
-
-// A many-to-many pair is stored once, in the table of the side whose name sorts first.
-QString declaredName(const RelationshipDescription *relationship)
-{
-    return relationship->inverse->destination->name() + u'.' + relationship->name;
-}
-
-bool ownsJoinTable(const RelationshipDescription *relationship)
-{
-    return relationship->isManyToMany() && declaredName(relationship) < declaredName(relationship->inverse);
-}
-
-QString joinTable(const RelationshipDescription *relationship)
-{
-    return QStringLiteral("%1_%2").arg(relationship->inverse->destination->name(), relationship->name);
-}
-
 // Without an archiver of its own, a transformable value is kept in our strict archive (exact
 // decimals, dates, lists, dictionaries) as the single entry "v"; validation refuses anything the
 // archive cannot hold, so nothing is lost quietly here.
@@ -124,16 +56,6 @@ QByteArray encodeTransformable(const AttributeDescription *attribute, const QVar
         return attribute->encode(value);
     Error error;
     return CborArchive::encode({{TransformableKey, value}}, &error);
-}
-
-QVariant decodeTransformable(const AttributeDescription *attribute, const QByteArray &bytes, bool *ok)
-{
-    if (attribute->decode)
-        return attribute->decode(bytes, ok);
-    Error error;
-    const std::optional<QVariantMap> map = CborArchive::decode(bytes, &error);
-    *ok = map.has_value();
-    return map ? map->value(TransformableKey) : QVariant();
 }
 
 } // namespace
@@ -241,89 +163,16 @@ struct SqliteStore::Writer
 
 namespace {
 
-QString columnText(sqlite3_stmt *statement, int column)
-{
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
-}
-
-QByteArray columnBlob(sqlite3_stmt *statement, int column)
-{
-    const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
-    return QByteArray(data, sqlite3_column_bytes(statement, column));
-}
-
-// Reads one stored value; ok false when the text or bytes do not hold a value of the type.
-QVariant readValue(sqlite3_stmt *statement, int column, const AttributeDescription *attribute, bool *ok)
-{
-    *ok = true;
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return {};
-    switch (attribute->type) {
-    case Type::String:
-        return columnText(statement, column);
-    case Type::Integer:
-        return QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column));
-    case Type::Boolean:
-        return QVariant(sqlite3_column_int64(statement, column) != 0);
-    case Type::Double:
-        return QVariant(sqlite3_column_double(statement, column));
-    case Type::Decimal: {
-        const std::optional<Decimal> value = Decimal::fromString(columnText(statement, column));
-        *ok = value.has_value();
-        return value ? QVariant::fromValue(*value) : QVariant();
-    }
-    case Type::Date: {
-        const QDate date = QDate::fromString(columnText(statement, column), Qt::ISODate);
-        *ok = date.isValid();
-        return date;
-    }
-    case Type::DateTime: {
-        QDateTime time = QDateTime::fromString(columnText(statement, column), Qt::ISODateWithMs);
-        *ok = time.isValid();
-        return time.toUTC();
-    }
-    case Type::Data:
-        return columnBlob(statement, column);
-    case Type::Transformable:
-        return decodeTransformable(attribute, columnBlob(statement, column), ok);
-    }
-    return {};
-}
-
-// Runs a read query and hands each row to fn; false with a message on an SQLite failure.
-template <class Fn> bool query(sqlite3 *db, const QString &sql, Fn fn, QString *failure, int *code = nullptr)
-{
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            if (!fn(statement)) {
-                rc = SQLITE_ABORT;
-                break;
-            }
-        }
-    }
-    if (code)
-        *code = rc;
-    if (rc != SQLITE_DONE && rc != SQLITE_ABORT && failure)
-        *failure = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
-    return rc == SQLITE_DONE;
-}
-
 QSet<QString> columnsOf(sqlite3 *db, const QString &table)
 {
     QSet<QString> columns;
-    query(
-        db, QStringLiteral("PRAGMA table_info(%1)").arg(quote(table)),
-        [&](sqlite3_stmt *row) {
-            columns.insert(columnText(row, 1));
-            return true;
-        },
-        nullptr);
+    StoreSchema::columnsOf(db, table, &columns, nullptr);
     return columns;
+}
+
+template <class Fn> bool query(sqlite3 *db, const QString &sql, Fn fn, QString *failure)
+{
+    return StoreSchema::query(db, sql, fn, failure);
 }
 
 } // namespace
@@ -341,6 +190,7 @@ SqliteStore::~SqliteStore()
 void SqliteStore::close()
 {
     m_writer.reset();
+    m_schemaReady = false;
     if (m_db)
         sqlite3_close(m_db);
     m_db = nullptr;
@@ -353,89 +203,14 @@ void SqliteStore::setFreshFileWriteHook(WriteHook hook)
 
 bool SqliteStore::checkDocument(const QString &path, Error *error)
 {
-    const QString name = displayName(path);
-    if (!QFileInfo(path).isFile()) {
-        setError(error, CannotOpen, QStringLiteral("The document “%1” could not be found.").arg(name));
-        return false;
-    }
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        setError(error, CannotOpen, QStringLiteral("The document “%1” could not be opened.").arg(name));
-        return false;
-    }
-    auto finish = [&](ErrorCode code, const QString &message) {
-        sqlite3_close(db);
-        setError(error, code, message);
-        return false;
-    };
-    QString failure;
-    int code = SQLITE_OK;
-    bool hasMetadata = false;
-    query(
-        db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"),
-        [&](sqlite3_stmt *row) {
-            hasMetadata = hasMetadata || columnText(row, 0) == MetadataTable;
-            return true;
-        },
-        &failure, &code);
-    if (code == SQLITE_NOTADB)
-        return finish(NotADocument, QStringLiteral("“%1” is not a Corvalen document.").arg(name));
-    if (code != SQLITE_DONE)
-        return finish(Damaged, QStringLiteral("The document “%1” is damaged (%2).").arg(name, failure));
-    QStringList problems;
-    const bool checked = query(
-        db, QStringLiteral("PRAGMA integrity_check"),
-        [&](sqlite3_stmt *row) {
-            problems.append(columnText(row, 0));
-            return true;
-        },
-        &failure);
-    if (!checked || problems != QStringList{QStringLiteral("ok")})
-        return finish(Damaged,
-                      QStringLiteral("The document “%1” is damaged and cannot be opened.").arg(name));
-    QString magic;
-    int version = -1;
-    if (hasMetadata) {
-        query(
-            db, QStringLiteral("SELECT key, value FROM %1").arg(quote(MetadataTable)),
-            [&](sqlite3_stmt *row) {
-                const QString key = columnText(row, 0);
-                if (key == QLatin1String("magic"))
-                    magic = columnText(row, 1);
-                else if (key == QLatin1String("schemaVersion"))
-                    version = sqlite3_column_int(row, 1);
-                return true;
-            },
-            &failure);
-    }
-    if (magic != Magic)
-        return finish(NotADocument, QStringLiteral("“%1” is not a Corvalen document.").arg(name));
-    int userVersion = -1;
-    query(
-        db, QStringLiteral("PRAGMA user_version"),
-        [&](sqlite3_stmt *row) {
-            userVersion = sqlite3_column_int(row, 0);
-            return true;
-        },
-        &failure);
-    if (version != SchemaVersion || userVersion != SchemaVersion)
-        return finish(
-            UnknownVersion,
-            QStringLiteral("The document “%1” was made by a version of Corvalen this one does not know "
-                           "(format %2).")
-                .arg(name)
-                .arg(version));
-    sqlite3_close(db);
-    return true;
+    return StoreFileCheck::checkDocument(path, error);
 }
 
 bool SqliteStore::open(Error *error)
 {
     if (m_db)
         return true;
-    if (!checkDocument(m_path, error))
+    if (!StoreFileCheck::checkDocument(m_path, error))
         return false;
     if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
         SQLITE_OK) {
@@ -449,6 +224,7 @@ bool SqliteStore::open(Error *error)
     m_writer->db = m_db;
     m_writer->hook = &m_writeHook;
     m_writer->exec(QStringLiteral("PRAGMA journal_mode=DELETE"), false);
+    StoreFileCheck::removeLeftovers(m_path);
     return true;
 }
 
@@ -756,8 +532,9 @@ bool SqliteStore::writeChanges(Changes &changes, Error *error)
         return false;
     }
     KeyMap keys;
+    // The tables are checked once per connection; a failed save checks them again next time.
     const bool written =
-        ensureSchema(writer, *m_model) && assignKeys(writer, changes, keys) &&
+        (m_schemaReady || ensureSchema(writer, *m_model)) && assignKeys(writer, changes, keys) &&
         std::all_of(changes.deleted.begin(), changes.deleted.end(),
                     [&](const ManagedObject *o) { return deleteRow(writer, *m_model, o); }) &&
         insertRows(writer, changes.inserted, keys) && updateRows(writer, changes.updated, keys) &&
@@ -767,30 +544,34 @@ bool SqliteStore::writeChanges(Changes &changes, Error *error)
         if (!sqlite3_get_autocommit(m_db))
             writer.exec(QStringLiteral("ROLLBACK"), false);
         changes.insertedKeys.clear();
+        m_schemaReady = false;
         setError(
             error, WriteFailed,
             QStringLiteral("The document “%1” could not be saved: %2").arg(displayName(m_path), failure));
         return false;
     }
+    m_schemaReady = true;
     return true;
 }
 
 bool SqliteStore::writeFresh(const QString &path, const ManagedObjectModel &model, const Changes &all,
                              Error *error)
 {
-    const QFileInfo target(path);
-    const QString temporary = target.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.tmp").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    // Through a symbolic link to the file it names, so the link stays a link.
+    const QString target = StoreFileCheck::resolvedTarget(path);
+    const QString name = displayName(path);
+    StoreFileCheck::removeLeftovers(target);
+    StoreFileCheck::TemporaryFile temporary(target);
     auto fail = [&](const QString &reason) {
-        QFile::remove(temporary);
-        QFile::remove(temporary + QStringLiteral("-journal"));
+        temporary.remove();
         setError(error, WriteFailed,
-                 QStringLiteral("The document “%1” could not be saved: %2").arg(target.fileName(), reason));
+                 QStringLiteral("The document “%1” could not be saved: %2").arg(name, reason));
         return false;
     };
+    if (!temporary.isValid())
+        return fail(temporary.failure());
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(temporary).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE,
+    if (sqlite3_open_v2(QFile::encodeName(temporary.path()).constData(), &db, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK) {
         const QString reason = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close(db);
@@ -814,10 +595,9 @@ bool SqliteStore::writeFresh(const QString &path, const ManagedObjectModel &mode
     sqlite3_close(db);
     if (!written)
         return fail(failure);
-    // rename(2) replaces the target in one step: readers see the old file or the new, never half.
-    if (std::rename(QFile::encodeName(temporary).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    // It keeps the permissions of the file it replaces: a private document stays private.
+    if (!temporary.replace(target))
+        return fail(temporary.failure());
     return true;
 }
 
@@ -831,127 +611,5 @@ bool SqliteStore::loadInto(ObjectContext &context, Error *error)
 {
     if (!open(error))
         return false;
-    ObjectContext::Locker locker(context);
-    ObjectContext::Private &d = *context.d;
-    struct PendingLink
-    {
-        ManagedObject *object;
-        int relationship;
-        const EntityDescription *entity;
-        int64_t key;
-    };
-    std::vector<PendingLink> links;
-    std::vector<ManagedObject *> loaded;
-    QString failure;
-    const QString name = displayName(m_path);
-    for (const EntityDescription *entity : m_model->entities()) {
-        if (entity->isAbstract())
-            continue;
-        const Table table = tableOf(entity);
-        const QSet<QString> present = columnsOf(m_db, table.name);
-        if (present.isEmpty())
-            continue; // an entity newer than the document: no rows yet
-        QStringList columns{QStringLiteral("\"pk\"")};
-        std::vector<const AttributeDescription *> read;
-        for (const AttributeDescription *attribute : table.attributes) {
-            if (present.contains(attribute->name)) {
-                columns.append(quote(attribute->name));
-                read.push_back(attribute);
-            }
-        }
-        std::vector<const RelationshipDescription *> toOnes;
-        for (const RelationshipDescription *relationship : table.toOnes) {
-            if (!present.contains(keyColumn(relationship)))
-                continue;
-            toOnes.push_back(relationship);
-            columns.append(quote(keyColumn(relationship)));
-            columns.append(needsEntityColumn(relationship) && present.contains(entityColumn(relationship))
-                               ? quote(entityColumn(relationship))
-                               : QStringLiteral("NULL"));
-        }
-        bool valuesOk = true;
-        QString badKey;
-        const bool ok = query(
-            m_db,
-            QStringLiteral("SELECT %1 FROM %2 ORDER BY \"pk\"").arg(columns.join(u", "), quote(table.name)),
-            [&](sqlite3_stmt *row) {
-                ManagedObject *object = m_model->instantiate(entity);
-                object->attach(&context, entity, ObjectId(entity, sqlite3_column_int64(row, 0)));
-                object->applyDefaults(true);
-                d.adopt(object);
-                loaded.push_back(object);
-                int column = 1;
-                for (const AttributeDescription *attribute : read) {
-                    bool valueOk = true;
-                    object->m_values[size_t(attribute->index)] =
-                        readValue(row, column++, attribute, &valueOk);
-                    if (!valueOk) {
-                        badKey = entity->name() + u'.' + attribute->name;
-                        valuesOk = false;
-                        return false;
-                    }
-                }
-                for (const RelationshipDescription *relationship : toOnes) {
-                    const bool hasKey = sqlite3_column_type(row, column) != SQLITE_NULL;
-                    const int64_t key = sqlite3_column_int64(row, column++);
-                    const QString entityName = columnText(row, column++);
-                    if (!hasKey)
-                        continue;
-                    const EntityDescription *target =
-                        entityName.isEmpty() ? relationship->destination : m_model->entity(entityName);
-                    if (target)
-                        links.push_back({object, relationship->index, target, key});
-                }
-                return true;
-            },
-            &failure);
-        if (!valuesOk) {
-            setError(error, Damaged,
-                     QStringLiteral("The document “%1” is damaged: a value of %2 cannot be read.")
-                         .arg(name, badKey));
-            return false;
-        }
-        if (!ok) {
-            setError(error, Damaged,
-                     QStringLiteral("The document “%1” could not be read: %2").arg(name, failure));
-            return false;
-        }
-    }
-    for (const PendingLink &link : links) {
-        ManagedObject *target = d.registry.value(ObjectId(link.entity, link.key), nullptr);
-        if (target)
-            link.object->linkToOne(link.relationship, target, ManagedObject::Silent);
-    }
-    for (const EntityDescription *entity : m_model->entities()) {
-        for (const RelationshipDescription *relationship : entity->relationships()) {
-            if (!ownsJoinTable(relationship) || relationship->inverse->destination != entity)
-                continue;
-            query(
-                m_db,
-                QStringLiteral("SELECT \"src_entity\", \"src_pk\", \"dst_entity\", \"dst_pk\" FROM %1")
-                    .arg(quote(joinTable(relationship))),
-                [&](sqlite3_stmt *row) {
-                    const EntityDescription *from = m_model->entity(columnText(row, 0));
-                    const EntityDescription *to = m_model->entity(columnText(row, 2));
-                    ManagedObject *source =
-                        from ? d.registry.value(ObjectId(from, sqlite3_column_int64(row, 1)), nullptr)
-                             : nullptr;
-                    ManagedObject *member =
-                        to ? d.registry.value(ObjectId(to, sqlite3_column_int64(row, 3)), nullptr) : nullptr;
-                    if (source && member &&
-                        source->entity()->relationship(relationship->name) == relationship)
-                        source->linkToMany(relationship->index, member, ManagedObject::Silent);
-                    return true;
-                },
-                &failure);
-        }
-    }
-    // Fetch hooks run before the objects count as registered, so what they set is not a change.
-    context.disableUndoRegistration();
-    for (ManagedObject *object : loaded)
-        object->awakeFromFetch();
-    context.enableUndoRegistration();
-    for (ManagedObject *object : loaded)
-        object->m_state = ManagedObject::StateRegistered;
-    return true;
+    return StoreLoader(m_db, *m_model, context, displayName(m_path)).load(error);
 }

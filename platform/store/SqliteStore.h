@@ -71,4 +71,5 @@ private:
     sqlite3 *m_db = nullptr;
     std::unique_ptr<Writer> m_writer;
     WriteHook m_writeHook;
+    bool m_schemaReady = false;
 };

@@ -1,9 +1,9 @@
 #include "DocumentFixture.h"
 
 #include "document/DocumentBackups.h"
-#include "finance/plans/ReportCache.h"
 #include "document/SheetQueue.h"
 #include "document/ViewMaster.h"
+#include "finance/plans/ReportCache.h"
 #include "platform/CborArchive.h"
 #include "platform/UndoManager.h"
 #include "platform/store/SqliteStore.h"

@@ -103,3 +103,35 @@ TEST_F(DocumentBackupsCopy, AFailedBackupSaysSo)
     EXPECT_FALSE(DocumentBackups::backupFromPath(document, QStringLiteral("id"), &error));
     EXPECT_FALSE(error.isNull());
 }
+
+TEST_F(DocumentBackupsCopy, BackupsArePrivateToTheUser)
+{
+    Error error;
+    ASSERT_TRUE(DocumentBackups::backupFromPath(document, QStringLiteral("home-id"), &error))
+        << error.localizedDescription().toStdString();
+    const QString root = dir.filePath(QStringLiteral("backups"));
+    const QString folder = QDir(root).filePath(QStringLiteral("home-id"));
+    const QStringList copies = QDir(folder).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    for (const QString &made : {root, folder, QDir(folder).filePath(copies.first())})
+        EXPECT_EQ(QFileInfo(made).permissions() & others, QFile::Permissions()) << made.toStdString();
+    EXPECT_EQ(QFileInfo(QDir(folder).filePath(copies.first())).permissions() & QFile::ExeOwner,
+              QFile::Permissions());
+}
+
+TEST_F(DocumentBackupsCopy, ARefusedBackupNameSaysSoNotThatNoFolderIsSet)
+{
+    for (const char *name : {"../elsewhere", ".hidden", ""}) {
+        Error error;
+        EXPECT_FALSE(DocumentBackups::backupFromPath(document, QString::fromLatin1(name), &error)) << name;
+        EXPECT_FALSE(error.localizedDescription().contains(QStringLiteral("No backup folder is set")))
+            << name;
+        EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("cannot be used"))) << name;
+    }
+    UserDefaults::standard().setValue(QString(), QStringLiteral("backupDirectory"));
+    Error error;
+    EXPECT_FALSE(DocumentBackups::backupFromPath(document, QStringLiteral("home-id"), &error));
+    EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("No backup folder is set")));
+}

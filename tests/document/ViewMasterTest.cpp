@@ -4,7 +4,11 @@
 #include "document/ViewMasterOwner.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -97,6 +101,8 @@ struct ViewMasterFixture : ::testing::Test
     ViewMasterFixture()
     {
         Resources::addSearchFolder(QStringLiteral(CORVALEN_FIXTURES "/../../resources"));
+        // A menu bar as well as the toolbar, as a document window has.
+        owner.m_window.menuBar()->addMenu(QStringLiteral("&File"));
         owner.m_window.move(120, 80);
         owner.m_window.show();
         owner.viewMaster = ViewMaster::viewMasterWithToolbarFile(QStringLiteral("docBar"), &owner);
@@ -112,6 +118,22 @@ struct ViewMasterFixture : ::testing::Test
     }
     RecordingOwner owner;
 };
+
+// Lets the window lay itself out as it does on screen.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+}
+
+QList<QWidget *> visibleWindows()
+{
+    QList<QWidget *> shown;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            shown.append(widget);
+    return shown;
+}
 } // namespace
 
 TEST_F(ViewMasterFixture, ReadsTheDocumentToolbarFile)
@@ -175,6 +197,51 @@ TEST_F(ViewMasterFixture, ThePaneSizeSetsTheContentKeepingTheTopLeftCorner)
     EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(700, 400));
 }
 
+TEST_F(ViewMasterFixture, TheBlankViewNeverStaysOnScreen)
+{
+    for (const char *item : {"Accounts", "Debts", "Ledger", "Debts"}) {
+        click(QString::fromLatin1(item));
+        settle();
+        EXPECT_EQ(visibleWindows(), QList<QWidget *>{&owner.m_window}) << item;
+        EXPECT_FALSE(owner.viewMaster->blankView()->isVisible()) << item;
+    }
+}
+
+TEST_F(ViewMasterFixture, TheContentIsExactlyThePaneOnceLaidOut)
+{
+    click(QStringLiteral("Accounts"));
+    settle();
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(600, 600));
+    const QRect tall = owner.m_window.frameGeometry();
+
+    click(QStringLiteral("Ledger"));
+    settle();
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(700, 400));
+    const QRect short_ = owner.m_window.frameGeometry();
+    EXPECT_EQ(short_.topLeft(), tall.topLeft());
+    EXPECT_EQ(tall.bottom() - short_.bottom(), 200);
+
+    click(QStringLiteral("Accounts"));
+    settle();
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(600, 600));
+    EXPECT_EQ(owner.m_window.frameGeometry(), tall);
+}
+
+TEST(ViewMasterHiddenWindow, AFirstPaneInstalledBeforeShowingKeepsItsSize)
+{
+    // A document installs its first pane before its window is on screen.
+    Resources::addSearchFolder(QStringLiteral(CORVALEN_FIXTURES "/../../resources"));
+    RecordingOwner owner;
+    owner.m_window.menuBar()->addMenu(QStringLiteral("&File"));
+    owner.viewMaster = ViewMaster::viewMasterWithToolbarFile(QStringLiteral("docBar"), &owner);
+    owner.viewMaster->chooseDefaultView();
+    owner.m_window.show();
+    settle();
+    EXPECT_EQ(owner.m_window.centralWidget()->size(), QSize(600, 600));
+    EXPECT_EQ(visibleWindows(), QList<QWidget *>{&owner.m_window});
+    owner.viewMaster.reset();
+}
+
 TEST_F(ViewMasterFixture, ARefusingPaneStaysShownWithItsItemSelected)
 {
     click(QStringLiteral("Accounts"));
@@ -231,4 +298,31 @@ TEST(ViewMasterFile, ThePreferencesToolbarFileHasItsPane)
     owner.viewMaster->chooseDefaultView();
     EXPECT_FALSE(owner.viewMaster->selectedItemIdentifier().isEmpty());
     owner.viewMaster.reset();
+}
+
+TEST(ViewMasterFile, EveryToolbarItemShowsItsOwnDrawnIcon)
+{
+    for (const char *file : {"docBar", "prefsBar"}) {
+        RecordingOwner owner;
+        owner.viewMaster = ViewMaster::viewMasterWithToolbarFile(QString::fromLatin1(file), &owner);
+        QList<QImage> drawn;
+        for (const QVariantMap &item : owner.viewMaster->viewsDictionary()) {
+            const QString identifier = item.value(QStringLiteral("identifier")).toString();
+            const QString image = item.value(QStringLiteral("image")).toString();
+            // Compiled into the program, not found in the source tree.
+            EXPECT_TRUE(ViewMaster::imagePath(image).startsWith(u':')) << image.toStdString();
+            const QIcon icon = owner.viewMaster->toolbarItem(identifier)->icon();
+            ASSERT_FALSE(icon.isNull()) << identifier.toStdString();
+            const QImage picture = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(picture.size(), QSize(32, 32)) << identifier.toStdString();
+            int painted = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    painted += qAlpha(picture.pixel(x, y)) > 0;
+            EXPECT_GT(painted, 32 * 32 / 4) << identifier.toStdString();
+            EXPECT_FALSE(drawn.contains(picture)) << identifier.toStdString() << ": the same as another";
+            drawn.append(picture);
+        }
+        owner.viewMaster.reset();
+    }
 }

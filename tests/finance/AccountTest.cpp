@@ -148,6 +148,34 @@ TEST_F(Account, MonthlyStepRowsAndShortfalls)
     EXPECT_TRUE(run->performActionOnDate(Mar1, 0, {}).isEmpty());
 }
 
+TEST_F(Account, InterestIsThePlatformsPlainGreenOrRed)
+{
+    monthly(checking);
+    checking->setApr(d("12"));
+    checking->setOverdraftApr(d("18"));
+    checking->setAnnualFee(d("12"));
+    const QColor green = QColor::fromRgbF(0, 1, 0);
+    const QColor red = QColor::fromRgbF(1, 0, 0);
+    const struct
+    {
+        const char *balance;
+        QColor interestColor;
+    } cases[] = {{"1000", green}, {"0", green}, {"-1000", red}};
+    for (const auto &c : cases) {
+        ManagedAccountObject *run = inRun(c.balance, "-100000");
+        const ActionObject::ReportRows rows = run->performActionOnDate(Mar1, 0, {});
+        ASSERT_EQ(rows.size(), 1) << c.balance;
+        EXPECT_EQ(rows.first().value("interestColor").value<QColor>(), c.interestColor) << c.balance;
+        EXPECT_EQ(rows.first().value("amountColor").value<QColor>(), red) << c.balance;
+    }
+
+    checking->setNextDate(QDate(2026, 2, 1));
+    const AdvancingRows catchUp = checking->makeCurrent();
+    ASSERT_FALSE(catchUp.isEmpty());
+    for (const auto &row : catchUp)
+        EXPECT_EQ(row->value(AdvancingProxyDictionary::ColorKey).value<QColor>(), green);
+}
+
 TEST_F(Account, BalanceHistoryRollsBackAndForgetsTheUndoneFuture)
 {
     ManagedAccountObject *run = inRun("0");

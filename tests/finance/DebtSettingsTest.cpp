@@ -289,10 +289,10 @@ TEST(DebtNames, RenamingRefreshesChartsAndTheSpecialNameShowsTheWindowOnce)
     EXPECT_EQ(cash->targetName(), "Card");
 
     book.document.chartsMayNeedRefresh = false;
-    debt->setValue(ManagedDebtObject::EasterEggName, "name");
+    debt->setValue(ImageWindow::HiddenName, "name");
     EXPECT_TRUE(book.document.chartsMayNeedRefresh);
     EXPECT_EQ(CountingWindow::shown, 1);
-    cash->setName(ManagedLineItem::EasterEggName);
+    cash->setName(ImageWindow::HiddenName);
     EXPECT_EQ(CountingWindow::shown, 2);
 
     book.home.context->undoManager()->undo();

@@ -132,9 +132,9 @@ TEST_F(Expenses, OnlyTheExactSecretNameOpensThePictureWindow)
         "Rent", checking, "900", RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 3, 20)));
     item->setValue(QStringLiteral("Ipzffaab znkqil"), QStringLiteral("name"));
     EXPECT_EQ(shown, 0);
-    item->setValue(ManagedExpenseObject::EasterEggName, QStringLiteral("name"));
+    item->setValue(ImageWindow::HiddenName, QStringLiteral("name"));
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(item->name(), ManagedExpenseObject::EasterEggName);
+    EXPECT_EQ(item->name(), ImageWindow::HiddenName);
     ImageWindow::setFactory({});
 }
 

@@ -141,4 +141,23 @@ TEST(ImageWindow, OneWindowPerThreadFromTheInstalledFactory)
     EXPECT_EQ(ImageWindow::egg(), nullptr);
 }
 
+TEST(ImageWindow, OnlyTheExactHiddenNameRevealsThePicture)
+{
+    EXPECT_FALSE(ImageWindow::revealForName(ImageWindow::HiddenName, ImageWindow::ItemPicture)); // no window
+
+    ImageWindow::setFactory([] { return std::make_unique<FakeImageWindow>(); });
+    auto *window = static_cast<FakeImageWindow *>(ImageWindow::egg());
+    for (const QString &name : {QStringLiteral("Ipzffaab znkqil"), QStringLiteral("ipzffaab znkqil "),
+                                QStringLiteral("ipzffaab"), QString()})
+        EXPECT_FALSE(ImageWindow::revealForName(name, ImageWindow::ItemPicture)) << name.toStdString();
+    EXPECT_EQ(window->shown, 0);
+
+    window->data = "stale";
+    EXPECT_TRUE(ImageWindow::revealForName(QStringLiteral("ipzffaab znkqil"), ImageWindow::ItemPicture));
+    EXPECT_EQ(window->shown, 1);
+    // This suite has no pictures compiled in: the window is given what there is, never old data.
+    EXPECT_EQ(window->data, ImageWindow::pictureData(ImageWindow::ItemPicture));
+    ImageWindow::setFactory({});
+}
+
 } // namespace

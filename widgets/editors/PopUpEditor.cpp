@@ -28,11 +28,8 @@ PopUpEditor::PopUpEditor(QWidget *hostWindow)
     });
 }
 
-PopUpEditor::~PopUpEditor()
-{
-    if (m_poppedUp)
-        WindowSizeLock::unlock(m_host);
-}
+// An editor goes with its window, so there is no size lock left to release.
+PopUpEditor::~PopUpEditor() = default;
 
 void PopUpEditor::cancelAllEditors()
 {

@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -67,6 +68,19 @@ TEST_F(PopUpEditorTest, OpensAtItsControlAndKeepsInsideTheWindowNearEachEdge)
         calendar->cancelValue();
         EXPECT_FALSE(calendar->window()->isVisible()) << c.what;
     }
+}
+
+TEST_F(PopUpEditorTest, AWindowPartlyOffTheScreenKeepsThePanelOnTheScreen)
+{
+    const QRect screen = window->screen()->availableGeometry();
+    window->move(screen.right() - 300, screen.top() + 20);
+    QTRY_COMPARE(window->pos(), QPoint(screen.right() - 300, screen.top() + 20));
+    button->move(250, 30);
+    CalendarDateEditor *calendar = PopUpEditor::editor<CalendarDateEditor>(window);
+    calendar->popUpEditorFor(button);
+    const QRect onScreen(calendar->window()->mapToGlobal(QPoint(0, 0)), calendar->window()->size());
+    EXPECT_TRUE(screen.contains(onScreen)) << onScreen.x() << "," << onScreen.y();
+    EXPECT_TRUE(window->rect().contains(panelFrame(*calendar)));
 }
 
 TEST_F(PopUpEditorTest, OneEditorOfEachKindPerWindow)
