@@ -177,7 +177,8 @@ std::shared_ptr<CorvalenDocument> CorvalenDocument::openChecked(const QString &p
     if (!context) {
         if (error)
             *error = openError.isNull()
-                         ? Error::withMessage(QStringLiteral("The document could not be opened."))
+                         ? Error::withMessage(QStringLiteral("The document “%1” could not be opened.")
+                                                  .arg(QFileInfo(path).fileName()))
                          : openError;
         return nullptr;
     }

@@ -133,22 +133,18 @@ private:
         }
     }
 
-    // Parts that only mean something inside their owner.
+    // Parts that carry money only inside their owner: without it they would count somewhere
+    // (or nowhere) without saying so.
     void checkParts()
     {
         const std::pair<QString, const char *> owners[] = {
             {DataModel::LineItem, "debt"},
             {DataModel::TransactionLineItem, "transaction"},
-            {DataModel::FundingSource, "income"},
-            {DataModel::FundingSource, "envelope"},
         };
         for (const auto &[entity, key] : owners)
             for (ManagedObject *part : m_context.fetch(entity))
                 if (!linked(part, key))
                     fault(QStringLiteral("%1 has no %2.").arg(describe(part), QString::fromLatin1(key)));
-        for (ManagedObject *split : m_context.fetch(DataModel::SplitRecord))
-            if (!linked(split, "parent") && !linked(split, "splitParent"))
-                fault(QStringLiteral("%1 belongs to no transaction.").arg(describe(split)));
     }
 
     // Following the link from any object must end; a circle would make every walk along it endless.

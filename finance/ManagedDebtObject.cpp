@@ -7,6 +7,7 @@
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
+#include "finance/plans/PlanMeasures.h"
 #include "foundation/ApplicationServices.h"
 #include "foundation/ContextRegistry.h"
 #include "foundation/DataModel.h"
@@ -390,6 +391,85 @@ Decimal ManagedDebtObject::yearlyMinimumFees() const
     return minimumFee() * occurrencesPerYear();
 }
 
+namespace {
+
+// The start dates of every period of the kind, archived line items and periods included.
+PlanMeasures::PeriodStarts periodStarts(const ManagedDebtObject &debt, bool rates)
+{
+    PlanMeasures::PeriodStarts starts;
+    for (ManagedLineItem *item : debt.envelopes()) {
+        if (item->isDeleted())
+            continue;
+        QList<QDate> dates;
+        for (ManagedRateObject *period : rates ? item->rates() : item->minimumFees())
+            dates << period->startDate();
+        starts << dates;
+    }
+    return starts;
+}
+
+} // namespace
+
+RateComparison ManagedDebtObject::nextEffectiveInterestRateIncreaseDate() const
+{
+    return PlanMeasures::nextChange(
+        effectiveInterestRate(), periodStarts(*this, true),
+        [this](const QDate &day) { return effectiveInterestRateOnDate(day); }, PlanMeasures::Direction::Up);
+}
+
+RateComparison ManagedDebtObject::nextEffectiveInterestRateDecreaseDate() const
+{
+    return PlanMeasures::nextChange(
+        effectiveInterestRate(), periodStarts(*this, true),
+        [this](const QDate &day) { return effectiveInterestRateOnDate(day); }, PlanMeasures::Direction::Down);
+}
+
+RateComparison ManagedDebtObject::nextInterestAndFeeIncreaseDate() const
+{
+    return PlanMeasures::nextChange(
+        interestAndFee(), periodStarts(*this, true),
+        [this](const QDate &day) { return interestAndFeeOnDate(day); }, PlanMeasures::Direction::Up);
+}
+
+RateComparison ManagedDebtObject::nextInterestAndFeeDecreaseDate() const
+{
+    return PlanMeasures::nextChange(
+        interestAndFee(), periodStarts(*this, true),
+        [this](const QDate &day) { return interestAndFeeOnDate(day); }, PlanMeasures::Direction::Down);
+}
+
+RateComparison ManagedDebtObject::nextMinimumFeeIncreaseDate() const
+{
+    return PlanMeasures::nextChange(
+        minimumFee(), periodStarts(*this, false), [this](const QDate &day) { return minimumFeeOnDate(day); },
+        PlanMeasures::Direction::Up);
+}
+
+RateComparison ManagedDebtObject::nextMinimumFeeDecreaseDate() const
+{
+    return PlanMeasures::nextChange(
+        minimumFee(), periodStarts(*this, false), [this](const QDate &day) { return minimumFeeOnDate(day); },
+        PlanMeasures::Direction::Down);
+}
+
+Decimal ManagedDebtObject::highestFutureEffectiveInterestRate() const
+{
+    return PlanMeasures::highestFuture(effectiveInterestRate(), periodStarts(*this, true), nextDate(),
+                                       [this](const QDate &day) { return effectiveInterestRateOnDate(day); });
+}
+
+Decimal ManagedDebtObject::highestFutureInterestAndFee() const
+{
+    return PlanMeasures::highestFuture(interestAndFee(), periodStarts(*this, true), nextDate(),
+                                       [this](const QDate &day) { return interestAndFeeOnDate(day); });
+}
+
+Decimal ManagedDebtObject::highestFutureMinimumFee() const
+{
+    return PlanMeasures::highestFuture(minimumFee(), periodStarts(*this, false), nextDate(),
+                                       [this](const QDate &day) { return minimumFeeOnDate(day); });
+}
+
 Decimal ManagedDebtObject::availableCredit() const
 {
     return isRevolving() ? creditLimit().value_or(Decimal()) - balance() : Decimal();
@@ -469,9 +549,12 @@ bool ManagedDebtObject::isActive() const
 QDate ManagedDebtObject::advanceToNextDateWithOptions(const QVariantMap &options)
 {
     setBillingPeriod(billingPeriod() + Decimal(1));
+    // The sunset belongs to the occurrence that just ran: it is recorded under that event's date,
+    // so a rollback to any day up to the next due date keeps it, and one to that event redoes it.
+    const QDate ran = eventDate();
     const QDate next = ManagedPaymentSourceObject::advanceToNextDateWithOptions(options);
     for (ManagedLineItem *item : unarchivedSortedEnvelopes())
-        item->sunsetOnDate(next);
+        item->sunsetOnDate(next, ran);
     return next;
 }
 
@@ -493,8 +576,11 @@ QDate ManagedDebtObject::rollbackToBeforeDate(const QDate &date)
 
 void ManagedDebtObject::restoreEnvelopeBalancesFromBeforeDate(const QDate &date)
 {
+    // The history from the date on is dropped at once: a line item that records nothing after
+    // the rollback (one emptied by a sunset) must not bring back a balance of the undone future.
     for (ManagedLineItem *item : sortedEnvelopes()) {
         item->restoreAmountFromBeforeDate(date);
+        item->discardHistoryFromDate(date);
         item->setFutureImperfect(true);
     }
 }

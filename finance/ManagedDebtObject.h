@@ -2,6 +2,8 @@
 
 #include "finance/ManagedPaymentSourceObject.h"
 
+#include "finance/plans/RateComparison.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <optional>
@@ -127,6 +129,20 @@ public:
     Decimal minimumFeeAsPercentageOfBalance() const;
     Decimal dolpScore() const;
     Decimal yearlyMinimumFees() const;
+
+    // ---- what the plan orderings compare ----
+    // The first period start (line item by line item) at which the measure moves up or down from
+    // its value on the next due date; the distant future with today's value when none does.
+    RateComparison nextEffectiveInterestRateIncreaseDate() const;
+    RateComparison nextEffectiveInterestRateDecreaseDate() const;
+    RateComparison nextInterestAndFeeIncreaseDate() const;
+    RateComparison nextInterestAndFeeDecreaseDate() const;
+    RateComparison nextMinimumFeeIncreaseDate() const;
+    RateComparison nextMinimumFeeDecreaseDate() const;
+    // The highest of the value on the next due date and its values at later period starts.
+    Decimal highestFutureEffectiveInterestRate() const;
+    Decimal highestFutureInterestAndFee() const;
+    Decimal highestFutureMinimumFee() const;
 
     Decimal availableCredit() const;
     Decimal totalCreditLimits() const;

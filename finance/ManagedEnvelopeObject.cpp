@@ -75,7 +75,9 @@ void ManagedEnvelopeObject::setPaymentSource(ManagedPaymentSourceObject *source)
 
 bool ManagedEnvelopeObject::inReportMode() const
 {
-    return inReportObjectContext() || (context() && context()->isReportContext());
+    // The context's own flag first: the registry behind inReportObjectContext() takes a
+    // process-wide lock, and a run asks this at every balance read.
+    return (context() && context()->isReportContext()) || inReportObjectContext();
 }
 
 void ManagedEnvelopeObject::awakeFromInsert()

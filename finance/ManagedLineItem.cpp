@@ -435,7 +435,17 @@ void ManagedLineItem::restoreAmountFromBeforeDate(const QDate &date)
     setBalance(it.value());
 }
 
-void ManagedLineItem::sunsetOnDate(const QDate &date)
+void ManagedLineItem::discardHistoryFromDate(const QDate &date)
+{
+    // The entry of the distant past always stays: it is where every run starts from.
+    auto from = m_balanceOnDate.lowerBound(date);
+    if (from == m_balanceOnDate.begin() && from != m_balanceOnDate.end())
+        ++from;
+    m_balanceOnDate.erase(from, m_balanceOnDate.end());
+    m_myCharges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
+}
+
+void ManagedLineItem::sunsetOnDate(const QDate &date, const QDate &recordedOn)
 {
     ManagedLineItem *destination = sunsetDestination();
     if (!destination || !sunsetDate().isValid() || date < sunsetDate())
@@ -446,8 +456,8 @@ void ManagedLineItem::sunsetOnDate(const QDate &date)
     const Decimal received = destination->balance() + moving;
     destination->setBalance(received);
     setBalance(Decimal());
-    destination->saveAmount(received, date);
-    saveAmount(Decimal(), date);
+    destination->saveAmount(received, recordedOn);
+    saveAmount(Decimal(), recordedOn);
 }
 
 // ---- sunset ----

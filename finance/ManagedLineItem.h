@@ -108,7 +108,12 @@ public:
     void makePayment(const Decimal &amount, const QDate &date);
     void saveAmount(const Decimal &amount, const QDate &date);
     void restoreAmountFromBeforeDate(const QDate &date);
-    void sunsetOnDate(const QDate &date);
+    // Moves the balance when `date` (the debt's new next date) has reached the sunset date; the
+    // move is recorded under `recordedOn`, the date of the event that led to it.
+    void sunsetOnDate(const QDate &date, const QDate &recordedOn);
+    void sunsetOnDate(const QDate &date) { sunsetOnDate(date, date); }
+    // Forgets the balances recorded and the charges made on the date and later.
+    void discardHistoryFromDate(const QDate &date);
     const QMap<QDate, Decimal> &balanceOnDate() const { return m_balanceOnDate; }
     const QList<Charge> &myCharges() const { return m_myCharges; }
     void addCharge(const Charge &charge) { m_myCharges.append(charge); }

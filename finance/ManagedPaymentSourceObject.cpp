@@ -52,7 +52,9 @@ QList<ManagedEnvelopeObject *> ManagedPaymentSourceObject::envelopeList() const
 
 bool ManagedPaymentSourceObject::inReportMode() const
 {
-    return inReportObjectContext() || (context() && context()->isReportContext());
+    // The context's own flag first: the registry behind inReportObjectContext() takes a
+    // process-wide lock, and a run asks this at every balance read.
+    return (context() && context()->isReportContext()) || inReportObjectContext();
 }
 
 void ManagedPaymentSourceObject::awakeFromInsert()

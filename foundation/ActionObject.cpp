@@ -271,8 +271,10 @@ Decimal ActionObject::interestFromCompoundingPrincipal(const Decimal &principal,
         return *found;
     if (m_compoundCache.size() >= 501)
         m_compoundCache.clear();
-    const Decimal periodic = rate ? (*rate / Decimal(100)) / periods : Decimal();
-    const Decimal interest = (principal * periodic).roundedToCents();
+    // Multiplied out before the one division, so that an exact half cent stays exact and is
+    // rounded to even (a rate divided first, 0.25 / 12, would leave it a hair below the half).
+    const Decimal interest =
+        rate ? (principal * *rate / (Decimal(100) * periods)).roundedToCents() : Decimal();
     m_compoundCache.insert(key, interest);
     return interest;
 }

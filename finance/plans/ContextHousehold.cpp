@@ -53,59 +53,67 @@ private:
     bool m_receiving;
 };
 
-// A stored debt for the plan orderings; measures it does not answer count as zero or never.
+// A stored debt for the plan orderings: every measure is the stored debt's own accessor.
 class ContextHousehold::Debt : public OrderedDebt
 {
 public:
-    Debt(ActionObject *object, ActionObjectItem *item) : object(object), item(item) {}
+    Debt(ManagedDebtObject *debt, ActionObjectItem *item) : object(debt), item(item) {}
     Decimal decimalMeasure(DebtMeasure measure) const override
     {
-        return decimalOrZero(object, keyOf(measure));
+        switch (measure) {
+        case DebtMeasure::EffectiveInterestRate:
+            return object->effectiveInterestRate();
+        case DebtMeasure::HighestFutureEffectiveInterestRate:
+            return object->highestFutureEffectiveInterestRate();
+        case DebtMeasure::Balance:
+            return object->balance();
+        case DebtMeasure::InterestAndFee:
+            return object->interestAndFee();
+        case DebtMeasure::HighestFutureInterestAndFee:
+            return object->highestFutureInterestAndFee();
+        case DebtMeasure::MinimumFee:
+            return object->minimumFee();
+        case DebtMeasure::HighestFutureMinimumFee:
+            return object->highestFutureMinimumFee();
+        case DebtMeasure::Order:
+            return Decimal(object->order());
+        case DebtMeasure::MinimumFeeAsPercentageOfBalance:
+            return object->minimumFeeAsPercentageOfBalance();
+        case DebtMeasure::DolpScore:
+            return object->dolpScore();
+        default:
+            break;
+        }
+        // An ordering asking for a measure nobody answers is a fault in the plan table.
+        throw std::logic_error("a plan ordering asked a stored debt for a dated measure as a decimal");
     }
     RateComparison dateMeasure(DebtMeasure measure) const override
     {
-        const QVariant value = valueOrNothing(object, keyOf(measure));
-        if (value.canConvert<QVariantMap>()) {
-            const QVariantMap map = value.toMap();
-            if (map.contains(QStringLiteral("date")))
-                return {map.value(QStringLiteral("date")).toDate(),
-                        map.value(QStringLiteral("amount")).value<Decimal>()};
+        switch (measure) {
+        case DebtMeasure::NextEffectiveInterestRateIncreaseDate:
+            return object->nextEffectiveInterestRateIncreaseDate();
+        case DebtMeasure::NextEffectiveInterestRateDecreaseDate:
+            return object->nextEffectiveInterestRateDecreaseDate();
+        case DebtMeasure::NextInterestAndFeeIncreaseDate:
+            return object->nextInterestAndFeeIncreaseDate();
+        case DebtMeasure::NextInterestAndFeeDecreaseDate:
+            return object->nextInterestAndFeeDecreaseDate();
+        case DebtMeasure::NextMinimumFeeIncreaseDate:
+            return object->nextMinimumFeeIncreaseDate();
+        case DebtMeasure::NextMinimumFeeDecreaseDate:
+            return object->nextMinimumFeeDecreaseDate();
+        default:
+            break;
         }
-        return {CalendarDay::distantFuture(), Decimal()};
+        throw std::logic_error("a plan ordering asked a stored debt for a decimal measure as a date");
     }
-    const void *payingAccount() const override
-    {
-        return valueOrNothing(object, QStringLiteral("account")).value<ManagedObject *>();
-    }
-    std::optional<Decimal> maximumPayment() const override
-    {
-        const QVariant value = valueOrNothing(object, QStringLiteral("maximumPayment"));
-        return value.isValid() && value.canConvert<Decimal>() ? std::optional<Decimal>(value.value<Decimal>())
-                                                              : std::nullopt;
-    }
-    static QString keyOf(DebtMeasure measure)
-    {
-        static const char *const keys[] = {"effectiveInterestRate",
-                                           "nextEffectiveInterestRateIncreaseDate",
-                                           "nextEffectiveInterestRateDecreaseDate",
-                                           "highestFutureEffectiveInterestRate",
-                                           "balance",
-                                           "interestAndFee",
-                                           "nextInterestAndFeeIncreaseDate",
-                                           "nextInterestAndFeeDecreaseDate",
-                                           "highestFutureInterestAndFee",
-                                           "minimumFee",
-                                           "nextMinimumFeeIncreaseDate",
-                                           "nextMinimumFeeDecreaseDate",
-                                           "highestFutureMinimumFee",
-                                           "order",
-                                           "minimumFeeAsPercentageOfBalance",
-                                           "dolpScore"};
-        return QString::fromLatin1(keys[int(measure)]);
-    }
+    const void *payingAccount() const override { return object->account(); }
+    std::optional<Decimal> maximumPayment() const override { return object->maximumPayment(); }
+    bool isOutstanding() const { return item && object->balance().isPositive(); }
 
-    ActionObject *object;
+    ManagedDebtObject *object;
     ActionObjectItem *item; // null when archived
+    bool rankedToday = false;
 };
 
 ContextHousehold::ContextHousehold(ObjectContext *context, std::unique_ptr<ObjectContext> owned)
@@ -142,8 +150,8 @@ void ContextHousehold::load()
             const bool archived = item->isArchivedObject();
             if (!archived)
                 m_items.push_back(itemFor(item));
-            if (entity == DataModel::Debt)
-                m_debts.push_back(std::make_unique<Debt>(item, archived ? nullptr : m_items.back().get()));
+            if (auto *debt = dynamic_cast<ManagedDebtObject *>(item))
+                m_debts.push_back(std::make_unique<Debt>(debt, archived ? nullptr : m_items.back().get()));
             // An account receives when an unarchived income or transfer pays something into it.
             const QString target = entity == DataModel::Income     ? QStringLiteral("account")
                                    : entity == DataModel::Transfer ? QStringLiteral("toAccount")
@@ -179,7 +187,7 @@ Decimal ContextHousehold::totalDebt()
     load();
     Decimal total;
     for (const auto &debt : m_debts) {
-        const Decimal balance = balanceOf(debt->object);
+        const Decimal balance = debt->object->balance();
         if (debt->item && balance.isPositive())
             total += balance;
     }
@@ -192,7 +200,7 @@ Decimal ContextHousehold::totalAvailableCredit()
     Decimal total;
     for (const auto &debt : m_debts)
         if (debt->item)
-            total += decimalOrZero(debt->object, QStringLiteral("availableCredit"));
+            total += debt->object->availableCredit();
     return total;
 }
 
@@ -206,7 +214,7 @@ QList<QPair<QString, Decimal>> ContextHousehold::outstandingDebtBalances()
     load();
     QList<QPair<QString, Decimal>> balances;
     for (const auto &debt : m_debts) {
-        const Decimal balance = balanceOf(debt->object);
+        const Decimal balance = debt->object->balance();
         if (debt->item && balance.isPositive())
             balances.append({debt->object->name(), balance});
     }
@@ -218,15 +226,45 @@ QList<OrderedDebt *> ContextHousehold::sortedOutstanding(int plan)
     load();
     QList<OrderedDebt *> outstanding;
     for (const auto &debt : m_debts)
-        if (debt->item && balanceOf(debt->object).isPositive())
+        if (debt->isOutstanding())
             outstanding << debt.get();
     return DebtOrdering::sorted(outstanding, plan);
+}
+
+void ContextHousehold::startDay(int plan)
+{
+    m_dayRanking = sortedOutstanding(plan);
+    m_dayRankingPlan = plan;
+    for (const auto &debt : m_debts)
+        debt->rankedToday = false;
+    for (OrderedDebt *debt : std::as_const(m_dayRanking))
+        static_cast<Debt *>(debt)->rankedToday = true;
+}
+
+QList<OrderedDebt *> ContextHousehold::ranking(int plan)
+{
+    if (!m_dayRankingPlan || *m_dayRankingPlan != plan)
+        return sortedOutstanding(plan);
+    // The day's order, as the debts stood when it began; one paid off since leaves the line, and
+    // one that came to owe since (a charge) joins it at the end.
+    QList<OrderedDebt *> ranked;
+    ranked.reserve(m_dayRanking.size());
+    for (OrderedDebt *debt : std::as_const(m_dayRanking))
+        if (static_cast<Debt *>(debt)->isOutstanding())
+            ranked << debt;
+    QList<OrderedDebt *> joined;
+    for (const auto &debt : m_debts)
+        if (!debt->rankedToday && debt->isOutstanding())
+            joined << debt.get();
+    if (!joined.isEmpty())
+        ranked << DebtOrdering::sorted(joined, plan);
+    return ranked;
 }
 
 QList<ReportItem *> ContextHousehold::outstandingDebtsSortedBy(int plan)
 {
     QList<ReportItem *> sorted;
-    for (OrderedDebt *debt : sortedOutstanding(plan))
+    for (OrderedDebt *debt : ranking(plan))
         sorted << static_cast<Debt *>(debt)->item;
     return sorted;
 }
@@ -242,7 +280,7 @@ std::unique_ptr<ActionObjectItem> ContextHousehold::itemFor(ActionObject *object
 
 bool ContextHousehold::allowOverpayment(const ActionObjectItem &item, int plan)
 {
-    const QList<OrderedDebt *> sorted = sortedOutstanding(plan);
+    const QList<OrderedDebt *> sorted = ranking(plan);
     for (const auto &debt : m_debts)
         if (debt->item == &item)
             return DebtOrdering::allowOverpayment(*debt, sorted, plan);
@@ -269,5 +307,7 @@ QList<Decimal> ContextHousehold::snapshotBalances()
 
 void ContextHousehold::rollback()
 {
+    m_dayRankingPlan.reset();
+    m_dayRanking.clear();
     m_context->rollback();
 }

@@ -4,6 +4,7 @@
 #include "finance/plans/ReportHousehold.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ActionObject;
@@ -29,6 +30,9 @@ public:
     Decimal totalFunds() override;
     QList<QPair<QString, Decimal>> outstandingDebtBalances() override;
     QList<ReportItem *> outstandingDebtsSortedBy(int plan) override;
+    // The plan's order of the outstanding debts as they stand now; the extra money of the day
+    // goes by it.
+    void startDay(int plan) override;
     QList<DebtSnapshot::Debt> snapshotDebts() override;
     QList<Decimal> snapshotBalances() override;
     void rollback() override;
@@ -41,6 +45,7 @@ private:
     // A debt's step goes through the shared debt step; other items answer for themselves.
     std::unique_ptr<ActionObjectItem> itemFor(ActionObject *object);
     QList<OrderedDebt *> sortedOutstanding(int plan);
+    QList<OrderedDebt *> ranking(int plan);
     bool allowOverpayment(const ActionObjectItem &item, int plan);
     static Decimal balanceOf(ManagedObject *object);
 
@@ -50,4 +55,6 @@ private:
     std::vector<std::unique_ptr<Account>> m_accounts;
     std::vector<std::unique_ptr<Debt>> m_debts;
     bool m_loaded = false;
+    QList<OrderedDebt *> m_dayRanking;
+    std::optional<int> m_dayRankingPlan;
 };

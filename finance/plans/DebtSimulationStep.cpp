@@ -41,7 +41,7 @@ void DebtSimulationStep::accrueInterest(DebtStepSubject &debt, State &state)
     state.interestDictionary = debt.interestAndFeeDictionaryOnDate(state.date);
     Decimal sum;
     for (const auto &entry : state.interestDictionary)
-        sum += entry.second;
+        sum += entry.amount;
     state.interest = sum.roundedToCents();
     // The minimum is taken on the balances before the interest goes on.
     state.minimum = debt.minimumFeeOnDate(state.date, state.interestDictionary);

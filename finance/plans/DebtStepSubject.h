@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/plans/LineItemInterest.h"
 #include "platform/Decimal.h"
 
 #include <QColor>
@@ -15,7 +16,7 @@
 class DebtStepSubject
 {
 public:
-    using InterestDictionary = QList<QPair<QString, Decimal>>;
+    using InterestDictionary = LineItemInterests;
 
     virtual ~DebtStepSubject() = default;
 
@@ -29,7 +30,7 @@ public:
     virtual Decimal balance() const = 0;
     virtual Decimal accountBalance() const = 0;
 
-    // Each line item's interest and fees for the event, by line item name.
+    // Each line item's interest and fees for the event, line item by line item.
     virtual InterestDictionary interestAndFeeDictionaryOnDate(const QDate &date) = 0;
     // The minimum with escrow and fees, on the balances before the interest, not capped.
     virtual Decimal minimumFeeOnDate(const QDate &date, const InterestDictionary &pendingInterest) = 0;

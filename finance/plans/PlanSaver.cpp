@@ -1,6 +1,7 @@
 #include "finance/plans/PlanSaver.h"
 
 #include "finance/plans/PlanSaverObjects.h"
+#include "finance/plans/ReportRow.h"
 #include "finance/plans/ReportRowSeries.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
@@ -76,6 +77,10 @@ public:
     ManagedObject *envelopeWithName(ManagedObject *debt, const QString &name) override
     {
         return m_inner.envelopeWithName(debt, name);
+    }
+    ManagedObject *envelopeWithKey(ManagedObject *debt, const QString &key) override
+    {
+        return m_inner.envelopeWithKey(debt, key);
     }
     QString transactionEventName(ManagedObject *creator) override
     {
@@ -223,13 +228,16 @@ private:
     void debt()
     {
         ManagedObject *debt = named(DataModel::Debt);
-        const QVariantMap interest = value(InterestDictionaryKey).toMap();
-        for (auto it = interest.cbegin(); it != interest.cend(); ++it) {
-            const Decimal amount = decimalOf(it.value());
-            ManagedObject *lineItem = m_objects.envelopeWithName(debt, it.key());
-            if (!amount.isZero() && lineItem)
+        // One interest transaction per line item, found by the row's key for it: line items that
+        // share a name each keep their own interest.
+        for (const LineItemInterest &entry : ReportRow::interestFromVariant(value(InterestDictionaryKey))) {
+            ManagedObject *lineItem =
+                entry.lineItem.isEmpty() ? nullptr : m_objects.envelopeWithKey(debt, entry.lineItem);
+            if (!lineItem)
+                lineItem = m_objects.envelopeWithName(debt, entry.name);
+            if (!entry.amount.isZero() && lineItem)
                 make(PlanSaver::Interest, lineItem, nullptr, debt, QStringLiteral("Interest accrued"),
-                     amount);
+                     entry.amount);
         }
         ManagedObject *paying = required(objectOf(debt->value(QStringLiteral("account"))),
                                          QStringLiteral("paying account"), debt);

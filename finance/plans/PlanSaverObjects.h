@@ -25,6 +25,8 @@ public:
     // The line item a debt's payments go to; null when it has none.
     virtual ManagedObject *paymentEnvelope(ManagedObject *debt) = 0;
     virtual ManagedObject *envelopeWithName(ManagedObject *debt, const QString &name) = 0;
+    // The debt's line item that a run's row names by `key` (its object id); null when none is.
+    virtual ManagedObject *envelopeWithKey(ManagedObject *debt, const QString &key) = 0;
     // The name the ledger shows for what the object creates.
     virtual QString transactionEventName(ManagedObject *creator) = 0;
     // Inserts a transaction made from creation keys into the context; null (with the reason in

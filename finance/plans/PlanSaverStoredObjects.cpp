@@ -6,6 +6,7 @@
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/ManagedTransactionObject.h"
+#include "finance/plans/StoredDebtSubject.h"
 #include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
 #include "platform/Error.h"
@@ -63,6 +64,17 @@ ManagedObject *PlanSaverStoredObjects::envelopeWithName(ManagedObject *debt, con
 {
     auto *owner = dynamic_cast<ManagedDebtObject *>(debt);
     return owner ? owner->envelopeWithName(name) : nullptr;
+}
+
+ManagedObject *PlanSaverStoredObjects::envelopeWithKey(ManagedObject *debt, const QString &key)
+{
+    auto *owner = dynamic_cast<ManagedDebtObject *>(debt);
+    if (!owner)
+        return nullptr;
+    for (ManagedLineItem *item : owner->unarchivedSortedEnvelopes())
+        if (StoredDebtSubject::keyOf(item) == key)
+            return item;
+    return nullptr;
 }
 
 QString PlanSaverStoredObjects::transactionEventName(ManagedObject *creator)

@@ -14,6 +14,7 @@ public:
     ManagedObject *primaryEnvelope(ManagedObject *paymentSource) override;
     ManagedObject *paymentEnvelope(ManagedObject *debt) override;
     ManagedObject *envelopeWithName(ManagedObject *debt, const QString &name) override;
+    ManagedObject *envelopeWithKey(ManagedObject *debt, const QString &key) override;
     QString transactionEventName(ManagedObject *creator) override;
     // Refuses keys creation would silently drop, and an envelope that is not one, rather than
     // writing a transaction that lacks them.

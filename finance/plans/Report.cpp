@@ -100,6 +100,7 @@ struct Report::RunState
     std::vector<std::pair<const ReportItem *, qsizetype>> namePositions;
     bool debtOrderStale = true;
     bool fullSortNeeded = false;
+    QDate day; // of the events being run; the debts' ranking was taken as it began
 
     // The shortfall the last recovery answered, and a copy of its exception for the error that
     // ends the run when the recovery turns out to change nothing.
@@ -421,6 +422,13 @@ Report::Ending Report::step(RunState &run)
         return Ending::Stop;
     }
 
+    if (run.items.front()->eventDate() != run.day) {
+        // The debts are ranked once a day, before any of the day's events moves a balance.
+        run.day = run.items.front()->eventDate();
+        run.household->startDay(run.plan);
+        run.debtOrderStale = true;
+        sortItems(run, nullptr);
+    }
     ReportItem *item = run.items.front();
     run.firstPass.remove(item);
     const QDate date = item->eventDate();
@@ -627,6 +635,7 @@ void Report::rollbackTo(RunState &run, const QDate &date)
 {
     run.fullSortNeeded = true;
     run.debtOrderStale = true;
+    run.day = QDate();
     for (ReportItem *item : run.items)
         item->rollbackToBeforeDate(date);
     ReportRows kept;

@@ -41,6 +41,10 @@ public:
     // The outstanding debts' items, sorted for the plan.
     virtual QList<ReportItem *> outstandingDebtsSortedBy(int plan) = 0;
 
+    // A new day of the run begins (also after a rollback): the debts are ranked for the plan on
+    // their state before any event of the day, so that each is judged on the same footing.
+    virtual void startDay(int plan) { (void)plan; }
+
     // Every debt (archived ones included, in stored order) and its simulated balance now.
     virtual QList<DebtSnapshot::Debt> snapshotDebts() = 0;
     virtual QList<Decimal> snapshotBalances() = 0;

@@ -468,15 +468,35 @@ void ReportRow::setDebtColor(const QColor &color)
     m_hasDebtColor = true;
 }
 
-const QList<QPair<QString, Decimal>> *ReportRow::interestDictionary() const
+const LineItemInterests *ReportRow::interestDictionary() const
 {
     return m_extras && m_extras->hasInterest ? &m_extras->interest : nullptr;
 }
 
-void ReportRow::setInterestDictionary(QList<QPair<QString, Decimal>> interest)
+void ReportRow::setInterestDictionary(LineItemInterests interest)
 {
     extras().interest = std::move(interest);
     m_extras->hasInterest = true;
+}
+
+LineItemInterests ReportRow::interestFromVariant(const QVariant &value)
+{
+    LineItemInterests interest;
+    if (value.typeId() == QMetaType::QVariantList) {
+        for (const QVariant &item : value.toList()) {
+            const QVariantMap entry = item.toMap();
+            const QVariant amount = entry.value(InterestAmountKey);
+            interest.append({entry.value(InterestNameKey).toString(),
+                             amount.canConvert<Decimal>() ? amount.value<Decimal>() : Decimal(),
+                             entry.value(InterestLineItemKey).toString()});
+        }
+        return interest;
+    }
+    // Rows of earlier versions: line item name to amount.
+    const QVariantMap byName = value.toMap();
+    for (auto e = byName.constBegin(); e != byName.constEnd(); ++e)
+        interest.append({e.key(), e->canConvert<Decimal>() ? e->value<Decimal>() : Decimal(), QString()});
+    return interest;
 }
 
 QVariant ReportRow::value(const QString &key) const
@@ -516,10 +536,14 @@ QVariant ReportRow::value(const QString &key) const
         const auto *interest = interestDictionary();
         if (!interest)
             return {};
-        QVariantMap map;
-        for (const auto &[name, amount] : *interest)
-            map.insert(name, QVariant::fromValue(amount));
-        return map;
+        // A list, not a map by name: two line items of a debt may share a name.
+        QVariantList entries;
+        entries.reserve(interest->size());
+        for (const LineItemInterest &entry : *interest)
+            entries.append(QVariantMap{{InterestNameKey, entry.name},
+                                       {InterestAmountKey, QVariant::fromValue(entry.amount)},
+                                       {InterestLineItemKey, entry.lineItem}});
+        return entries;
     }
     case Kind::Snapshot:
         return m_snapshot ? QVariant(m_snapshot->toVariantList()) : QVariant();
@@ -600,11 +624,7 @@ ReportRow ReportRow::fromVariantMap(const QVariantMap &map)
             row.associatedAccounts = it->toStringList();
             break;
         case Kind::InterestDictionary: {
-            QList<QPair<QString, Decimal>> interest;
-            const QVariantMap m = it->toMap();
-            for (auto e = m.constBegin(); e != m.constEnd(); ++e)
-                interest.append({e.key(), e->value<Decimal>()});
-            row.setInterestDictionary(std::move(interest));
+            row.setInterestDictionary(interestFromVariant(*it));
             break;
         }
         case Kind::Snapshot:

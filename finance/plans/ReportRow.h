@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/plans/DebtSnapshot.h"
+#include "finance/plans/LineItemInterest.h"
 #include "finance/plans/PackedDecimal.h"
 
 #include <QColor>
@@ -145,8 +146,14 @@ public:
     std::optional<QColor> debtColor() const;
     void setDebtColor(const QColor &color);
 
-    const QList<QPair<QString, Decimal>> *interestDictionary() const;
-    void setInterestDictionary(QList<QPair<QString, Decimal>> interest);
+    // By key "interestDictionary" the entries read as a list of maps with these keys.
+    static inline const QString InterestNameKey = QStringLiteral("name");
+    static inline const QString InterestAmountKey = QStringLiteral("amount");
+    static inline const QString InterestLineItemKey = QStringLiteral("lineItem");
+    const LineItemInterests *interestDictionary() const;
+    void setInterestDictionary(LineItemInterests interest);
+    // Reads both that list and the name-to-amount map of earlier versions.
+    static LineItemInterests interestFromVariant(const QVariant &value);
 
     const std::shared_ptr<const DebtSnapshot> &debtSnapshot() const { return m_snapshot; }
     void setDebtSnapshot(std::shared_ptr<const DebtSnapshot> snapshot) { m_snapshot = std::move(snapshot); }
@@ -166,7 +173,7 @@ private:
     struct Extras
     {
         QString texts[3]; // NameLookup, IcalString, IcalAmntString
-        QList<QPair<QString, Decimal>> interest;
+        LineItemInterests interest;
         bool hasInterest = false;
         std::vector<Decimal> overflow;
     };

@@ -19,23 +19,35 @@ DebtStepSubject::InterestDictionary StoredDebtSubject::interestAndFeeDictionaryO
         if (found == m_interest.cend())
             continue;
         m_interestOrder << item;
-        interest.append({item->name(), found.value()});
+        interest.append({item->name(), found.value(), keyOf(item)});
     }
     return interest;
+}
+
+QString StoredDebtSubject::keyOf(const ManagedLineItem *item)
+{
+    return item->objectId().toString();
 }
 
 ManagedDebtObject::LineItemAmounts StoredDebtSubject::byLineItem(const InterestDictionary &interest) const
 {
     // The dictionary is the one handed out last, in the same order; a different one is matched by
-    // name, the first line item of that name taking it.
+    // the line items' keys, and an entry without a key by name.
     ManagedDebtObject::LineItemAmounts amounts;
     const bool same = interest.size() == m_interestOrder.size();
     for (qsizetype i = 0; i < interest.size(); ++i) {
-        ManagedLineItem *item = same && m_interestOrder.at(i)->name() == interest.at(i).first
-                                    ? m_interestOrder.at(i)
-                                    : m_debt.envelopeWithName(interest.at(i).first);
+        const LineItemInterest &entry = interest.at(i);
+        ManagedLineItem *item = nullptr;
+        if (same && keyOf(m_interestOrder.at(i)) == entry.lineItem)
+            item = m_interestOrder.at(i);
+        else if (!entry.lineItem.isEmpty())
+            for (ManagedLineItem *candidate : m_debt.unarchivedSortedEnvelopes())
+                if (keyOf(candidate) == entry.lineItem)
+                    item = candidate;
+        if (!item && entry.lineItem.isEmpty())
+            item = m_debt.envelopeWithName(entry.name);
         if (item)
-            amounts.insert(item, interest.at(i).second);
+            amounts.insert(item, amounts.value(item) + entry.amount);
     }
     return amounts;
 }

@@ -45,6 +45,9 @@ public:
     QList<Decimal> lineItemBalances() const override;
     void payLineItem(qsizetype index, const Decimal &amount, const QDate &date) override;
 
+    // What a row's interest entry names a stored line item by.
+    static QString keyOf(const ManagedLineItem *item);
+
 private:
     // The line items' interest keyed by the items themselves: two of them may share a name.
     ManagedDebtObject::LineItemAmounts byLineItem(const InterestDictionary &interest) const;

@@ -14,6 +14,7 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QMainWindow>
@@ -197,6 +198,29 @@ TEST_F(PaneEditorsTest, TheCustomRuleOpensTheRepeatRuleEditorAtItsCell)
     pane->selectRepeatRule(pane->table, pane->cell(1, RepeatRuleColumn));
     EXPECT_FALSE(editor->poppedUp());
     EXPECT_EQ(editor->lastSelection(), int(RepeatRule::EveryYear));
+}
+
+TEST_F(PaneEditorsTest, TheRepeatRulePopUpOfTheSelectedItemOpensTheEditorOverIt)
+{
+    auto *repeatRule = new QComboBox(pane->view());
+    repeatRule->addItems({QStringLiteral("Every day"), QStringLiteral("Every week"),
+                          QStringLiteral("Every month"), QStringLiteral("Every year"),
+                          QStringLiteral("Never"), QStringLiteral("Custom...")});
+    repeatRule->setGeometry(20, 330, 160, 24);
+    repeatRule->show();
+    pane->selectRepeatRule(repeatRule);
+    EXPECT_EQ(PopUpEditor::existingEditor<RepeatDateEditor>(&window), nullptr) << "nothing is selected";
+
+    pane->select(1);
+    repeatRule->setCurrentIndex(RepeatRule::Custom);
+    bonus->setRepeatRule(RepeatRule::Custom);
+    pane->selectRepeatRule(repeatRule);
+    RepeatDateEditor *editor = PopUpEditor::existingEditor<RepeatDateEditor>(&window);
+    ASSERT_TRUE(editor && editor->poppedUp());
+    EXPECT_EQ(editor->repeatDateObject(), bonus);
+    EXPECT_EQ(editor->currentView(), editor->viewFor(RepeatRule::YearlyOnDays));
+    EXPECT_EQ(editor->window()->geometry().left(), repeatRule->geometry().left());
+    EXPECT_TRUE(window.rect().contains(editor->window()->geometry()));
 }
 
 TEST_F(PaneEditorsTest, LeavingThePaneClosesItsEditors)

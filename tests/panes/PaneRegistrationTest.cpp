@@ -6,6 +6,7 @@
 #include "panes/PaneRegistration.h"
 #include "panes/ViewController.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 
 using PanesInADocument = DocumentFixture;
@@ -62,6 +63,29 @@ TEST_F(PanesInADocument, OnlyTheUsersResizesAreRemembered)
     document->chooseView(QStringLiteral("Accounts"));
     document->chooseView(QStringLiteral("Debts"));
     EXPECT_EQ(document->window()->centralWidget()->size(), content);
+    document->close();
+}
+
+TEST_F(PanesInADocument, StoredSizesComeBackExactly)
+{
+    registerPanes();
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    document->setMetadataValue(
+        QVariantMap{{QStringLiteral("AccountViewController"), QStringLiteral("{640, 600}")},
+                    {QStringLiteral("DebtViewController"), QStringLiteral("{640, 400}")}},
+        QStringLiteral("viewSizes"));
+    // The first pane goes in before the window is on screen, under the menu bar and the toolbar.
+    document->initializeDocument();
+    document->showWindows();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document->window()->centralWidget()->size(), QSize(640, 600));
+    const QRect tall = document->window()->frameGeometry();
+
+    document->chooseView(QStringLiteral("Debts"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document->window()->centralWidget()->size(), QSize(640, 400));
+    EXPECT_EQ(document->window()->frameGeometry().top(), tall.top());
+    EXPECT_EQ(tall.bottom() - document->window()->frameGeometry().bottom(), 200);
     document->close();
 }
 

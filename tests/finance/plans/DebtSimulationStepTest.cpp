@@ -37,7 +37,7 @@ public:
     Decimal minimumFeeOnDate(const QDate &, const InterestDictionary &) override { return minimum; }
     void applyInterestAndFeeOnDate(const QDate &, const InterestDictionary &i) override
     {
-        items[0] += i[0].second;
+        items[0] += i[0].amount;
     }
     Decimal currentMinimumFee() override { return current.value_or(minimum); }
     Decimal availableFundsForMinimumPayment(const Decimal &m) override { return account > m ? account : m; }

@@ -346,8 +346,8 @@ public:
     void applyInterestAndFeeOnDate(const QDate &date, const InterestDictionary &interest) override
     {
         for (size_t i = 0; i < m_items.size(); ++i)
-            if (!interest.at(qsizetype(i)).second.isZero())
-                m_items[i].journal.add(date, interest.at(qsizetype(i)).second);
+            if (!interest.at(qsizetype(i)).amount.isZero())
+                m_items[i].journal.add(date, interest.at(qsizetype(i)).amount);
     }
     Decimal currentMinimumFee() override
     {

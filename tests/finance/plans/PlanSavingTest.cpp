@@ -1,3 +1,4 @@
+#include "WorkerWait.h"
 #include "finance/BalanceSummary.h"
 #include "finance/LedgerOrder.h"
 #include "finance/plans/DictionaryRowSeries.h"
@@ -348,8 +349,7 @@ TEST_F(PlanSaving, WorkerPostsProgressAndTheMainThreadTakesThePlanIn)
         done = true;
     });
     // The worker never waits for this thread, so it may finish before anything is taken in.
-    while (!done)
-        QCoreApplication::processEvents();
+    runEventsUntil(done, "the plan saver's worker");
     worker.join();
     drainPosts();
 

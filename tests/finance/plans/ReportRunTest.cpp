@@ -1,4 +1,5 @@
 #include "FakeHousehold.h"
+#include "WorkerWait.h"
 
 #include "finance/plans/Report.h"
 #include "finance/plans/RunResultCache.h"
@@ -247,13 +248,13 @@ TEST_F(ReportRun, CancelledOnItsWorkerReturnsTheRowsSoFar)
     CancellingStatus status(report, 5);
 
     ReportRows rows;
-    bool done = false;
+    // Written by the worker and read here: atomic.
+    std::atomic<bool> done = false;
     std::thread worker([&] {
         rows = report.runReport(21, {}, {}, &status, false, &household);
         done = true;
     });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    runEventsUntil(done, "the cancelled run");
     worker.join();
     QCoreApplication::processEvents();
 

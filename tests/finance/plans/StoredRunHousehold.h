@@ -2,11 +2,13 @@
 
 #include "../LedgerHousehold.h"
 
+#include "finance/FinanceModel.h"
 #include "finance/plans/ContextHousehold.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/Report.h"
 #include "foundation/repeat/RepeatRule.h"
 
+#include <QTemporaryDir>
 #include <memory>
 
 // A household kept the way a document keeps it (balances come from the ledger), with monthly
@@ -94,9 +96,25 @@ struct StoredRunHousehold : LedgerHousehold
     }
 
     // A report copy, registered and prepared as the document's are, held by the household the run uses.
-    std::unique_ptr<ContextHousehold> reportCopy()
+    std::unique_ptr<ContextHousehold> reportCopy() { return reportCopyOf(*context); }
+
+    // The household saved to a file and opened again, and a report copy of what was opened: the
+    // run sees only what the file keeps.
+    std::unique_ptr<ContextHousehold> savedAndReopenedReportCopy()
     {
-        auto copy = context->cloneForReport();
+        if (!folder.isValid())
+            return nullptr;
+        const QString path = folder.filePath(QStringLiteral("household-%1.cvl3").arg(++saves));
+        Error error;
+        EXPECT_TRUE(context->saveAs(path, &error)) << error.localizedDescription().toStdString();
+        reopened = ObjectContext::openDocument(FinanceModel::model(), path, &error);
+        EXPECT_TRUE(reopened) << error.localizedDescription().toStdString();
+        return reopened ? reportCopyOf(*reopened) : nullptr;
+    }
+
+    std::unique_ptr<ContextHousehold> reportCopyOf(ObjectContext &source)
+    {
+        auto copy = source.cloneForReport();
         scope.registry.registerReportObjectContext(*copy);
         // As the document prepares its copies: accounts and line items take their ledger balances.
         for (const QString &entity : {DataModel::Account, DataModel::LineItem})
@@ -119,4 +137,7 @@ struct StoredRunHousehold : LedgerHousehold
     }
 
     ManagedAccountObject *checking = nullptr;
+    QTemporaryDir folder;
+    int saves = 0;
+    std::unique_ptr<ObjectContext> reopened;
 };

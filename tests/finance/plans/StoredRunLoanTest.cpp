@@ -14,12 +14,21 @@ struct Amortization
     qint64 interestCents = 0;
 };
 
-// Month by month in whole cents, the interest of each month rounded half up: the bank's way.
+// A month's interest in whole cents, an exact half cent going to the even cent.
+qint64 monthlyInterest(qint64 balanceCents, int aprPercent)
+{
+    const qint64 n = balanceCents * aprPercent;
+    const qint64 whole = n / 1200;
+    const qint64 twice = 2 * (n % 1200);
+    return whole + ((twice > 1200 || (twice == 1200 && whole % 2 != 0)) ? 1 : 0);
+}
+
+// Month by month in whole cents, each month's interest rounded half to even.
 Amortization amortize(qint64 balanceCents, int aprPercent, qint64 paymentCents)
 {
     Amortization result;
     while (balanceCents > 0) {
-        const qint64 interest = (balanceCents * aprPercent + 600) / 1200;
+        const qint64 interest = monthlyInterest(balanceCents, aprPercent);
         result.interestCents += interest;
         balanceCents += interest - std::min(paymentCents, balanceCents + interest);
         ++result.payments;
@@ -48,7 +57,11 @@ TEST(StoredRunLoan, PaysOffInTheMonthAndWithTheInterestOfTheAmortization)
     };
     const Case cases[] = {{"10000", 1000000, "12", 12, "500", 50000},
                           {"2500.55", 250055, "18", 18, "123.45", 12345},
-                          {"800", 80000, "0", 0, "75", 7500}};
+                          {"800", 80000, "0", 0, "75", 7500},
+                          // 12.345 the first month, 12.34 half to even where half up gives 12.35
+                          {"1234.50", 123450, "12", 12, "100", 10000},
+                          // 9.535 on the last full month's 457.68 at 25 %: 9.54
+                          {"457.68", 45768, "25", 25, "150", 15000}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.balance);
         StoredRunHousehold home;

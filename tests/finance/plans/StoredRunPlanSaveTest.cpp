@@ -94,3 +94,60 @@ TEST(StoredRunPlanSave, TheSavedPlanHoldsTheRunsMoneyAndReachesTheFile)
     EXPECT_EQ(home.document.metadata.value(PlanSaver::PaymentPlanPayOffDateKey).toDate(),
               report.outtaDebtOnDate());
 }
+
+TEST(StoredRunPlanSave, LineItemsSharingANameEachKeepTheirInterest)
+{
+    // Both line items are named "Visa balance": 1,000 at 12 % and 500 at 24 %, 10.00 each a month.
+    StoredRunHousehold home;
+    home.income("600");
+    ManagedDebtObject *visa = home.debt(QStringLiteral("Visa"), "1000", "12", "100");
+    auto *second = home.insert<ManagedLineItem>(DataModel::LineItem, QStringLiteral("Visa balance"));
+    second->setOrder(1);
+    visa->addEnvelopesObject(second);
+    home.period(second, DataModel::Rate, StoredRunHousehold::d("24"), Decimal());
+    home.period(second, DataModel::MinimumPayment, Decimal(), Decimal());
+    second->setAdjustingBalance(StoredRunHousehold::d("500"));
+
+    auto household = home.reportCopy();
+    Report report;
+    const ReportRows rows =
+        report.runReport(PlanCatalogue::MinimumOnly, {}, QDate(2026, 6, 2), nullptr, false, household.get());
+    ASSERT_FALSE(report.reportError()) << report.reportError().localizedDescription().toStdString();
+    const ReportRows debtRows = StoredRunHousehold::debtRows(rows);
+    ASSERT_EQ(debtRows.size(), 3);
+    ASSERT_TRUE(debtRows.first().interestDictionary());
+    EXPECT_EQ(debtRows.first().interestDictionary()->size(), 2) << "one entry per line item";
+    // Cached rows go through the dictionary form; both entries survive it.
+    const ReportRow reread = ReportRow::fromVariantMap(debtRows.first().toVariantMap());
+    ASSERT_TRUE(reread.interestDictionary());
+    EXPECT_EQ(*reread.interestDictionary(), *debtRows.first().interestDictionary());
+
+    const ReportRowsSeries series(rows);
+    PlanSaverStoredObjects objects;
+    const QVariantMap parameters{{QStringLiteral("sortOrder"), PlanCatalogue::MinimumOnly}};
+    PlanSaver::createTransactionsForDocument(home.document,
+                                             {&series, PlanCatalogue::MinimumOnly, parameters,
+                                              report.outtaDebtOnDate(), report.totalInterestPaid()},
+                                             nullptr, objects);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+
+    // Each month each line item has its own interest transaction, and together they are the row's.
+    QHash<QDate, Decimal> interestOn;
+    QHash<QPair<QDate, ManagedObject *>, Decimal> perLineItem;
+    for (ManagedObject *object : home.context->fetch(DataModel::Transaction)) {
+        auto *t = dynamic_cast<ManagedTransactionObject *>(object);
+        if (!t || !t->future() || t->type() != PlanSaver::Interest)
+            continue;
+        interestOn[t->date()] += t->amount();
+        perLineItem[{t->date(), t->envelope()}] += t->amount();
+    }
+    for (const ReportRow &row : debtRows) {
+        SCOPED_TRACE(row.date.toString().toStdString());
+        EXPECT_EQ(interestOn.value(row.date), row.moneyOrZero(Money::Interest));
+        EXPECT_TRUE(perLineItem.value({row.date, second}).isPositive()) << "the second line item's own";
+    }
+    const QDate first = debtRows.first().date;
+    EXPECT_EQ(perLineItem.value({first, visa->envelopeWithName("Visa balance")}), Decimal(10));
+    EXPECT_EQ(perLineItem.value({first, second}), Decimal(10));
+}

@@ -148,13 +148,17 @@ TEST_F(RepeatDateEditorTest, ARefusedEntryKeepsTheViewAndTheRuleItWasMadeUnder)
     EXPECT_TRUE(editor->refusal().contains(QStringLiteral("(weekly)"))) << editor->refusal().toStdString();
     EXPECT_EQ(weekly->weekdays()->mask(), bit(Monday)) << "the entry stays to be corrected";
 
-    // Closing is refused the same way.
+    // Closing is refused the same way, and nobody is told it was accepted.
+    int accepted = 0;
+    editor->setAcceptCallback([&](PopUpEditor &) { ++accepted; });
     click(editor->doneButton());
     EXPECT_TRUE(editor->poppedUp());
+    EXPECT_EQ(accepted, 0);
 
     click(weekly->weekdays()->button(Tuesday));
     click(editor->doneButton());
     EXPECT_FALSE(editor->poppedUp());
+    EXPECT_EQ(accepted, 1);
     EXPECT_EQ(item->daysOfWeek(), int(bit(Monday) | bit(Tuesday)));
 }
 
