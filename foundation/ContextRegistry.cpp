@@ -9,7 +9,7 @@ DocumentServices *ContextRegistry::documentForManagedObjectContext(const ObjectC
 
 DocumentServices *ContextRegistry::documentForContextSerial(uint64_t serial) const
 {
-    std::lock_guard guard(m_mutex);
+    std::shared_lock guard(m_mutex);
     return m_documents.value(serial, nullptr);
 }
 
@@ -20,7 +20,7 @@ bool ContextRegistry::isReportObjectContext(const ObjectContext *context) const
 
 bool ContextRegistry::isReportContextSerial(uint64_t serial) const
 {
-    std::lock_guard guard(m_mutex);
+    std::shared_lock guard(m_mutex);
     return m_reportContexts.contains(serial);
 }
 

@@ -4,12 +4,13 @@
 
 #include <QHash>
 #include <QSet>
-#include <mutex>
+#include <shared_mutex>
 
 // The ready-made ApplicationServices: documents by the serial number of their main context, and
 // the set of live report contexts by serial. Serials are never reused, so a context made later
 // never inherits a stale entry the way a recycled address would. A small lock guards the tables
-// because simulation workers ask from their own threads.
+// because simulation workers ask from their own threads; lookups share it, since runs in parallel
+// ask on every balance they read.
 class ContextRegistry : public ApplicationServices
 {
 public:
@@ -26,7 +27,7 @@ public:
     uint64_t registerReportObjectContext(const ObjectContext &context);
 
 private:
-    mutable std::mutex m_mutex;
+    mutable std::shared_mutex m_mutex;
     QHash<uint64_t, DocumentServices *> m_documents;
     QSet<uint64_t> m_reportContexts;
 };

@@ -5,6 +5,7 @@
 #include "document/PaneRegistry.h"
 #include "panes/ReportViewController.h"
 #include "panes/ViewController.h"
+#include "panes/graph/GraphViewController.h"
 
 namespace {
 struct PaneEntry
@@ -42,5 +43,10 @@ void registerPanes()
         if (auto *document = dynamic_cast<CorvalenDocument *>(&host))
             return std::make_unique<ReportViewController>(*document);
         return std::make_unique<ViewController>(host, QStringLiteral("ReportViewController"));
+    });
+    PaneRegistry::registerPane(QStringLiteral("GraphView"), [](PaneHost &host) -> std::unique_ptr<Pane> {
+        if (auto *document = dynamic_cast<CorvalenDocument *>(&host))
+            return std::make_unique<GraphViewController>(*document);
+        return std::make_unique<ViewController>(host, QStringLiteral("GraphViewController"));
     });
 }

@@ -65,12 +65,17 @@ void ViewController::setView(std::unique_ptr<QWidget> view)
 
 bool ViewController::deactivateView()
 {
-    // Editors opened for this pane's items must not stay over the next pane.
+    // Editors opened for this pane's items must not stay over the next pane, and they are gone
+    // at once: the switch resizes the window, which a shown editor keeps at its size.
     QWidget *window = m_host.window();
-    if (auto *repeatEditor = PopUpEditor::existingEditor<RepeatDateEditor>(window))
+    if (auto *repeatEditor = PopUpEditor::existingEditor<RepeatDateEditor>(window)) {
         repeatEditor->closeForDeactivation();
-    if (auto *calendar = PopUpEditor::existingEditor<CalendarDateEditor>(window))
+        repeatEditor->finishAnimation();
+    }
+    if (auto *calendar = PopUpEditor::existingEditor<CalendarDateEditor>(window)) {
         calendar->cancelValue();
+        calendar->finishAnimation();
+    }
     return true;
 }
 

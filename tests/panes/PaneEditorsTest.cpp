@@ -243,3 +243,18 @@ TEST_F(PaneEditorsTest, LeavingThePaneClosesItsEditors)
     EXPECT_EQ(cancelled, 1);
     EXPECT_EQ(window.minimumSize(), QSize(0, 0)) << "the window may be resized again";
 }
+
+TEST_F(PaneEditorsTest, LeavingThePaneFreesTheWindowAtOnceEvenWhileTheEditorRolls)
+{
+    PopUpEditor::setAnimationDuration(500);
+    pane->select(0);
+    pane->selectRepeatRule(pane->table, pane->cell(0, RepeatRuleColumn));
+    RepeatDateEditor *repeat = PopUpEditor::existingEditor<RepeatDateEditor>(&window);
+    ASSERT_TRUE(repeat && repeat->poppedUp());
+    ASSERT_EQ(window.maximumSize(), window.size());
+    EXPECT_TRUE(pane->deactivateView());
+    EXPECT_FALSE(repeat->poppedUp());
+    EXPECT_FALSE(repeat->window()->isVisible());
+    window.resize(520, 400); // what the pane switch does next
+    EXPECT_EQ(window.size(), QSize(520, 400));
+}

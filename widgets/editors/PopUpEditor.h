@@ -58,6 +58,10 @@ public:
     void acceptValue(QWidget *sender = nullptr);
     void cancelValue(QWidget *sender = nullptr);
 
+    // Ends a running roll at once, as if it had run its course: for callers that must have the
+    // window free again before they go on (a pane switch resizes it).
+    void finishAnimation();
+
     bool poppedUp() const { return m_poppedUp; }
     bool popping() const { return m_popping; }
     EditorWindow *window() const { return m_window; }
@@ -94,8 +98,6 @@ protected:
     void rollUp(std::function<void()> then);
     // Moves the panel to `frame`, animated; `then` runs at the end.
     void animatePanel(const QRect &frame, std::function<void()> then);
-    // Ends a running roll at once, as if it had run its course.
-    void finishAnimation();
     // The area of the window the panel must stay in.
     QRect placementBounds() const;
     // Refits the panel to its controls after they changed size, keeping its top-left corner.

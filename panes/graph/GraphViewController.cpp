@@ -1,0 +1,315 @@
+#include "panes/graph/GraphViewController.h"
+
+#include "document/CorvalenDocument.h"
+#include "document/SheetQueue.h"
+#include "finance/plans/PlanCatalogue.h"
+#include "finance/plans/Report.h"
+#include "platform/Error.h"
+#include "platform/MainThread.h"
+#include "platform/ShortDateFormatter.h"
+#include "widgets/GraphIncludeButton.h"
+#include "widgets/charts/GraphView.h"
+#include "widgets/charts/LineGraph.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+#include <thread>
+
+namespace {
+constexpr int ProgressSteps = 1000;
+} // namespace
+
+GraphViewController::GraphViewController(CorvalenDocument &document)
+    : ViewController(document, QStringLiteral("GraphViewController")), m_document(document)
+{
+    buildView();
+    fillIncludedGraphs();
+}
+
+GraphViewController::~GraphViewController()
+{
+    // The view goes with the pane; it must not call back into a chart that is gone.
+    if (m_graphView)
+        m_graphView->setDelegate(nullptr);
+}
+
+void GraphViewController::buildView()
+{
+    auto view = std::make_unique<QWidget>();
+    view->resize(820, 560);
+    auto *layout = new QVBoxLayout(view.get());
+    auto *controls = new QHBoxLayout;
+    m_graphSelector = new QComboBox;
+    m_graphSelector->setObjectName(QStringLiteral("graphSelectorButton"));
+    m_graphSelector->addItems(GraphRun::graphTypeTitles());
+    m_includeButton = new GraphIncludeButton(m_document, [this] { return m_running; });
+    m_includeButton->setText(QStringLiteral("Plans"));
+    m_endDateField = new QLineEdit;
+    m_endDateField->setObjectName(QStringLiteral("endDateField"));
+    m_endDateField->setPlaceholderText(QStringLiteral("End date (optional)"));
+    m_goButton = new QPushButton(GoTitle);
+    m_goButton->setObjectName(QStringLiteral("goButton"));
+    connect(m_goButton, &QPushButton::clicked, this, [this] { run(); });
+    m_runningIndicator = new QProgressBar;
+    m_runningIndicator->setRange(0, ProgressSteps);
+    m_runningIndicator->setValue(0);
+    m_runningIndicator->setTextVisible(false);
+    controls->addWidget(m_graphSelector);
+    controls->addWidget(m_includeButton);
+    controls->addWidget(m_endDateField, 1);
+    controls->addWidget(m_goButton);
+    controls->addWidget(m_runningIndicator, 1);
+    layout->addLayout(controls);
+    m_graphView = new GraphView;
+    m_graphView->setObjectName(QStringLiteral("graphView"));
+    m_graphView->setMinimumSize(300, 200);
+    layout->addWidget(m_graphView, 1);
+    m_bestBetLabel = new QLabel;
+    m_bestBetLabel->setObjectName(QStringLiteral("bestBet"));
+    m_bestBetLabel->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_bestBetLabel);
+    setView(std::move(view));
+}
+
+void GraphViewController::fillIncludedGraphs()
+{
+    QVariantMap included = m_document.metadataValueForKey(IncludedGraphsKey).toMap();
+    for (int plan = 0; plan < PlanCatalogue::PlanCount; ++plan) {
+        const QString name = PlanCatalogue::nameOfReport(plan);
+        if (!included.contains(name))
+            included.insert(name, 1);
+    }
+    m_document.setMetadataValue(included, IncludedGraphsKey);
+}
+
+QList<int> GraphViewController::includedPlans() const
+{
+    const QVariantMap included = m_document.metadataValueForKey(IncludedGraphsKey).toMap();
+    QList<int> plans;
+    for (int plan = 0; plan < PlanCatalogue::PlanCount; ++plan) {
+        const QVariant entry = included.value(PlanCatalogue::nameOfReport(plan));
+        if (!entry.isValid() || entry.toBool())
+            plans.append(plan);
+    }
+    return plans;
+}
+
+void GraphViewController::activateView()
+{
+    ViewController::activateView();
+    const QVariant last = m_document.metadataValueForKey(LastGraphedKey);
+    if (last.isValid() && last.toInt() >= 0 && last.toInt() < m_graphSelector->count())
+        m_graphSelector->setCurrentIndex(last.toInt());
+}
+
+bool GraphViewController::deactivateView()
+{
+    if (m_running) {
+        const bool terminate = m_askTerminate ? m_askTerminate() : [this] {
+            QMessageBox box(
+                QMessageBox::Warning, QStringLiteral("Terminate graph?"),
+                QStringLiteral("Leaving the graphs screen will terminate your currently processing graph"),
+                QMessageBox::Ok | QMessageBox::Cancel, m_document.window());
+            box.setDefaultButton(QMessageBox::Ok);
+            box.setWindowModality(Qt::ApplicationModal);
+            return box.exec() == QMessageBox::Ok;
+        }();
+        if (!terminate)
+            return false;
+        stopGraphing();
+    }
+    return ViewController::deactivateView();
+}
+
+void GraphViewController::setGraphObject(std::shared_ptr<LineGraph> chart)
+{
+    m_graphView->setDelegate(chart.get());
+    m_graphObject = std::move(chart);
+}
+
+void GraphViewController::run()
+{
+    if (m_goButton->text() != GoTitle) {
+        stopGraphing();
+        return;
+    }
+    m_goButton->setText(CancelTitle);
+    setProgress(1.0 / 23);
+    // A document with a file is saved first, so the runs read what the file holds.
+    if (!m_document.filePath().isEmpty() && m_document.hasStoredChanges()) {
+        Error error;
+        if (!m_document.saveDocument(&error)) {
+            setIdle();
+            m_document.displayError(error, QStringLiteral("The document could not be saved"));
+            return;
+        }
+    }
+    startRun();
+}
+
+void GraphViewController::stopGraphing()
+{
+    if (m_currentRun)
+        m_currentRun->cancel();
+    m_running = false;
+}
+
+void GraphViewController::startRun()
+{
+    GraphRun::Request request;
+    request.graphType = m_graphSelector->currentIndex();
+    // Text that does not read as a date is no end date, never an error.
+    request.endDate = ShortDateFormatter::shared().parse(m_endDateField->text()).value_or(QDate());
+    request.plans = includedPlans();
+    request.imageSize = m_graphView->size();
+    request.threads = m_threads;
+    setGraphObject(nullptr);
+    m_running = true;
+    m_document.setMetadataValue(request.graphType, LastGraphedKey);
+
+    auto graphRun =
+        std::make_shared<GraphRun>(request, [this](Report &report, int) { report.setDocument(&m_document); });
+    graphRun->setMainContext(m_document.managedObjectContext());
+    graphRun->setProgressSink(
+        [this](double fraction) { MainThread::perform([this, fraction] { setProgress(fraction); }, false); });
+    m_currentRun = graphRun;
+    const std::shared_ptr<CorvalenDocument> document = m_document.shared_from_this();
+    const CorvalenDocument::WorkerToken token = document->beginWorker([graphRun] { graphRun->cancel(); });
+    std::thread([this, graphRun, document, token] {
+        GraphRun::Result result;
+        try {
+            result = graphRun->run();
+        } catch (const std::exception &e) {
+            result.failure = GraphRun::Sheet{QStringLiteral("Error"), QString::fromLocal8Bit(e.what())};
+        }
+        // The document, and with it this pane, lives until the result has been taken in.
+        MainThread::perform(
+            [this, document, token, result = std::move(result)]() mutable {
+                document->endWorker(token);
+                finishRun(std::move(result));
+            },
+            false);
+    }).detach();
+}
+
+void GraphViewController::finishRun(GraphRun::Result result)
+{
+    m_currentRun.reset();
+    if (result.refusal) {
+        m_running = false;
+        m_document.displaySheetWith(result.refusal->title, result.refusal->message);
+        setIdle();
+        emit graphFinished();
+        return;
+    }
+    if (result.failure)
+        m_document.displaySheetWith(result.failure->title, result.failure->message);
+    setGraphObject(result.chart);
+    m_graph = result.image;
+    // After a cancel the sentence stays as it was: it named the chart the user had before.
+    if (m_running && result.bestBet) {
+        m_bestBet = *result.bestBet;
+        m_bestBetLabel->setText(m_bestBet);
+    }
+    m_running = false;
+    setIdle();
+    emit graphFinished();
+}
+
+void GraphViewController::setProgress(double fraction)
+{
+    if (m_goButton->text() == GoTitle)
+        return;
+    m_runningIndicator->setValue(qRound(std::clamp(fraction, 0.0, 1.0) * ProgressSteps));
+}
+
+void GraphViewController::setIdle()
+{
+    m_goButton->setText(GoTitle);
+    m_runningIndicator->setValue(0);
+}
+
+QString GraphViewController::proposedPngName() const
+{
+    return QStringLiteral("%1 - %2.png")
+        .arg(m_document.displayName(), GraphRun::titleOfGraphType(m_graphSelector->currentIndex()));
+}
+
+bool GraphViewController::writePng(const QString &path, Error *error) const
+{
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    const bool written = file.open(QIODevice::WriteOnly) && writer.write(m_graph) && file.commit();
+    if (!written && error) {
+        const QString reason =
+            writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
+        *error = Error::withMessage(
+            QStringLiteral("The graph could not be saved as \"%1\": %2").arg(path, reason));
+    }
+    return written;
+}
+
+void GraphViewController::exportItems()
+{
+    if (m_graph.isNull()) {
+        m_document.displaySheetWith(
+            QStringLiteral("No graph to export"),
+            QStringLiteral("You must create a graph before you can export the results"));
+        return;
+    }
+    auto *panel = new QFileDialog;
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setNameFilter(QStringLiteral("PNG images (*.png)"));
+    panel->setDefaultSuffix(QStringLiteral("png"));
+    panel->selectFile(proposedPngName());
+    m_pngPanel = panel;
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &path) {
+        Error error;
+        if (!writePng(path, &error))
+            m_document.displayError(error, QStringLiteral("Export failed"));
+    });
+    SheetQueue::forWindow(m_document.window())->present(panel);
+}
+
+void GraphViewController::printTo(QPrinter &printer) const
+{
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    QPainter painter(&printer);
+    if (m_graph.isNull())
+        return;
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    // The image's pixels stand for screen points; shrink it to the page only when it is larger.
+    QSizeF size = QSizeF(m_graph.size()) * (printer.resolution() / 96.0);
+    if (size.width() > page.width() || size.height() > page.height())
+        size.scale(page.size(), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((page.width() - size.width()) / 2, (page.height() - size.height()) / 2),
+                        size);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(target, m_graph);
+}
+
+void GraphViewController::print()
+{
+    auto printer = std::make_shared<QPrinter>();
+    printer->setPageOrientation(QPageLayout::Landscape);
+    printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
+    auto *dialog = new QPrintDialog(printer.get());
+    connect(dialog, &QDialog::accepted, this, [this, printer] { printTo(*printer); });
+    SheetQueue::forWindow(m_document.window())->present(dialog);
+}
