@@ -27,8 +27,8 @@
 // Runs over stored objects: a household kept as a document keeps it (balances from its ledger),
 // copied into a report context as the document copies it, and run there. Targets: >= 250,000
 // events/s per core on the typical household; all 22 plans in parallel < 0.1 s wall; the cost of
-// an event flat within 2x from 8 to 128 debts; <= 400 bytes a kept row; the report copy of a
-// 50,000-transaction document < 50 ms.
+// an event flat within 2x from 8 to 128 debts; <= 400 bytes a kept row. (The report copy of a
+// large document is measured in StoreBench.)
 namespace {
 
 const QDate Today(2027, 1, 1);
@@ -292,23 +292,6 @@ void BM_StoredAllPlansInParallel(benchmark::State &state)
     state.counters["failedPlans"] = failures;
 }
 BENCHMARK(BM_StoredAllPlansInParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The copy a run starts from, of a document with 50,000 ledger entries.
-void BM_StoredReportCopy50kTransactions(benchmark::State &state)
-{
-    Clock::setToday(Today);
-    Shape shape = Typical;
-    shape.transactions = 50000;
-    StoredHousehold stored(shape);
-    for (auto _ : state) {
-        std::unique_ptr<ContextHousehold> copy = stored.reportCopy();
-        benchmark::DoNotOptimize(copy.get());
-        state.PauseTiming();
-        copy.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_StoredReportCopy50kTransactions)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -264,13 +264,24 @@ Decimal ManagedDebtObject::occurrencesPerYear() const
 
 Decimal ManagedDebtObject::periodicInterest(const Decimal &principal, const Decimal &rate) const
 {
-    return mutableSelf()->interestFromCompoundingPrincipal(principal, rate, 0);
+    // Computed, not looked up: the shared cache builds a text key for every call, which costs
+    // more than the two products and the division it saves.
+    return ActionObject::periodicInterest(principal, rate, multiplierForCompounding());
+}
+
+QList<ManagedLineItem *> ManagedDebtObject::unarchivedEnvelopes() const
+{
+    QList<ManagedLineItem *> items = envelopes();
+    items.removeIf([](const ManagedLineItem *item) { return item->isDeleted() || item->archived(); });
+    return items;
 }
 
 ManagedDebtObject::LineItemAmounts ManagedDebtObject::interestAndFeeDictionaryOnDate(const QDate &date) const
 {
+    // Each line item's own amount: no order is needed, and ordering by interest would compute it
+    // twice over.
     LineItemAmounts interest;
-    for (ManagedLineItem *item : unarchivedSortedEnvelopes())
+    for (ManagedLineItem *item : unarchivedEnvelopes())
         interest.insert(item, item->interestOnDate(date));
     return interest;
 }
@@ -297,7 +308,7 @@ ManagedDebtObject::LineItemAmounts
 ManagedDebtObject::applyInterestAndFeeOnDate(const QDate &date, const LineItemAmounts &interest)
 {
     LineItemAmounts applied;
-    const QList<ManagedLineItem *> items = unarchivedSortedEnvelopes();
+    const QList<ManagedLineItem *> items = unarchivedEnvelopes();
     for (ManagedLineItem *item : items)
         applied.insert(item, item->applyInterest(interest.value(item), date));
     return applied;
@@ -317,7 +328,7 @@ ManagedDebtObject::LineItemAmounts
 ManagedDebtObject::minimumFeeDictionaryOnDate(const QDate &date, const LineItemAmounts &pendingInterest) const
 {
     LineItemAmounts minimums;
-    for (ManagedLineItem *item : unarchivedSortedEnvelopes())
+    for (ManagedLineItem *item : unarchivedEnvelopes())
         minimums.insert(item, item->minimumFeeOnDate(date, item->balance(), pendingInterest.value(item)));
     return minimums;
 }

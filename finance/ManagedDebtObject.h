@@ -89,6 +89,8 @@ public:
     // ---- line items in the debt's order ----
     QList<ManagedLineItem *> sortedEnvelopes() const;
     QList<ManagedLineItem *> unarchivedSortedEnvelopes() const;
+    // The same line items in no particular order, for sums that need none.
+    QList<ManagedLineItem *> unarchivedEnvelopes() const;
     ManagedLineItem *firstEnvelope() const;
     ManagedLineItem *firstNonZeroEnvelope() const;
     // The purchase line item when set, else the first that owes or is owed something.

@@ -271,12 +271,16 @@ Decimal ActionObject::interestFromCompoundingPrincipal(const Decimal &principal,
         return *found;
     if (m_compoundCache.size() >= 501)
         m_compoundCache.clear();
-    // Multiplied out before the one division, so that an exact half cent stays exact and is
-    // rounded to even (a rate divided first, 0.25 / 12, would leave it a hair below the half).
-    const Decimal interest =
-        rate ? (principal * *rate / (Decimal(100) * periods)).roundedToCents() : Decimal();
+    const Decimal interest = rate ? periodicInterest(principal, *rate, periods) : Decimal();
     m_compoundCache.insert(key, interest);
     return interest;
+}
+
+Decimal ActionObject::periodicInterest(const Decimal &principal, const Decimal &rate, const Decimal &periods)
+{
+    // Multiplied out before the one division, so that an exact half cent stays exact and is
+    // rounded to even (a rate divided first, 0.25 / 12, would leave it a hair below the half).
+    return (principal * rate / (Decimal(100) * periods)).roundedToCents();
 }
 
 // ---- catch-up to today ----

@@ -99,6 +99,9 @@ public:
     Decimal interestFromCompoundingPrincipal(const Decimal &principal, const std::optional<Decimal> &rate,
                                              int compounding);
     // The item's occurrences per year.
+    // One period's interest on `principal` at the yearly percentage `rate`, rounded to cents: the
+    // rule itself, which the cache above remembers.
+    static Decimal periodicInterest(const Decimal &principal, const Decimal &rate, const Decimal &periods);
     Decimal multiplierForCompounding() const;
     const QHash<QString, Decimal> &compoundCache() const { return m_compoundCache; }
     void setCompoundCache(QHash<QString, Decimal> cache) { m_compoundCache = std::move(cache); }

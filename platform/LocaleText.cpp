@@ -1,7 +1,5 @@
 #include "platform/LocaleText.h"
 
-#include <array>
-
 namespace {
 // Calls `visit(codePoint, index, length)` for each code point of `text` from `from`; stops when
 // it answers false.
@@ -58,19 +56,25 @@ QString LocaleText::asciiDigits(const QString &text)
     return result;
 }
 
-QString LocaleText::localDigits(const QString &asciiText, const QLocale &locale)
+char32_t LocaleText::zeroDigitOf(const QLocale &locale)
 {
     const QList<uint> zero = locale.zeroDigit().toUcs4();
-    if (zero.size() != 1 || zero.first() == u'0')
+    return zero.size() == 1 ? char32_t(zero.first()) : U'0';
+}
+
+QString LocaleText::localDigits(const QString &asciiText, char32_t zero)
+{
+    if (zero == U'0')
         return asciiText;
     QString result;
     result.reserve(asciiText.size() * 2);
     for (const QChar c : asciiText) {
-        if (c >= u'0' && c <= u'9')
-            result.append(
-                QString::fromUcs4(std::array{char32_t(zero.first() + (c.unicode() - u'0'))}.data(), 1));
-        else
+        if (c >= u'0' && c <= u'9') {
+            const char32_t digit = zero + (c.unicode() - u'0');
+            result.append(QString::fromUcs4(&digit, 1));
+        } else {
             result.append(c);
+        }
     }
     return result;
 }

@@ -16,8 +16,10 @@ public:
 
     // Every decimal digit of any script as its ASCII digit; other characters stay.
     static QString asciiDigits(const QString &text);
-    // The ASCII digits of `text` in the locale's own digits.
-    static QString localDigits(const QString &asciiText, const QLocale &locale);
+    // The locale's zero as one code point; U'0' when it writes ASCII digits.
+    static char32_t zeroDigitOf(const QLocale &locale);
+    // The ASCII digits of `asciiText` in the digits that start at `zero`.
+    static QString localDigits(const QString &asciiText, char32_t zero);
     // The number of decimal digits (of any script) starting at `from`.
     static int digitRunLength(const QString &text, qsizetype from);
 };

@@ -2,7 +2,10 @@
 
 #include "platform/LocaleText.h"
 
-NumberTextFormatter::NumberTextFormatter(QLocale locale) : m_locale(std::move(locale)) {}
+NumberTextFormatter::NumberTextFormatter(QLocale locale)
+    : m_locale(std::move(locale)), m_zeroDigit(LocaleText::zeroDigitOf(m_locale))
+{
+}
 
 bool NumberTextFormatter::isSpace(QChar c)
 {
@@ -22,7 +25,7 @@ QString NumberTextFormatter::withoutSpaces(const QString &text)
 
 QString NumberTextFormatter::localDigits(const QString &asciiDigits) const
 {
-    return LocaleText::localDigits(asciiDigits, m_locale);
+    return LocaleText::localDigits(asciiDigits, m_zeroDigit);
 }
 
 QString NumberTextFormatter::asciiDigits(const QString &localText) const

@@ -39,4 +39,5 @@ private:
     QString asciiDigits(const QString &localText) const;
 
     QLocale m_locale;
+    char32_t m_zeroDigit; // looked up once: every figure on screen is written through here
 };

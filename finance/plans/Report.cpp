@@ -293,6 +293,25 @@ void Report::setUp(RunState &run)
     run.totals.start(run.household, startingDebt, run.household->outstandingDebtBalances());
 }
 
+void Report::startDay(RunState &run)
+{
+    run.day = run.items.front()->eventDate();
+    // The day's items come first, debts last among them. Only a day on which debts are due
+    // needs their ranking, taken before any of the day's events moves a balance; the order of
+    // the debts among themselves is that ranking.
+    bool debtsDue = false;
+    for (const ReportItem *item : std::as_const(run.items)) {
+        if (item->eventDate() != run.day)
+            break;
+        debtsDue = debtsDue || item->kind() == ReportItem::Kind::Debt;
+    }
+    if (!debtsDue)
+        return;
+    run.household->startDay(run.plan);
+    run.debtOrderStale = true;
+    sortItems(run, nullptr);
+}
+
 int Report::negativeAccountCount(const RunState &run) const
 {
     int count = 0;
@@ -422,13 +441,8 @@ Report::Ending Report::step(RunState &run)
         return Ending::Stop;
     }
 
-    if (run.items.front()->eventDate() != run.day) {
-        // The debts are ranked once a day, before any of the day's events moves a balance.
-        run.day = run.items.front()->eventDate();
-        run.household->startDay(run.plan);
-        run.debtOrderStale = true;
-        sortItems(run, nullptr);
-    }
+    if (run.items.front()->eventDate() != run.day)
+        startDay(run);
     ReportItem *item = run.items.front();
     run.firstPass.remove(item);
     const QDate date = item->eventDate();
@@ -488,8 +502,6 @@ Report::Ending Report::completeRows(RunState &run, ReportItem *item, QList<Repor
             return outOfMoneyError(run, run.pendingItem,
                                    decimalIn(failure.userInfo(), QStringLiteral("amount")), &failure);
         }
-        if (row.flag(Flag::IsDebt) || row.flag(Flag::PaidFromDebt) || row.has(Money::TotalDebtsDelta))
-            run.debtOrderStale = true;
         run.totals.complete(row, run.rows.isEmpty() ? nullptr : &run.rows.last());
         const auto totalDebts = row.money(Money::TotalDebts);
         if (totalDebts && totalDebts->isZero() && row.has(Money::TotalInterestToDate) && !windDownAtStart)
@@ -507,8 +519,6 @@ Report::Ending Report::completeRows(RunState &run, ReportItem *item, QList<Repor
 
 void Report::afterEvent(RunState &run, ReportItem *item)
 {
-    if (item->kind() == ReportItem::Kind::Debt)
-        run.debtOrderStale = true;
     sortItems(run, run.fullSortNeeded ? nullptr : item);
     run.fullSortNeeded = false;
     run.negativeCount = negativeAccountCount(run);

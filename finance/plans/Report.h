@@ -81,6 +81,7 @@ private:
     enum class Ending { Continue, Stop, Discard };
 
     void setUp(RunState &run);
+    void startDay(RunState &run);
     Ending step(RunState &run);
     Ending handleEvent(RunState &run, ReportItem *item, const QDate &date);
     Ending completeRows(RunState &run, ReportItem *item, QList<ReportRow> &rows, bool windDownAtStart);

@@ -3,6 +3,8 @@
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedLineItem.h"
 
+#include <algorithm>
+
 Decimal StoredDebtSubject::accountBalance() const
 {
     ManagedAccountObject *account = m_debt.account();
@@ -14,7 +16,12 @@ DebtStepSubject::InterestDictionary StoredDebtSubject::interestAndFeeDictionaryO
     m_interest = m_debt.interestAndFeeDictionaryOnDate(date);
     m_interestOrder.clear();
     InterestDictionary interest;
-    for (ManagedLineItem *item : m_debt.sortedEnvelopes()) {
+    // In the line items' own order: cheap, and the same at every event.
+    QList<ManagedLineItem *> items = m_debt.unarchivedEnvelopes();
+    std::stable_sort(items.begin(), items.end(), [](const ManagedLineItem *a, const ManagedLineItem *b) {
+        return a->order() < b->order();
+    });
+    for (ManagedLineItem *item : std::as_const(items)) {
         const auto found = m_interest.constFind(item);
         if (found == m_interest.cend())
             continue;
