@@ -389,3 +389,9 @@ void ViewController::exportItems()
     connect(panel, &QDialog::finished, this, [this] { m_exportPanel = nullptr; });
     SheetQueue::forWindow(m_host.window())->present(panel);
 }
+
+void ViewController::addedNewObjectToController(ArrayController *)
+{
+    if (m_addedObjectEditField)
+        m_addedObjectEditField->setFocus(Qt::OtherFocusReason);
+}

@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class ArrayController;
 class CalendarDateEditor;
 class Error;
 class ManagedObject;
@@ -47,6 +48,12 @@ public:
     ViewMaster *viewMaster() const { return m_viewMaster; }
     void setViewMaster(ViewMaster *viewMaster) override { m_viewMaster = viewMaster; }
     QVariantMap &interfaceDictionary() { return m_interfaceDictionary; }
+
+    // A list controller added a row (on the next pass of the event loop): the base puts the
+    // keyboard focus on addedObjectEditField; panes that edit in the row override it.
+    virtual void addedNewObjectToController(ArrayController *controller);
+    QWidget *addedObjectEditField() const { return m_addedObjectEditField; }
+    void setAddedObjectEditField(QWidget *field) { m_addedObjectEditField = field; }
 
     void initializeView() override {}
     void activateView() override {}
@@ -122,4 +129,5 @@ private:
     ViewMaster *m_viewMaster = nullptr;
     QVariantMap m_interfaceDictionary;
     QPointer<QFileDialog> m_exportPanel;
+    QPointer<QWidget> m_addedObjectEditField;
 };

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "document/CorvalenDocument.h"
+#include "document/DocumentFixture.h"
+#include "document/SheetQueue.h"
+#include "foundation/ManagedCorvalenObject.h"
+#include "platform/store/ObjectContext.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+
+// A real document with a window, and helpers to fill it with named, ordered items.
+struct ListFixture : DocumentFixture
+{
+    ListFixture()
+    {
+        Error error;
+        document = CorvalenDocument::newDocument(&error);
+        document->makeWindow();
+        context = document->managedObjectContext();
+    }
+
+    ManagedCorvalenObject *item(const QString &entity, const QString &name, int order, bool archived = false)
+    {
+        auto *object = static_cast<ManagedCorvalenObject *>(context->insertNewObject(entity));
+        object->setName(name);
+        object->setOrder(order);
+        if (archived)
+            object->setValue(true, QStringLiteral("archived"));
+        return object;
+    }
+    ManagedCorvalenObject *expense(const QString &name, int order, bool archived = false)
+    {
+        return item(QStringLiteral("Expense"), name, order, archived);
+    }
+
+    static QStringList names(const QList<ManagedObject *> &objects)
+    {
+        QStringList result;
+        for (const ManagedObject *object : objects)
+            result << object->value(QStringLiteral("name")).toString();
+        return result;
+    }
+
+    QMessageBox *sheet() const
+    {
+        return qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    }
+    // Presses the button of the shown sheet with that title.
+    bool answerSheet(const QString &buttonTitle)
+    {
+        QMessageBox *box = sheet();
+        if (!box)
+            return false;
+        for (QAbstractButton *button : box->buttons())
+            if (button->text() == buttonTitle) {
+                button->click();
+                QCoreApplication::processEvents();
+                return true;
+            }
+        return false;
+    }
+
+    std::shared_ptr<CorvalenDocument> document;
+    ObjectContext *context = nullptr;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class ManagedCorvalenObject;
+class PaneHost;
+class QAction;
+class QMenu;
+class QWidget;
+
+// The context menu of colour-coded lists and outlines: for each selected object an item that
+// archives or unarchives it (disabled, titled with the reason, when its rules refuse) and its
+// "archive automatically" switch, then the item that shows or hides archived items in the whole
+// document. Every archive change posts "archivedObjects", on which every list rearranges.
+class ArchiveMenu
+{
+public:
+    static inline const QString ArchivedObjectsNotification = QStringLiteral("archivedObjects");
+    static inline const QString ArchivedItemsFilterKey = QStringLiteral("archivedItemsFilter");
+    static inline const QString MenuTitle = QStringLiteral("Contextual Menu");
+    static inline const QString AutoArchiveTitle =
+        QStringLiteral("Automatically archive this item if it becomes inactive");
+    static inline const QString ShowOnlyUnarchivedTitle = QStringLiteral("Show only unarchived items");
+    static inline const QString ShowAllTitle = QStringLiteral("Show archived and unarchived items");
+
+    // The menu for these objects (in selection order), owned by the caller. Null when one of
+    // them cannot be archived at all: such lists have no menu. `document` decides the filter item.
+    static QMenu *menuForObjects(const QList<ManagedCorvalenObject *> &objects, PaneHost *document,
+                                 QWidget *parent = nullptr);
+
+    // The actions of the menu's items: an item with an object archives or unarchives it; the
+    // filter item stores its tag (1 show archived items, 0 hide them) in the document.
+    static void changeStatus(QAction *item, PaneHost *document);
+    static void changeAutoArchive(QAction *item);
+
+    // The object an item acts on; null for the filter item.
+    static ManagedCorvalenObject *representedObject(const QAction *item);
+    static int tag(const QAction *item);
+};

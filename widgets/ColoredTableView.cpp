@@ -1,0 +1,81 @@
+#include "widgets/ColoredTableView.h"
+
+#include "platform/UserDefaults.h"
+#include "widgets/ArchiveMenu.h"
+#include "widgets/ColoredRowDelegate.h"
+#include "widgets/RowObjectController.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+
+ColoredTableView::ColoredTableView(QWidget *parent) : CopyableTableView(parent)
+{
+    setItemDelegate(new ColoredRowDelegate(this));
+    QHeaderView *header = horizontalHeader();
+    connect(header, &QHeaderView::sectionMoved, this, &ColoredTableView::saveColumns);
+    connect(header, &QHeaderView::sectionResized, this, &ColoredTableView::saveColumns);
+}
+
+QString ColoredTableView::autosaveKey(const QString &name)
+{
+    return QStringLiteral("TableColumns ") + name;
+}
+
+void ColoredTableView::setAutosaveName(const QString &name)
+{
+    m_autosaveName = name;
+    restoreColumns();
+}
+
+void ColoredTableView::controllerChanged()
+{
+    restoreColumns();
+}
+
+void ColoredTableView::restoreColumns()
+{
+    if (m_autosaveName.isEmpty() || !model())
+        return;
+    const QByteArray state = UserDefaults::standard().value(autosaveKey(m_autosaveName)).toByteArray();
+    if (state.isEmpty())
+        return;
+    m_restoring = true;
+    horizontalHeader()->restoreState(state);
+    m_restoring = false;
+}
+
+void ColoredTableView::saveColumns()
+{
+    if (m_autosaveName.isEmpty() || m_restoring || !model())
+        return;
+    UserDefaults::standard().setValue(horizontalHeader()->saveState(), autosaveKey(m_autosaveName));
+}
+
+QMenu *ColoredTableView::menuForEvent(const QPoint &viewportPosition)
+{
+    if (m_menuProvider)
+        return m_menuProvider(viewportPosition, this);
+    RowObjectController *controller = associatedArrayController();
+    if (!controller)
+        return nullptr;
+    const int row = rowAt(viewportPosition.y());
+    QList<ManagedCorvalenObject *> objects;
+    if (row >= 0) {
+        const QModelIndex index = model()->index(row, 0);
+        selectionModel()->setCurrentIndex(index,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        objects = controller->selectedRowObjects();
+    }
+    return ArchiveMenu::menuForObjects(objects, controller->document(), this);
+}
+
+void ColoredTableView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = menuForEvent(viewport()->mapFrom(this, event->pos()));
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+// One column of a list or outline: the key path of the row object it shows (its identifier, also
+// its sort key), its header title and how a value becomes text. Without a formatter a value
+// shows as its own description (ValueDescription).
+struct ListColumn
+{
+    using Formatter = std::function<QString(const QVariant &)>;
+
+    QString keyPath;
+    QString title;
+    Formatter formatter;
+    bool editable = false;
+    bool sortable = true;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+
+    ListColumn() = default;
+    ListColumn(QString keyPath, QString title, Formatter formatter = {}, bool editable = false)
+        : keyPath(std::move(keyPath)), title(std::move(title)), formatter(std::move(formatter)),
+          editable(editable)
+    {
+    }
+
+    // The text of a value in this column: empty for a missing value, else the formatter's text,
+    // else the value's own description.
+    QString textForValue(const QVariant &value) const;
+};
