@@ -124,11 +124,31 @@ public:
     bool paymentPlanMayBeDirty() const { return m_paymentPlanMayBeDirty; }
     void setPaymentPlanMayBeDirty(bool mayBeDirty) override;
     int paymentPlanFilter() const { return m_paymentPlanFilter; }
-    void setPaymentPlanFilter(int filter) { m_paymentPlanFilter = filter; }
+    // Also rebuilds the payment-plan list's filter.
+    void setPaymentPlanFilter(int filter);
     bool showsArchivedItems() const override;
 
     // ---- model services ----
-    const Predicate &currentTransactionsPredicate() override { return m_currentTransactionsPredicate; }
+    // Never null: built from the date filter on first read.
+    const Predicate &currentTransactionsPredicate() override;
+
+    // ---- option lists and ledger filters ----
+    // The texts of the pop-ups; a text's position is the stored code.
+    QStringList compounding() const;
+    QStringList compositions() const;
+    QStringList ordering() const;
+    const Predicate &archivedItemsPredicate();
+    void setArchivedItemsPredicate(const Predicate &predicate);
+    // 1 shows archived and unarchived items, anything else unarchived only.
+    void setArchivedItemsPredicateToValue(int value);
+    static Predicate unarchivedItemsPredicate();
+    const Predicate &futureTransactionsPredicate();
+    void setFutureTransactionsPredicate(const Predicate &predicate);
+    void setCurrentTransactionsPredicate(const Predicate &predicate);
+    // Rebuilds the payment-plan filter from its code and the plan search text.
+    void updatePaymentPlanFilter();
+    // Rebuilds the current-transactions filter from the stored date filter.
+    void updateTransactionFilter();
     std::unique_ptr<ObjectContext> newReportObjectContext() override;
     // Brings a report context's save into the main context, on the main thread.
     void mergeReportContextSave(const SaveResult &result);
@@ -160,6 +180,9 @@ signals:
     void editedChanged(bool edited);
     void closed();
     void openTimePassesFinished();
+    // A filter the lists are bound to changed: "currentTransactionsPredicate",
+    // "futureTransactionsPredicate", "archivedItemsPredicate" or "unarchivedItemsPredicate".
+    void predicateChanged(const QString &key);
 
 private:
     explicit CorvalenDocument(std::unique_ptr<ObjectContext> context, QString filePath);
@@ -196,6 +219,8 @@ private:
     std::unique_ptr<ViewMaster> m_viewMaster;
     std::map<QString, std::unique_ptr<Pane>> m_panes;
     Predicate m_currentTransactionsPredicate;
+    Predicate m_futureTransactionsPredicate;
+    Predicate m_archivedItemsPredicate;
     QList<NotificationCenter::Token> m_observers;
 
     bool m_pristine = false;

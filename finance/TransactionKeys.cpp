@@ -30,6 +30,15 @@ using Getter = QVariant (*)(const T &);
 const QHash<QString, Getter> &getters()
 {
     static const QHash<QString, Getter> table{
+        // The day as the ledger search reads it: "yyyy-MM-dd 00:00:00 +0000", so "-03-" finds
+        // every March and a day's text finds that day.
+        {"dateText",
+         [](const T &t) {
+             const QDate day = t.date();
+             return day.isValid() ? QVariant(day.toString(QStringLiteral("yyyy-MM-dd")) +
+                                             QStringLiteral(" 00:00:00 +0000"))
+                                  : QVariant(QString());
+         }},
         {"depositEvent", [](const T &t) { return QVariant(t.depositEvent()); }},
         {"withdrawalEvent", [](const T &t) { return QVariant(t.withdrawalEvent()); }},
         {"transferEvent", [](const T &t) { return QVariant(t.transferEvent()); }},
