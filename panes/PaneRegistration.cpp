@@ -3,7 +3,12 @@
 #include "document/CorvalenDocument.h"
 #include "document/PaneHost.h"
 #include "document/PaneRegistry.h"
+#include "panes/AccountViewController.h"
+#include "panes/DebtViewController.h"
+#include "panes/ExpenseViewController.h"
+#include "panes/IncomeViewController.h"
 #include "panes/ReportViewController.h"
+#include "panes/TransferViewController.h"
 #include "panes/ViewController.h"
 #include "panes/graph/GraphViewController.h"
 
@@ -27,6 +32,18 @@ constexpr PaneEntry Panes[] = {
     {"GraphView", "GraphViewController", nullptr},
     {"AdvancedView", "AdvancedViewController", nullptr},
 };
+// A pane with a controller of its own replaces the bare base for its pane file; outside a
+// document window it falls back to the base.
+template <class Controller> void registerDocumentPane(const char *paneFile, const char *className)
+{
+    const QString name = QString::fromLatin1(className);
+    PaneRegistry::registerPane(QString::fromLatin1(paneFile),
+                               [name](PaneHost &host) -> std::unique_ptr<Pane> {
+                                   if (auto *document = dynamic_cast<CorvalenDocument *>(&host))
+                                       return std::make_unique<Controller>(*document);
+                                   return std::make_unique<ViewController>(host, name);
+                               });
+}
 } // namespace
 
 void registerPanes()
@@ -38,15 +55,11 @@ void registerPanes()
             return std::unique_ptr<Pane>(std::make_unique<ViewController>(host, className, entity));
         });
     }
-    // Panes with controllers of their own replace the bare base for their pane file.
-    PaneRegistry::registerPane(QStringLiteral("ReportView"), [](PaneHost &host) -> std::unique_ptr<Pane> {
-        if (auto *document = dynamic_cast<CorvalenDocument *>(&host))
-            return std::make_unique<ReportViewController>(*document);
-        return std::make_unique<ViewController>(host, QStringLiteral("ReportViewController"));
-    });
-    PaneRegistry::registerPane(QStringLiteral("GraphView"), [](PaneHost &host) -> std::unique_ptr<Pane> {
-        if (auto *document = dynamic_cast<CorvalenDocument *>(&host))
-            return std::make_unique<GraphViewController>(*document);
-        return std::make_unique<ViewController>(host, QStringLiteral("GraphViewController"));
-    });
+    registerDocumentPane<ReportViewController>("ReportView", "ReportViewController");
+    registerDocumentPane<GraphViewController>("GraphView", "GraphViewController");
+    registerDocumentPane<AccountViewController>("AccountView", "AccountViewController");
+    registerDocumentPane<TransferViewController>("TransferView", "TransferViewController");
+    registerDocumentPane<DebtViewController>("DebtView", "DebtViewController");
+    registerDocumentPane<IncomeViewController>("IncomeView", "IncomeViewController");
+    registerDocumentPane<ExpenseViewController>("ExpenseView", "ExpenseViewController");
 }

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "panes/ListPaneController.h"
+
+class ArrangedSum;
+class ManagedDebtObject;
+class ManagedLineItem;
+class MoneyCellDelegate;
+class QLineEdit;
+class QSplitter;
+class QStackedWidget;
+
+// The household's debts and the editing of the selected one, in one of two views: the simple
+// view for a debt with one plain line item (name, balance, rate, minimum payment), and the
+// complex view with every line item, its rate periods and its minimum-payment rules. The pane
+// remembers the last choice, shows the total of the debts and the minimum payments falling due.
+class DebtViewController : public ListPaneController
+{
+    Q_OBJECT
+public:
+    static inline const QString ComplexDebtTitle = QStringLiteral("This debt is complex");
+    static inline const QString ComplexDebtMessage =
+        QStringLiteral("This debt has multiple line items and cannot be edited in the simple view. Please "
+                       "remove all but one line item to use the simple view.");
+    static inline const QString AlwaysUseComplexKey = QStringLiteral("alwaysUseComplexDebtView");
+    static inline const QString LastSelectedViewKey = QStringLiteral("debtLastSelectedView");
+
+    explicit DebtViewController(CorvalenDocument &document);
+    ~DebtViewController() override;
+
+    void activateView() override;
+    bool displayingComplexView() const;
+    bool debtIsComplex() const;
+    // Refuses (with the sheet) while the selected debt is complex.
+    void chooseSimple();
+    void chooseComplex();
+    ManagedDebtObject *selectedDebt() const;
+
+    QString totalDebtString() const;
+    QString debtSnapshotString() const;
+    QString upcomingPaymentsString() const;
+    void refreshDebtValue();
+
+    QWidget *simpleView() const { return m_simpleView; }
+    QWidget *complexView() const { return m_complexView; }
+    QLineEdit *simpleNameField() const { return m_nameField; }
+    QLineEdit *simpleBalanceField() const { return m_balanceField; }
+    QLineEdit *simpleAprField() const { return m_aprField; }
+    QLineEdit *simpleMinimumPercentField() const { return m_minimumPercentField; }
+    QLineEdit *simpleMinimumFeeField() const { return m_minimumFeeField; }
+    ArrayController *lineItemsController() const { return m_lineItems.get(); }
+    ArrayController *ratesController() const { return m_rates.get(); }
+    ArrayController *minimumsController() const { return m_minimums.get(); }
+    QAbstractItemView *lineItemsTable() const;
+
+    void addedNewObjectToController(ArrayController *controller) override;
+
+private:
+    struct SubList;
+    QWidget *buildSimpleView();
+    QWidget *buildComplexView();
+    QWidget *subList(const QString &title, ArrayController *controller, const QList<ListColumn> &columns,
+                     const QList<int> &moneyColumns, const QList<int> &numberColumns);
+    void chooseDebtView(QWidget *view);
+    void selectionChanged();
+    void lineItemSelectionChanged();
+    void loadSimpleFields();
+    // The simple view edits the debt's only line item and its first rate and minimum rule.
+    ManagedLineItem *simpleLineItem() const;
+    void commitSimpleField(QLineEdit *field);
+    void refuse(const QString &message);
+
+    std::unique_ptr<ArrangedSum> m_totalDebt;
+    std::unique_ptr<ArrangedSum> m_upcoming;
+    std::unique_ptr<ArrayController> m_lineItems;
+    std::unique_ptr<ArrayController> m_rates;
+    std::unique_ptr<ArrayController> m_minimums;
+    QLabel *m_upcomingLabel = nullptr;
+    QSplitter *m_debtSplitView = nullptr;
+    QStackedWidget *m_debtViewSlot = nullptr;
+    QWidget *m_simpleView = nullptr;
+    QWidget *m_complexView = nullptr;
+    QWidget *m_selectedView = nullptr;
+    QLineEdit *m_nameField = nullptr;
+    QLineEdit *m_balanceField = nullptr;
+    QLineEdit *m_aprField = nullptr;
+    QLineEdit *m_minimumPercentField = nullptr;
+    QLineEdit *m_minimumFeeField = nullptr;
+    QList<QAbstractItemView *> m_subTables;
+    bool m_activationPending = false;
+};

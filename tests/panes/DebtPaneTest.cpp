@@ -1,0 +1,173 @@
+#include "PaneEditing.h"
+#include "finance/ManagedDebtObject.h"
+#include "finance/ManagedLineItem.h"
+#include "finance/ManagedRateObject.h"
+#include "foundation/DataModel.h"
+#include "panes/DebtViewController.h"
+#include "platform/CurrencyFormatter.h"
+#include "platform/UserDefaults.h"
+#include "widgets/MoneyCellDelegate.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+struct DebtPane : PaneEditing
+{
+    ManagedDebtObject *debt(const QString &name, const char *balance)
+    {
+        auto *debt = static_cast<ManagedDebtObject *>(context->insertNewObject(DataModel::Debt));
+        debt->setName(name);
+        auto *item = static_cast<ManagedLineItem *>(context->insertNewObject(DataModel::LineItem));
+        item->setName(name);
+        debt->addEnvelopesObject(item);
+        item->setAdjustingBalance(Decimal::parse(QString::fromLatin1(balance)));
+        context->processPendingChanges();
+        return debt;
+    }
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    static QPushButton *button(DebtViewController &pane, const QString &name)
+    {
+        return pane.view()->findChild<QPushButton *>(name);
+    }
+    static QString money(const char *amount)
+    {
+        return CurrencyFormatter::shared().format(Decimal::parse(QString::fromLatin1(amount)));
+    }
+};
+} // namespace
+
+TEST_F(DebtPane, TotalsTheListedDebtsAndTheirUpcomingMinimums)
+{
+    auto *card = debt("Visa", "1200.40");
+    auto *loan = debt("Car loan", "8000");
+    card->setValue(QVariant::fromValue(Decimal(35)), "amountToEndOfMonth");
+    loan->setValue(QVariant::fromValue(Decimal(250)), "amountToEndOfMonth");
+    UserDefaults::standard().setValue(1, QStringLiteral("snapshotDuration"));
+    DebtViewController pane(*document);
+    show(pane);
+    EXPECT_EQ(pane.totalLabel()->text(), "Total debts: " + money("9200.40"));
+    EXPECT_EQ(pane.view()->findChild<QLabel *>("upcomingPayments")->text(),
+              "Minimum payments for today: " + money("285"));
+    card->envelopes().first()->setAdjustingBalance(Decimal(200));
+    EXPECT_EQ(pane.totalLabel()->text(), "Total debts: " + money("8200"));
+    UserDefaults::standard().setValue(30, QStringLiteral("snapshotDuration"));
+    EXPECT_EQ(pane.debtSnapshotString(), QStringLiteral("Minimum payments for next 30 days:"));
+}
+
+// A new user enters a card in the simple view: name, balance, rate and minimum payment.
+TEST_F(DebtPane, EntersADebtInTheSimpleView)
+{
+    DebtViewController pane(*document);
+    show(pane);
+    pane.addButton()->click();
+    QCoreApplication::processEvents();
+    ASSERT_NE(pane.selectedDebt(), nullptr);
+    EXPECT_FALSE(pane.displayingComplexView());
+    type(pane.simpleNameField(), QStringLiteral("Visa"));
+    type(pane.simpleBalanceField(), QStringLiteral("1500.25"));
+    type(pane.simpleAprField(), QStringLiteral("19.99 %"));
+    type(pane.simpleMinimumPercentField(), QStringLiteral("3"));
+    type(pane.simpleMinimumFeeField(), QStringLiteral("25"));
+    ManagedDebtObject *visa = pane.selectedDebt();
+    EXPECT_EQ(visa->name(), QStringLiteral("Visa"));
+    ASSERT_EQ(visa->envelopes().size(), 1);
+    ManagedLineItem *item = visa->envelopes().first();
+    EXPECT_EQ(item->adjustingBalance(), Decimal::parse(u"1500.25"));
+    ASSERT_EQ(item->rates().size(), 1);
+    EXPECT_EQ(item->rates().first()->apr(), Decimal::parse(u"19.99"));
+    ASSERT_EQ(item->minimumFees().size(), 1);
+    EXPECT_EQ(item->minimumFees().first()->apr(), Decimal(3));
+    EXPECT_EQ(item->minimumFees().first()->monthlyFee(), Decimal(25));
+    EXPECT_EQ(pane.totalLabel()->text(), "Total debts: " + money("1500.25"));
+    pane.view()->grab().save(QStringLiteral("/tmp/ed/debt-simple.png"));
+}
+
+TEST_F(DebtPane, RefusesARateThatIsNotANumber)
+{
+    auto *visa = debt("Visa", "100");
+    DebtViewController pane(*document);
+    show(pane);
+    pane.associatedObjectsController()->setSelectedObjects({visa});
+    QCoreApplication::processEvents();
+    const QString shown = pane.simpleAprField()->text();
+    const auto rates = visa->envelopes().first()->rates();
+    type(pane.simpleAprField(), QStringLiteral("high"));
+    EXPECT_EQ(visa->envelopes().first()->rates(), rates);
+    EXPECT_TRUE(sheetText().contains(QStringLiteral("is not a number"))) << sheetText().toStdString();
+    EXPECT_EQ(pane.simpleAprField()->text(), shown);
+}
+
+// A card with a purchase line item and a balance transfer at a promotional rate: entered in the
+// complex view; from then on the simple view is refused.
+TEST_F(DebtPane, EntersACardWithTwoLineItemsAndAPromotionalRate)
+{
+    auto *visa = debt("Visa", "1000");
+    DebtViewController pane(*document);
+    show(pane);
+    pane.associatedObjectsController()->setSelectedObjects({visa});
+    QCoreApplication::processEvents();
+    pane.chooseComplex();
+    EXPECT_TRUE(pane.displayingComplexView());
+
+    button(pane, "Line items add")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(pane.lineItemsController()->rowCount(), 2);
+    QLineEdit *editor = pane.lineItemsTable()->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Balance transfer"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ManagedLineItem *transfer = visa->envelopes().last();
+    EXPECT_EQ(transfer->name(), QStringLiteral("Balance transfer"));
+    EXPECT_TRUE(visa->isComplex());
+
+    pane.lineItemsController()->setSelectedObjects({transfer});
+    const qsizetype periods = transfer->rates().size();
+    button(pane, "Rate periods add")->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(transfer->rates().size(), periods + 1);
+    editor = pane.view()->findChild<QWidget *>("Rate periods")->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("0"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pane.ratesController()
+                  ->arrangedObjectAt(pane.ratesController()->rowCount() - 1)
+                  ->value("apr")
+                  .value<Decimal>(),
+              Decimal());
+    pane.view()->grab().save(QStringLiteral("/tmp/ed/debt-complex.png"));
+
+    pane.chooseSimple();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pane.displayingComplexView());
+    EXPECT_TRUE(sheetText().contains(DebtViewController::ComplexDebtTitle)) << sheetText().toStdString();
+}
+
+TEST_F(DebtPane, KeepsTheChosenViewAndHonoursAlwaysComplex)
+{
+    auto *visa = debt("Visa", "100");
+    DebtViewController pane(*document);
+    show(pane);
+    pane.associatedObjectsController()->setSelectedObjects({visa});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pane.displayingComplexView());
+    pane.chooseComplex();
+    pane.activateView();
+    EXPECT_TRUE(pane.displayingComplexView());
+    EXPECT_TRUE(document->metadataValueForKey(DebtViewController::LastSelectedViewKey).toBool());
+    pane.chooseSimple();
+    EXPECT_FALSE(pane.displayingComplexView());
+    document->setMetadataValue(true, DebtViewController::AlwaysUseComplexKey);
+    pane.activateView();
+    EXPECT_TRUE(pane.displayingComplexView());
+}
