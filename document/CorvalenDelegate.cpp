@@ -2,6 +2,7 @@
 
 #include "document/CorvalenDocument.h"
 #include "document/Resources.h"
+#include "document/start/SplashController.h"
 #include "finance/FinanceModel.h"
 #include "foundation/ContextRegistry.h"
 #include "foundation/ModalAlert.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -43,6 +45,7 @@ CorvalenDelegate::CorvalenDelegate()
 
 CorvalenDelegate::~CorvalenDelegate()
 {
+    m_splash.reset();
     m_documents.clear();
     ModalAlert::setPresenter({});
     if (ApplicationServices::shared() == this)
@@ -140,6 +143,9 @@ void CorvalenDelegate::applicationDidFinishLaunching(const QStringList &filesToO
 {
     applicationSupportFolder();
     registerDefaults();
+    // The start window may follow the last document window, so the delegate decides when to quit.
+    m_launched = true;
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     for (const QString &path : filesToOpen)
         openDocument(path);
     QTimer::singleShot(500, this, [this] { openAppropriateDocumentAfterDelay(); });
@@ -168,7 +174,33 @@ void CorvalenDelegate::applicationDidBecomeActive()
 
 void CorvalenDelegate::showSplashScreen()
 {
-    newDocument();
+    if (!m_splash) {
+        m_splash = std::make_unique<SplashController>();
+        // Closing the start window with nothing else open ends the program.
+        connect(m_splash.get(), &SplashController::closedByUser, this, [this] {
+            if (m_launched && m_documents.empty())
+                QCoreApplication::quit();
+        });
+    }
+    m_splash->show();
+    m_splash->raise();
+    m_splash->activateWindow();
+}
+
+void CorvalenDelegate::closeSplashScreen()
+{
+    if (m_splash && m_splash->isVisible())
+        m_splash->closeWindow();
+}
+
+void CorvalenDelegate::lastWindowGone()
+{
+    if (!m_launched)
+        return;
+    if (UserDefaults::standard().boolValue(QStringLiteral("showSplashScreen")))
+        showSplashScreen();
+    else
+        QCoreApplication::quit();
 }
 
 // ---- documents ----
@@ -189,6 +221,8 @@ void CorvalenDelegate::documentClosed(CorvalenDocument *document)
 {
     // A worker still holding the document keeps it alive until it ends.
     std::erase_if(m_documents, [document](const auto &held) { return held.get() == document; });
+    if (m_documents.empty() && !(m_splash && m_splash->isVisible()))
+        lastWindowGone();
 }
 
 CorvalenDocument *CorvalenDelegate::newDocument()
@@ -265,6 +299,11 @@ void CorvalenDelegate::noteRecentDocument(const QString &path)
     while (recent.size() > RecentDocumentLimit)
         recent.removeLast();
     UserDefaults::standard().setValue(recent, RecentDocumentsKey);
+}
+
+void CorvalenDelegate::clearRecentDocuments()
+{
+    UserDefaults::standard().setValue(QStringList(), RecentDocumentsKey);
 }
 
 void CorvalenDelegate::fillRecentMenu(QMenu *menu)

@@ -18,6 +18,7 @@ class ManagedObjectModel;
 class ObjectContext;
 class QMenu;
 class QWidget;
+class SplashController;
 
 // The application's delegate: settings registered at launch, the support folders, the first
 // window, the open documents and the registry through which stored objects find them.
@@ -68,9 +69,12 @@ public:
     void noteRecentDocument(const QString &path);
     void fillRecentMenu(QMenu *menu);
 
-    // There is no start window yet: where it would appear, a new untitled document opens.
+    void clearRecentDocuments();
+
+    // The start window, made on first need and kept.
     void showSplashScreen();
-    void closeSplashScreen() {}
+    void closeSplashScreen();
+    SplashController *splash() const { return m_splash.get(); }
 
     QString createDemoFile();
     // The feedback mail link; empty when the address setting is not a plain mail address.
@@ -87,5 +91,11 @@ private:
     void documentClosed(CorvalenDocument *document);
     void showOpenError(const Error &error, const QString &path);
 
+    // With nothing left on the screen the program quits, or shows the start window when the
+    // user wants it.
+    void lastWindowGone();
+
     std::vector<std::shared_ptr<CorvalenDocument>> m_documents;
+    std::unique_ptr<SplashController> m_splash;
+    bool m_launched = false;
 };

@@ -12,6 +12,7 @@
 #include "document/PaymentPlanRecord.h"
 #include "document/SheetQueue.h"
 #include "document/ViewMaster.h"
+#include "document/opening/OpenTimePasses.h"
 #include "finance/FinanceModel.h"
 #include "finance/LoadedDocumentCheck.h"
 #include "foundation/ContextRegistry.h"
@@ -438,25 +439,17 @@ void CorvalenDocument::checkApplicationVersion()
 
 void CorvalenDocument::runOpenTimePasses()
 {
-    auditBalances();
+    if (m_isClosing)
+        return;
+    m_openTimePasses = std::make_unique<OpenTimePasses>(*this);
+    connect(m_openTimePasses.get(), &OpenTimePasses::finished, this,
+            &CorvalenDocument::openTimePassesFinished);
+    m_openTimePasses->start();
 }
 
-void CorvalenDocument::auditBalances()
+QList<std::shared_ptr<AdvancingProxyDictionary>> CorvalenDocument::advancingItems() const
 {
-    // The balance audit goes here; until it exists the chain moves straight on.
-    advanceDueItems();
-}
-
-void CorvalenDocument::advanceDueItems()
-{
-    // The advance of due items goes here, when the promptToAdvance setting is on.
-    archiveInactiveItems();
-}
-
-void CorvalenDocument::archiveInactiveItems()
-{
-    // Automatic archival goes here, once the audit is done and the version is 10 or more.
-    emit openTimePassesFinished();
+    return m_openTimePasses ? m_openTimePasses->advancingItems() : AdvancingRows();
 }
 
 void CorvalenDocument::lockMetadata()

@@ -19,6 +19,7 @@ class DocumentWindow;
 class ManagedObject;
 class MoneyProxy;
 class ObjectContext;
+class OpenTimePasses;
 class Pane;
 class ViewMaster;
 struct SaveResult;
@@ -167,7 +168,9 @@ public:
     QList<ManagedObject *> futureTransactions() const;
     bool hasPaymentPlan() const;
     bool applicationUpgradedPaymentPlanWarning() const;
-    QList<std::shared_ptr<AdvancingProxyDictionary>> advancingItems() const override { return {}; }
+    QList<std::shared_ptr<AdvancingProxyDictionary>> advancingItems() const override;
+    // The audit, advance and archival of this opening; null until they were started.
+    OpenTimePasses *openTimePasses() const { return m_openTimePasses.get(); }
     ObjectContext *managedObjectContext() const override { return m_context.get(); }
     const ManagedObjectModel *managedObjectModel() const override;
 
@@ -203,9 +206,6 @@ private:
     void checkApplicationVersion();
     // The passes that run shortly after a document opens, each handing on to the next.
     void runOpenTimePasses();
-    void auditBalances();
-    void advanceDueItems();
-    void archiveInactiveItems();
 
     std::unique_ptr<ObjectContext> m_context;
     QString m_filePath;
@@ -218,6 +218,7 @@ private:
     std::unique_ptr<DocumentWindow> m_window;
     std::unique_ptr<ViewMaster> m_viewMaster;
     std::map<QString, std::unique_ptr<Pane>> m_panes;
+    std::unique_ptr<OpenTimePasses> m_openTimePasses;
     Predicate m_currentTransactionsPredicate;
     Predicate m_futureTransactionsPredicate;
     Predicate m_archivedItemsPredicate;

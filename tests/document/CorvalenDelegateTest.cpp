@@ -1,5 +1,7 @@
 #include "DocumentFixture.h"
 
+#include "document/start/SplashController.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -43,7 +45,6 @@ TEST_F(CorvalenDelegateLaunch, TheFirstWindowFollowsTheSettingsAndRecentDocument
         QString expectedPath; // empty: a new untitled document
     };
     const Case cases[] = {
-        {"start window stands in as a new document", true, {path(QStringLiteral("Recent.cvl3"))}, QString()},
         {"nothing recent", false, {}, QString()},
         {"recent file deleted", false, {path(QStringLiteral("Gone.cvl3"))}, QString()},
         {"recent file there",
@@ -51,6 +52,17 @@ TEST_F(CorvalenDelegateLaunch, TheFirstWindowFollowsTheSettingsAndRecentDocument
          {path(QStringLiteral("Recent.cvl3"))},
          path(QStringLiteral("Recent.cvl3"))},
     };
+    {
+        // With the start window wanted, it comes first and nothing is opened behind it.
+        CorvalenDelegate launched;
+        UserDefaults::standard().setValue(true, QStringLiteral("showSplashScreen"));
+        UserDefaults::standard().setValue(QStringList{path(QStringLiteral("Recent.cvl3"))},
+                                          QStringLiteral("recentDocuments"));
+        launched.openAppropriateDocumentAfterDelay();
+        EXPECT_TRUE(launched.documents().empty());
+        ASSERT_NE(launched.splash(), nullptr);
+        EXPECT_TRUE(launched.splash()->isVisible());
+    }
     for (const Case &c : cases) {
         CorvalenDelegate launched;
         UserDefaults::standard().setValue(c.splash, QStringLiteral("showSplashScreen"));
