@@ -294,7 +294,8 @@ void ReportViewController::finishRun(std::shared_ptr<Report> report, ReportRows 
                                      bool cancelled)
 {
     m_run.rows = std::make_shared<const ReportRows>(std::move(rows));
-    m_run.cancelled = cancelled;
+    // A cancel that came after the debts were paid off stopped nothing that matters.
+    m_run.cancelled = cancelled && !report->outtaDebtOnDate().isValid();
     m_run.failed = !failure.isEmpty() || !report->reportError().isNull();
     if (!m_run.failed) {
         m_canSavePaymentPlan = !m_run.rows->isEmpty();

@@ -4,30 +4,12 @@
 #include "foundation/colors/ColorAdditions.h"
 #include "widgets/ReportRowModel.h"
 #include "widgets/ReportView.h"
+#include "widgets/RoundedRectPath.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-
-// Square on the left, rounded on the right: the bar grows from the row's start.
-QPainterPath rightRoundedRect(const QRectF &rect, qreal radius)
-{
-    QPainterPath path;
-    const qreal r = std::min({radius, rect.width() / 2, rect.height() / 2});
-    path.moveTo(rect.topLeft());
-    path.lineTo(rect.right() - r, rect.top());
-    path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
-    path.lineTo(rect.right(), rect.bottom() - r);
-    path.arcTo(QRectF(rect.right() - 2 * r, rect.bottom() - 2 * r, 2 * r, 2 * r), 0, -90);
-    path.lineTo(rect.bottomLeft());
-    path.closeSubpath();
-    return path;
-}
-
-} // namespace
 
 ReportRowDelegate::ReportRowDelegate(ReportView &table, QObject *parent)
     : QStyledItemDelegate(parent), m_table(table)
@@ -50,7 +32,10 @@ void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         if (barRect.width() > 0) {
             painter->save();
             painter->setClipRect(option.rect);
-            painter->setClipPath(rightRoundedRect(barRect, 8), Qt::IntersectClip);
+            painter->setClipPath(RoundedRectPath::bezierPathWithRoundedRect(
+                                     barRect, RoundedRectPath::StandardRadius,
+                                     RoundedRectPath::TopRightRound | RoundedRectPath::BottomRightRound),
+                                 Qt::IntersectClip);
             const QColor c = bar->color.toRgb();
             const int bands = int(std::size(ReportView::BandShades));
             for (int i = 0; i < option.rect.height(); ++i) {

@@ -12,6 +12,8 @@
 #include "widgets/StackedBarchartView.h"
 
 #include <QAbstractItemModelTester>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -223,4 +225,142 @@ TEST_F(ScenarioPane, ExportingOrPrintingBeforeARunOnlyExplains)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(), QStringLiteral("No report to export"));
     EXPECT_FALSE(pane.exportPanel());
+}
+
+namespace {
+bool saveAndWait(ReportViewController &pane)
+{
+    QSignalSpy saved(&pane, &ReportViewController::planSaveFinished);
+    pane.startSavingPlan();
+    if (!saved.wait(30000))
+        return false;
+    return saved.first().first().toBool();
+}
+} // namespace
+
+TEST_F(ScenarioPane, AnEndDatedRunSavesWithoutAPayoffAndWithItsOwnParameters)
+{
+    auto document = household(QStringLiteral("Ends.cvl3"));
+    ReportViewController pane(*document);
+    pane.planChooser()->chooseReport(2);
+    pane.endDateField()->setText(QStringLiteral("2026-05-01"));
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_EQ(pane.lastRun().endDate, QDate(2026, 5, 1));
+    EXPECT_FALSE(pane.lastRun().outtaDebtOnDate.isValid());
+    EXPECT_TRUE(pane.saveConfirmationMessage().contains(QStringLiteral("before every debt is paid off")));
+
+    // Another run since then must not lend the saved plan its parameters.
+    Report other;
+    other.setDocument(document.get());
+    other.runReport(9, {}, QDate(2027, 1, 1), nullptr, false);
+    document->setMetadataValue(QDate(2030, 1, 1), QStringLiteral("paymentPlanPayOffDate"));
+
+    ASSERT_TRUE(saveAndWait(pane));
+    EXPECT_EQ(document->metadataValueForKey(QStringLiteral("paymentPlan")).toInt(), 2);
+    const QVariantMap parameters =
+        document->metadataValueForKey(QStringLiteral("paymentPlanParameters")).toMap();
+    EXPECT_EQ(parameters.value(QStringLiteral("sortOrder")).toInt(), 2);
+    EXPECT_EQ(parameters.value(QStringLiteral("endDate")).toDate(), QDate(2026, 5, 1));
+    EXPECT_FALSE(document->metadataValueForKey(QStringLiteral("paymentPlanPayOffDate")).isValid());
+    EXPECT_FALSE(document->metadataValueForKey(QStringLiteral("paymentPlanTotalInterestPaid")).isValid());
+}
+
+TEST_F(ScenarioPane, TextThatIsNoDateRunsToTheEnginesOwnEnd)
+{
+    auto document = household(QStringLiteral("Words.cvl3"));
+    ReportViewController pane(*document);
+    pane.endDateField()->setText(QStringLiteral("when pigs fly"));
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_FALSE(pane.lastRun().endDate.isValid());
+    EXPECT_TRUE(pane.lastRun().outtaDebtOnDate.isValid());
+}
+
+TEST_F(ScenarioPane, AFailedSaveSaysWhyKeepsTheOldPlanAndWritesNothing)
+{
+    auto document = household(QStringLiteral("Fails.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    ASSERT_TRUE(saveAndWait(pane));
+    const int oldPlan = int(document->futureTransactions().size());
+    ASSERT_GT(oldPlan, 0);
+
+    ASSERT_TRUE(runAndWait(pane));
+    // An item the run's rows name goes before the rows are saved.
+    ObjectContext &context = *document->managedObjectContext();
+    context.deleteObject(context.fetch(QStringLiteral("Expense")).first());
+    context.processPendingChanges();
+    const QByteArray onDisk = bytesOf(path(QStringLiteral("Fails.cvl3")));
+
+    EXPECT_FALSE(saveAndWait(pane));
+    auto *sheet = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), QStringLiteral("The payment plan could not be saved"));
+    EXPECT_FALSE(sheet->informativeText().isEmpty() && sheet->detailedText().isEmpty());
+    EXPECT_EQ(int(document->futureTransactions().size()), oldPlan);
+    EXPECT_EQ(bytesOf(path(QStringLiteral("Fails.cvl3"))), onDisk);
+    EXPECT_FALSE(pane.savingPaymentPlan());
+    EXPECT_TRUE(pane.goButton()->isEnabled());
+}
+
+TEST_F(ScenarioPane, GoOnAChangedDocumentSavesItAndRunsAfresh)
+{
+    auto document = household(QStringLiteral("Changed.cvl3"));
+    ReportViewController pane(*document);
+    ObjectContext &context = *document->managedObjectContext();
+    context.fetch(QStringLiteral("Expense"))
+        .first()
+        ->setValue(QVariant::fromValue(Decimal(75)), QStringLiteral("amount"));
+    context.processPendingChanges();
+    ASSERT_TRUE(document->hasStoredChanges());
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_FALSE(document->hasStoredChanges());
+    EXPECT_FALSE(pane.lastRun().options.value(ReportOptions::UseCachedReports).toBool());
+}
+
+TEST_F(ScenarioPane, ExportsAndThePrintoutHoldTheShownColumnsOfTheShownRows)
+{
+    auto document = household(QStringLiteral("Export.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    pane.includeButton()->apply(ReportIncludeButton::Choice::IncludeOnlyDebts);
+    const QList<const ReportRow *> shown = pane.visibleReportRows();
+    const QList<ReportColumn> columns = pane.reportView()->currentColumns();
+    ASSERT_FALSE(columns.isEmpty());
+
+    Error error;
+    ASSERT_TRUE(pane.writeExport(path(QStringLiteral("plan.txt")), 0, &error));
+    const QStringList lines = QString::fromLatin1(bytesOf(path(QStringLiteral("plan.txt")))).split(u'\n');
+    EXPECT_EQ(lines.size(), shown.size() + 2);
+    EXPECT_EQ(lines.first().split(u'\t').size(), columns.size());
+    EXPECT_EQ(lines.first().split(u'\t').first(), columns.first().title);
+
+    ASSERT_TRUE(pane.writeExport(path(QStringLiteral("plan.ics")), 2, &error));
+    const QByteArray calendar = bytesOf(path(QStringLiteral("plan.ics")));
+    EXPECT_TRUE(calendar.startsWith("BEGIN:VCALENDAR\r\n"));
+    EXPECT_EQ(calendar.count("BEGIN:VEVENT"), shown.size()); // every debt row moves money
+
+    const QString html = pane.printHtml();
+    EXPECT_EQ(html.count(QStringLiteral("<tbody><tr class")), shown.size());
+}
+
+TEST_F(ScenarioPane, TheExportPanelOffersTheExtensionOfTheChosenFormat)
+{
+    auto document = household(QStringLiteral("Panel.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    pane.exportItems();
+    QFileDialog *panel = pane.exportPanel();
+    ASSERT_TRUE(panel);
+    auto *encoding = panel->findChild<QComboBox *>(QStringLiteral("exportEncodingButton"));
+    ASSERT_TRUE(encoding);
+    EXPECT_EQ(encoding->count(), 4);
+    EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("txt"));
+    encoding->setCurrentIndex(3);
+    EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("ics"));
+    encoding->setCurrentIndex(1);
+    EXPECT_EQ(panel->defaultSuffix(), QStringLiteral("txt"));
+    EXPECT_TRUE(
+        panel->selectedFiles().value(0).contains(QStringLiteral("Panel - Highest interest payment plan")))
+        << panel->selectedFiles().value(0).toStdString();
+    panel->reject();
 }
