@@ -478,18 +478,9 @@ QVariant TreeController::data(const QModelIndex &index, int role) const
     if (index.column() >= m_columns.size())
         return {};
     const ListColumn &column = m_columns[index.column()];
-    switch (role) {
-    case Qt::DisplayRole:
-    case ObjectItemRoles::CopyTextRole:
-        return column.textForValue(nodeValue(node, column.keyPath));
-    case Qt::EditRole:
-    case ObjectItemRoles::ValueRole:
-        return nodeValue(node, column.keyPath);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column.alignment);
-    default:
-        return {};
-    }
+    const bool readsValue = role == Qt::DisplayRole || role == ObjectItemRoles::CopyTextRole ||
+                            role == Qt::EditRole || role == ObjectItemRoles::ValueRole;
+    return column.dataForRole(role, readsValue ? nodeValue(node, column.keyPath) : QVariant());
 }
 
 bool TreeController::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -1,5 +1,6 @@
 #include "widgets/ListColumn.h"
 
+#include "widgets/ObjectItemRoles.h"
 #include "widgets/ValueDescription.h"
 
 QString ListColumn::textForValue(const QVariant &value) const
@@ -9,4 +10,20 @@ QString ListColumn::textForValue(const QVariant &value) const
     if (formatter)
         return formatter(value);
     return ValueDescription::text(value);
+}
+
+QVariant ListColumn::dataForRole(int role, const QVariant &value) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case ObjectItemRoles::CopyTextRole:
+        return textForValue(value);
+    case Qt::EditRole:
+    case ObjectItemRoles::ValueRole:
+        return value;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignment);
+    default:
+        return {};
+    }
 }

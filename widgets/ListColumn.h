@@ -28,4 +28,7 @@ struct ListColumn
     // The text of a value in this column: empty for a missing value, else the formatter's text,
     // else the value's own description.
     QString textForValue(const QVariant &value) const;
+    // What a list cell answers for a display, copy, edit, value or alignment role, given the
+    // column's value read from the row's object; other roles answer nothing.
+    QVariant dataForRole(int role, const QVariant &value) const;
 };
