@@ -228,11 +228,18 @@ ManagedBudgetObject::auditedBalanceForTransactions(const QList<ManagedTransactio
 {
     auto summary = std::make_shared<BalanceSummary>();
     for (const ManagedTransactionObject *t : inLedgerOrder(transactions)) {
-        if (t->amount().isZero() || t->type() == TransactionTypes::Invalid)
-            continue;
-        summary->addChange(budgetChange(t, this), t->date(), t->cleared() != 0);
+        if (const std::optional<BalanceLedger::Change> change = ledgerChangeOf(t))
+            summary->addChange(change->amount, change->date, change->cleared);
     }
     return summary;
+}
+
+std::optional<BalanceLedger::Change>
+ManagedBudgetObject::ledgerChangeOf(const ManagedTransactionObject *t) const
+{
+    if (t->amount().isZero() || t->type() == TransactionTypes::Invalid)
+        return std::nullopt;
+    return BalanceLedger::Change{t->date(), budgetChange(t, this), t->cleared() != 0};
 }
 
 void ManagedBudgetObject::showSheet(const QString &title, const QString &message) const

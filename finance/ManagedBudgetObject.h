@@ -70,6 +70,9 @@ public:
     // ---- the ledger ----
     SharedBalanceSummary
     auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions) override;
+    // A budget's figures are one change per transaction: its ledger is kept incrementally.
+    bool countsEachTransaction() const override { return true; }
+    std::optional<BalanceLedger::Change> ledgerChangeOf(const ManagedTransactionObject *t) const override;
     void transfer(const Decimal &amount, ManagedBudgetObject *target, const QDate &date);
     void pay(const Decimal &amount, ManagedDebtObject *debt, const QDate &date);
     void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date, const QString &name,

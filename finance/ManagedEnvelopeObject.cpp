@@ -1,6 +1,8 @@
 #include "finance/ManagedEnvelopeObject.h"
 
+#include "finance/EnvelopeLedgers.h"
 #include "finance/EnvelopeProxy.h"
+#include "finance/EnvelopeRemoval.h"
 #include "finance/LedgerOrder.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/ManagedTransactionLineItemObject.h"
@@ -91,7 +93,29 @@ void ManagedEnvelopeObject::awakeFromFetch()
 {
     ManagedCorvalenObject::awakeFromFetch();
     m_canRecalculateBalance = true;
+    if (m_copySource && takeSummaryFrom(*m_copySource))
+        return;
     recalculateAuditedBalance();
+}
+
+void ManagedEnvelopeObject::awakeFromCopy(const ManagedObject &source)
+{
+    m_copySource = dynamic_cast<const ManagedEnvelopeObject *>(&source);
+    awakeFromFetch();
+    m_copySource = nullptr;
+}
+
+bool ManagedEnvelopeObject::takeSummaryFrom(const ManagedEnvelopeObject &source)
+{
+    // Only a summary that counted every change made since is the one this copy would count.
+    const SharedBalanceSummary summary = source.m_cache.unfiltered();
+    if (!summary || !countsEachTransaction() || !source.m_canRecalculateBalance ||
+        source.m_isRecalculatingBalance || source.m_summaryMayBeStale)
+        return false;
+    m_cache.store(nullptr, summary);
+    m_summaryMayBeStale = false;
+    ++m_summaryVersion;
+    return true;
 }
 
 EnvelopeProxy *ManagedEnvelopeObject::moneyProxy()
@@ -198,14 +222,21 @@ SharedBalanceSummary ManagedEnvelopeObject::updateReconciliationCacheWithFilter(
     SharedBalanceSummary summary;
     {
         RecalculationGuard guard(m_isRecalculatingBalance);
-        summary = auditedBalanceForTransactions(transactionsForFilter(filter));
+        // A kept ledger changes its summary in place, so the old balance is read first.
+        std::optional<Decimal> previous;
+        if (const BalanceSummary *entry = m_cache.unfiltered().get())
+            previous = entry->balance;
+        summary = summaryFor(filter);
         if (!summary)
             return nullptr;
-        const SharedBalanceSummary previous = m_cache.unfiltered();
         willChangeValueForKey(CachedBalanceInfoKey);
         m_cache.store(filter, summary);
+        if (!filter) {
+            m_summaryMayBeStale = false;
+            ++m_summaryVersion;
+        }
         didChangeValueForKey(CachedBalanceInfoKey);
-        if (!filter && (!previous || previous->balance != summary->balance))
+        if (!filter && (!previous || *previous != summary->balance))
             updateValueForKeys({AuditedBalanceKey, AdjustingBalanceKey});
         if (EnvelopeProxy *proxy = moneyProxy())
             proxy->balanceKeysChanged(filter != nullptr);
@@ -219,6 +250,51 @@ SharedBalanceSummary ManagedEnvelopeObject::updateReconciliationCacheWithFilter(
             source->updateReconciliationCacheWithFilter(filter);
     }
     return summary;
+}
+
+bool ManagedEnvelopeObject::keepsLedger(const Predicate *filter) const
+{
+    // A filter that reads through a relationship (a creator's name) would need that object's
+    // changes too; such searches are counted anew.
+    return countsEachTransaction() && !inReportMode() && (!filter || !filter->readsRelatedObjects());
+}
+
+SharedBalanceSummary ManagedEnvelopeObject::summaryFor(const Predicate *filter)
+{
+    if (!keepsLedger(filter)) {
+        if (m_ledgers)
+            if (EnvelopeLedger *stale = m_ledgers->find(BalanceCache::hashKeyForPredicate(filter)))
+                stale->invalidate();
+        return auditedBalanceForTransactions(transactionsForFilter(filter));
+    }
+    if (!m_ledgers)
+        m_ledgers = std::make_unique<EnvelopeLedgers>();
+    EnvelopeLedger &ledger = m_ledgers->ledgerFor(BalanceCache::hashKeyForPredicate(filter));
+    // Payment sources replay the unfiltered and filtered steps of their envelopes.
+    ledger.balances().setKeepsJournal(true);
+    const long cached = m_cache.entry(filter).get() == ledger.balances().summary().get() ? 1 : 0;
+    return ledger.update([this, filter] { return transactionsForFilter(filter); },
+                         [this, filter](ManagedTransactionObject *t) -> std::optional<BalanceLedger::Change> {
+                             if (!EnvelopeLedgers::counts(*this, t, filter))
+                                 return std::nullopt;
+                             return ledgerChangeOf(t);
+                         },
+                         cached);
+}
+
+EnvelopeLedger *ManagedEnvelopeObject::keptLedger(const Predicate *filter)
+{
+    if (!m_ledgers)
+        return nullptr;
+    EnvelopeLedger *ledger = m_ledgers->find(BalanceCache::hashKeyForPredicate(filter));
+    return ledger && ledger->isBuilt() ? ledger : nullptr;
+}
+
+void ManagedEnvelopeObject::relatedObjectWillChange(ManagedObject *object, RelatedChange change,
+                                                    int propertyIndex)
+{
+    if (EnvelopeLedgers::noteChange(*this, object, change, propertyIndex, m_ledgers.get()))
+        m_summaryMayBeStale = true;
 }
 
 SharedBalanceSummary
@@ -513,60 +589,7 @@ void ManagedEnvelopeObject::removeTransactionLineItemsObject(ManagedObject *item
 
 bool ManagedEnvelopeObject::cleanupBeforeDelete()
 {
-    ManagedPaymentSourceObject *source = paymentSource();
-    ManagedEnvelopeObject *primary = source ? source->primaryEnvelopeReportingDamage() : nullptr;
-    ObjectContext *objects = context();
-    UndoManager *undo = objects ? objects->undoManager() : nullptr;
-    if (undo)
-        undo->beginUndoGrouping();
-    QList<ManagedEnvelopeObject *> touched{this};
-    if (primary && primary != this)
-        touched.append(primary);
-    const auto freeze = [&touched](ManagedEnvelopeObject *envelope) {
-        if (envelope && !touched.contains(envelope))
-            touched.append(envelope);
-    };
-    for (ManagedEnvelopeObject *envelope : touched)
-        envelope->setCanRecalculateBalance(false);
-    for (ManagedEnvelopeObject *envelope : touched)
-        envelope->registerBalanceRefreshForUndo();
-    if (primary && primary != this) {
-        for (ManagedObject *object : transactions()) {
-            auto *t = static_cast<ManagedTransactionObject *>(object);
-            if (t->destinationEnvelope() == primary) {
-                removeTransactionsObject(t);
-                objects->deleteObject(t);
-                continue;
-            }
-            if (ManagedEnvelopeObject *other = t->destinationEnvelope()) {
-                freeze(other);
-                other->setCanRecalculateBalance(false);
-            }
-            t->setToOne(t->entity()->relationshipIndex(ManagedTransactionObject::EnvelopeKey), primary);
-        }
-        for (ManagedObject *object : recipientTransactions()) {
-            auto *t = static_cast<ManagedTransactionObject *>(object);
-            if (t->envelope() == primary) {
-                primary->removeTransactionsObject(t);
-                objects->deleteObject(t);
-                continue;
-            }
-            if (ManagedEnvelopeObject *other = t->envelope()) {
-                freeze(other);
-                other->setCanRecalculateBalance(false);
-            }
-            t->setToOne(t->entity()->relationshipIndex(ManagedTransactionObject::DestinationEnvelopeKey),
-                        primary);
-        }
-    }
-    for (ManagedEnvelopeObject *envelope : touched) {
-        envelope->setCanRecalculateBalance(true);
-        envelope->recalculateAuditedBalance();
-        envelope->registerBalanceRefreshForUndo();
-    }
-    if (undo)
-        undo->endUndoGrouping();
-    return true;
+    return EnvelopeRemoval::carryTransactionsToPrimary(*this);
 }
 
 // ---- keyed access ----

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "finance/BalanceCache.h"
+#include "finance/BalanceLedger.h"
 #include "foundation/ManagedCorvalenObject.h"
 
 #include <QDate>
 #include <memory>
 #include <optional>
 
+class EnvelopeLedger;
+class EnvelopeLedgers;
 class EnvelopeProxy;
 class ManagedPaymentSourceObject;
 class ManagedTransactionObject;
@@ -51,6 +54,8 @@ public:
 
     void awakeFromInsert() override;
     void awakeFromFetch() override;
+    // A report copy takes the source's summary when it is known to be current.
+    void awakeFromCopy(const ManagedObject &source) override;
 
     // Null in a report context; made on first request and kept for the envelope's life.
     EnvelopeProxy *moneyProxy();
@@ -79,6 +84,20 @@ public:
     // The summary over these transactions; each kind of envelope counts them its own way.
     virtual SharedBalanceSummary
     auditedBalanceForTransactions(const QList<ManagedTransactionObject *> &transactions);
+    // Envelopes whose summary is the sum of one change per transaction keep it incrementally
+    // (outside report contexts): they answer that change here.
+    virtual bool countsEachTransaction() const { return false; }
+    virtual std::optional<BalanceLedger::Change>
+    ledgerChangeOf(const ManagedTransactionObject *transaction) const
+    {
+        return std::nullopt;
+    }
+    // The ledger kept for a cache entry, when it is built; the payment source replays its steps.
+    EnvelopeLedger *keptLedger(const Predicate *filter);
+    // Bumped at every store of the unfiltered entry.
+    uint64_t summaryVersion() const { return m_summaryVersion; }
+    // Whether the unfiltered entry may lag behind a change it has not been recomputed for.
+    bool summaryMayBeStale() const { return m_summaryMayBeStale; }
 
     // ---- adjustments ----
     void setBalanceFromProxy(const std::optional<Decimal> &balance);
@@ -163,12 +182,21 @@ protected:
     QList<ManagedTransactionObject *> transactionsForFilter(const Predicate *filter) const;
     void announceAssociatedTransactions();
     void setRocBalance(const Decimal &balance) { m_rocBalance = balance; }
+    void relatedObjectWillChange(ManagedObject *object, RelatedChange change, int attributeIndex) override;
 
 private:
     void registerRefreshAction();
     ManagedEnvelopeObject *mutableSelf() const { return const_cast<ManagedEnvelopeObject *>(this); }
+    // The summary for one cache entry: from the kept ledger when there is one, else counted anew.
+    SharedBalanceSummary summaryFor(const Predicate *filter);
+    bool keepsLedger(const Predicate *filter) const;
+    bool takeSummaryFrom(const ManagedEnvelopeObject &source);
 
     BalanceCache m_cache;
+    std::unique_ptr<EnvelopeLedgers> m_ledgers;
+    const ManagedEnvelopeObject *m_copySource = nullptr; // while a report copy wakes
+    uint64_t m_summaryVersion = 0;
+    bool m_summaryMayBeStale = true;
     Decimal m_rocBalance;
     std::unique_ptr<EnvelopeProxy> m_proxy;
     bool m_canRecalculateBalance = false;

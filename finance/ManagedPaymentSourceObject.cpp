@@ -1,5 +1,6 @@
 #include "finance/ManagedPaymentSourceObject.h"
 
+#include "finance/EnvelopeSums.h"
 #include "finance/ManagedEnvelopeObject.h"
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedTransactionObject.h"
@@ -68,7 +69,40 @@ void ManagedPaymentSourceObject::awakeFromFetch()
 {
     ActionObject::awakeFromFetch();
     m_canRecalculateBalance = true;
+    if (m_copySource && takeSummaryFrom(*m_copySource))
+        return;
     recalculateAuditedBalance();
+}
+
+void ManagedPaymentSourceObject::awakeFromCopy(const ManagedObject &source)
+{
+    m_copySource = dynamic_cast<const ManagedPaymentSourceObject *>(&source);
+    awakeFromFetch();
+    m_copySource = nullptr;
+}
+
+std::vector<std::pair<const ManagedEnvelopeObject *, uint64_t>>
+ManagedPaymentSourceObject::envelopeVersions() const
+{
+    std::vector<std::pair<const ManagedEnvelopeObject *, uint64_t>> versions;
+    for (ManagedEnvelopeObject *envelope : envelopeList())
+        if (!envelope->isArchivedObject())
+            versions.emplace_back(envelope, envelope->summaryVersion());
+    return versions;
+}
+
+bool ManagedPaymentSourceObject::takeSummaryFrom(const ManagedPaymentSourceObject &source)
+{
+    // The source's sum counts only if no envelope has moved since and each was current then.
+    const SharedBalanceSummary summary = source.m_cache.unfiltered();
+    if (!summary || source.m_summedFrom.empty() || source.m_summedFrom != source.envelopeVersions())
+        return false;
+    for (const auto &[envelope, version] : source.m_summedFrom)
+        if (envelope->summaryMayBeStale() || !envelope->canRecalculateBalance() ||
+            envelope->isRecalculatingBalance())
+            return false;
+    m_cache.store(nullptr, summary);
+    return true;
 }
 
 // ---- the balance cache ----
@@ -116,14 +150,19 @@ SharedBalanceSummary ManagedPaymentSourceObject::updateReconciliationCacheWithFi
 {
     if (isDeleted())
         return nullptr;
+    // A kept sum changes its summary in place, so the old balance is read first.
+    std::optional<Decimal> previous;
+    if (const BalanceSummary *entry = m_cache.unfiltered().get())
+        previous = entry->balance;
     SharedBalanceSummary summary = auditedBalanceForTransactionsWithFilter(filter);
     if (!summary)
         return nullptr;
-    const SharedBalanceSummary previous = m_cache.unfiltered();
     willChangeValueForKey(CachedBalanceInfoKey);
     m_cache.store(filter, summary);
+    if (!filter)
+        m_summedFrom = envelopeVersions();
     didChangeValueForKey(CachedBalanceInfoKey);
-    if (!filter && (!previous || previous->balance != summary->balance))
+    if (!filter && (!previous || *previous != summary->balance))
         updateValueForKeys({AuditedBalanceKey, AdjustingBalanceKey});
     if (PaymentSourceProxy *proxy = moneyProxy())
         proxy->balanceKeysChanged(filter != nullptr);
@@ -156,6 +195,7 @@ ManagedPaymentSourceObject::auditedBalanceForTransactionsWithFilter(const Predic
                                                                     TransactionSet set)
 {
     QList<SharedBalanceSummary> parts;
+    QList<ManagedEnvelopeObject *> counted;
     for (ManagedEnvelopeObject *envelope : envelopeList()) {
         if (envelope->isArchivedObject())
             continue;
@@ -169,6 +209,14 @@ ManagedPaymentSourceObject::auditedBalanceForTransactionsWithFilter(const Predic
         if (!part)
             part = envelope->updateReconciliationCacheWithFilter(filter, false);
         parts.append(part);
+        counted.append(envelope);
+    }
+    if (set == TransactionSet::Applied && !inReportMode()) {
+        if (!m_sums)
+            m_sums = std::make_unique<EnvelopeSums>();
+        // Only the address: holding the entry here would make the sum copy it before changing it.
+        const BalanceSummary *held = m_cache.entry(filter).get();
+        return m_sums->sum(filter, counted, parts, held);
     }
     QList<const BalanceSummary *> raw;
     for (const SharedBalanceSummary &part : parts)

@@ -5,7 +5,10 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
+class EnvelopeSums;
 class ManagedEnvelopeObject;
 class ManagedExpenseObject;
 class ManagedTransactionObject;
@@ -114,10 +117,21 @@ public:
     // Observers of the transaction set and of the cache only need the notice, not a copy.
     QVariant observedValueForKeyPath(const QString &keyPath) const override;
 
+protected:
+    // A report copy takes the source's summary when it is known to be current.
+    void awakeFromCopy(const ManagedObject &source) override;
+
 private:
     std::optional<QList<ManagedTransactionObject *>> gather(bool withPaymentPlan) const;
+    // The unarchived envelopes and the version of each one's unfiltered summary.
+    std::vector<std::pair<const ManagedEnvelopeObject *, uint64_t>> envelopeVersions() const;
+    bool takeSummaryFrom(const ManagedPaymentSourceObject &source);
 
     BalanceCache m_cache;
+    std::unique_ptr<EnvelopeSums> m_sums;
+    // What the unfiltered entry was summed from; a copy may take it while nothing changed since.
+    std::vector<std::pair<const ManagedEnvelopeObject *, uint64_t>> m_summedFrom;
+    const ManagedPaymentSourceObject *m_copySource = nullptr;
     Decimal m_rocBalance;
     std::unique_ptr<PaymentSourceProxy> m_proxy;
     bool m_canRecalculateBalance = false;

@@ -295,6 +295,8 @@ void ManagedObject::setPrimitiveValue(const QVariant &value, const QString &key)
     const int relationship = m_entity->relationshipIndex(key);
     if (relationship < 0)
         throw UndefinedKeyException(m_entity->name(), key);
+    announceChangeToOwners(RelatedChange::Link, relationship);
+    relatedObjectWillChange(nullptr, RelatedChange::Link, -1);
     ensureSnapshot();
     markUpdated();
     const size_t i = size_t(relationship);
@@ -319,6 +321,7 @@ void ManagedObject::setAttributeValue(int index, const QVariant &value)
     QVariant &slot = m_values[size_t(index)];
     if (slot.isValid() == stored.isValid() && slot == stored && slot.metaType() == stored.metaType())
         return;
+    announceChangeToOwners(RelatedChange::Attribute, index);
     willChangeValueForKey(attribute->name);
     if (m_context)
         m_context->d->registerUndo([this, index, old = slot] { setAttributeValue(index, old); });
@@ -331,6 +334,7 @@ void ManagedObject::setAttributeValue(int index, const QVariant &value)
 void ManagedObject::setPrimitiveAttributeValue(int index, const QVariant &value)
 {
     QVariant stored = coerce(m_entity, m_entity->attributes()[size_t(index)], value);
+    announceChangeToOwners(RelatedChange::Attribute, index);
     ensureSnapshot();
     markUpdated();
     m_values[size_t(index)] = std::move(stored);
@@ -413,6 +417,9 @@ void ManagedObject::storeToOne(int index, ManagedObject *target, int mode)
     if (slot == target)
         return;
     const QString &key = m_entity->relationships()[size_t(index)]->name;
+    announceChangeToOwners(RelatedChange::Link, index);
+    if (target)
+        target->relatedObjectWillChange(this, RelatedChange::Link, -1);
     beforeChange(key, mode,
                  [this, index, old = static_cast<ManagedObject *>(slot)] { storeToOne(index, old, Full); });
     slot = target;
@@ -428,6 +435,7 @@ void ManagedObject::insertIntoMany(int index, ManagedObject *object, qsizetype a
     if (set->contains(object))
         return;
     const QString &key = m_entity->relationships()[size_t(index)]->name;
+    relatedObjectWillChange(object, RelatedChange::Link, -1);
     beforeChange(key, mode, [this, index, object] { takeFromMany(index, object, Full); });
     set->insert(at < 0 ? set->size() : at, object);
     if (mode & NoticeBit)
@@ -443,6 +451,7 @@ bool ManagedObject::takeFromMany(int index, ManagedObject *object, int mode)
     if (position < 0)
         return false;
     const QString &key = m_entity->relationships()[size_t(index)]->name;
+    relatedObjectWillChange(object, RelatedChange::Link, -1);
     beforeChange(key, mode,
                  [this, index, object, position] { insertIntoMany(index, object, position, Full); });
     set->remove(object);
@@ -584,6 +593,16 @@ void ManagedObject::ensureSnapshot()
             m_snapshot->relationships[i] = toMany(int(i)).toList();
         else if (m_relationships[i])
             m_snapshot->relationships[i].append(static_cast<ManagedObject *>(m_relationships[i]));
+    }
+}
+
+void ManagedObject::announceChangeToOwners(RelatedChange change, int propertyIndex)
+{
+    for (const RelationshipDescription *relationship : m_entity->relationships()) {
+        if (relationship->toMany)
+            continue;
+        if (auto *owner = static_cast<ManagedObject *>(m_relationships[size_t(relationship->index)]))
+            owner->relatedObjectWillChange(this, change, propertyIndex);
     }
 }
 
@@ -807,6 +826,8 @@ void ManagedObject::restoreSnapshot()
     if (!m_snapshot)
         return;
     std::unique_ptr<Snapshot> snapshot = std::move(m_snapshot);
+    announceChangeToOwners(RelatedChange::State);
+    relatedObjectWillChange(nullptr, RelatedChange::State, -1);
     for (const AttributeDescription *attribute : m_entity->attributes()) {
         const size_t i = size_t(attribute->index);
         if (m_values[i].isValid() == snapshot->values[i].isValid() && m_values[i] == snapshot->values[i])
@@ -830,4 +851,6 @@ void ManagedObject::restoreSnapshot()
         }
         didChangeValueForKey(relationship->name);
     }
+    // The owners it links to again learn it too.
+    announceChangeToOwners(RelatedChange::State);
 }

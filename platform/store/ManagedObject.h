@@ -104,6 +104,14 @@ public:
     // ---- lifecycle hooks ----
     virtual void awakeFromInsert() {}
     virtual void awakeFromFetch() {}
+    // Instead of awakeFromFetch on an object copied into a report context, while the source (its
+    // counterpart in the context copied, locked) is still at hand: derived state that the source
+    // already holds may be taken from it rather than computed again.
+    virtual void awakeFromCopy(const ManagedObject &source) { awakeFromFetch(); }
+
+    // ---- owners of derived figures ----
+    // What relatedObjectWillChange() is told about.
+    enum class RelatedChange { Attribute, Link, State, Released };
 
     // ---- validation ----
     // Per key: may replace the value in the slot; returns false and chains a message onto *error
@@ -117,6 +125,18 @@ public:
     virtual bool validateForDelete(Error *error);
 
     QVariant observedValueForKeyPath(const QString &keyPath) const override;
+
+protected:
+    // Told before an object related to this one changes: one that points at this object with a
+    // to-one (an attribute of it, one of its links, or its inserted or deleted state), or one that
+    // joins or leaves one of this object's to-many relationships. Undo, rollback and merges pass
+    // here too. An owner that keeps figures derived from its parts marks them stale. For an
+    // Attribute change `propertyIndex` is the part's attribute; for a Link change it is the
+    // part's to-one that changes while it still points here, and -1 when the object joins or
+    // leaves this one (a to-many of this object, or a to-one of the object now set to this one).
+    // A Released object is about to be freed and must be forgotten. A null object means anything
+    // may have changed.
+    virtual void relatedObjectWillChange(ManagedObject *object, RelatedChange change, int propertyIndex) {}
 
 private:
     friend class ObjectContext;
@@ -135,6 +155,8 @@ private:
     void attach(ObjectContext *context, const EntityDescription *entity, ObjectId id);
     void ensureSnapshot();
     void markUpdated();
+    // Tells the objects this one points at with a to-one that it is about to change.
+    void announceChangeToOwners(RelatedChange change, int propertyIndex = -1);
     void beforeChange(const QString &key, int mode, std::function<void()> undo);
     void storeToOne(int index, ManagedObject *target, int mode);
     void insertIntoMany(int index, ManagedObject *object, qsizetype at, int mode);

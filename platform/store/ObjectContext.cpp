@@ -111,6 +111,7 @@ void ObjectContext::deleteObject(ManagedObject *object)
 {
     if (!object || object->m_context != this || !Private::isLive(object))
         return;
+    object->announceChangeToOwners(ManagedObject::RelatedChange::State);
     if (object->m_state & ManagedObject::StateInserted) {
         d->dropInsert(object);
         return;
@@ -304,6 +305,7 @@ void ObjectContext::rollback()
             if (!(object->m_state & ManagedObject::StateRegistered))
                 continue;
             if (object->m_state & ManagedObject::StateInserted) {
+                object->announceChangeToOwners(ManagedObject::RelatedChange::State);
                 d->registry.remove(object->m_id);
                 object->m_state = ManagedObject::StateDeleted;
                 d->noteDead(object);
@@ -493,9 +495,10 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
         }
     }
     // Hooks run while the copies are not yet registered, so what they set is not a change.
-    for (const std::vector<ManagedObject *> &list : c.byEntity) {
-        for (ManagedObject *copy : list) {
-            copy->awakeFromFetch();
+    for (const std::vector<ManagedObject *> &list : d->byEntity) {
+        for (ManagedObject *source : list) {
+            if (ManagedObject *copy = counterpart(source))
+                copy->awakeFromCopy(*source);
         }
     }
     for (size_t e = 0; e < d->byEntity.size(); ++e) {

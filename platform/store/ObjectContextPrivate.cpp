@@ -87,15 +87,21 @@ void ObjectContext::Private::compact()
 // Frees a dead object; partners that still point at it (a NoAction rule) let go first.
 void ObjectContext::Private::release(ManagedObject *object)
 {
+    std::vector<ManagedObject *> released;
     for (const RelationshipDescription *relationship : object->m_entity->relationships()) {
         QList<ManagedObject *> partners;
         if (relationship->toMany)
             partners = object->toMany(relationship->index).toList();
         else if (ManagedObject *one = object->toOne(relationship->index))
             partners.append(one);
-        for (ManagedObject *partner : partners)
+        for (ManagedObject *partner : partners) {
             ManagedObject::unlinkInverse(partner, relationship->inverse, object, ManagedObject::Silent);
+            released.push_back(partner);
+        }
     }
+    // Last, so that nothing the unlinking reported keeps pointing at the freed object.
+    for (ManagedObject *partner : released)
+        partner->relatedObjectWillChange(object, ManagedObject::RelatedChange::Released, -1);
     delete object;
 }
 
@@ -115,6 +121,7 @@ void ObjectContext::Private::reinsert(ManagedObject *object)
 {
     if (object->m_state & ManagedObject::StateRegistered)
         return;
+    object->announceChangeToOwners(ManagedObject::RelatedChange::State);
     auto grave = std::find(graveyard.begin(), graveyard.end(), object);
     if (grave != graveyard.end()) {
         graveyard.erase(grave);
@@ -138,6 +145,7 @@ void ObjectContext::Private::undelete(ManagedObject *object)
     }
     if (!(object->m_state & ManagedObject::StateDeleted))
         return;
+    object->announceChangeToOwners(ManagedObject::RelatedChange::State);
     object->m_state &= ~ManagedObject::StateDeleted;
     deleted.remove(object);
     if (!noticeDeleted.remove(object))
@@ -393,6 +401,7 @@ void ObjectContext::Private::mergeRow(const SaveResult::Row &row, bool insertedR
         awaiting.push_back(object); // registered once its links are in and it has awoken
     } else {
         noticeUpdated.insert(object);
+        object->announceChangeToOwners(ManagedObject::RelatedChange::State);
     }
     if (object->m_state & ManagedObject::StateInserted) {
         object->m_state &= ~ManagedObject::StateInserted;

@@ -384,6 +384,16 @@ bool Predicate::hasVariables() const
     return m_node && m_node->hasVariables;
 }
 
+bool Predicate::readsRelatedObjects() const
+{
+    if (!m_node)
+        return false;
+    if (m_node->keyPath.contains(QLatin1Char('.')))
+        return true;
+    return std::any_of(m_node->children.cbegin(), m_node->children.cend(),
+                       [](const Predicate &child) { return child.readsRelatedObjects(); });
+}
+
 QString Predicate::format() const
 {
     if (!m_node)

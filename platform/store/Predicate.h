@@ -56,6 +56,9 @@ public:
     // Variables missing from the map stay variables.
     Predicate withSubstitutedVariables(const QVariantMap &variables) const;
     bool hasVariables() const;
+    // Whether a key path goes through a relationship ("creator.name"): then the answer for an
+    // object also depends on the objects it points at.
+    bool readsRelatedObjects() const;
 
     // Canonical text, equal for equal predicates: a cache key, not meant for parsing.
     QString format() const;
