@@ -11,6 +11,7 @@
 #include "panes/TransferViewController.h"
 #include "panes/ViewController.h"
 #include "panes/graph/GraphViewController.h"
+#include "panes/ledger/LedgerViewController.h"
 
 namespace {
 struct PaneEntry
@@ -62,4 +63,5 @@ void registerPanes()
     registerDocumentPane<DebtViewController>("DebtView", "DebtViewController");
     registerDocumentPane<IncomeViewController>("IncomeView", "IncomeViewController");
     registerDocumentPane<ExpenseViewController>("ExpenseView", "ExpenseViewController");
+    registerDocumentPane<LedgerViewController>("LedgerView", "LedgerViewController");
 }
