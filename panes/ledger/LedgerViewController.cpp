@@ -10,6 +10,7 @@
 #include "panes/ListPaneController.h"
 #include "panes/ledger/LedgerChartPanel.h"
 #include "panes/ledger/LedgerFundsCheck.h"
+#include "panes/ledger/LedgerOutlineMemory.h"
 #include "panes/ledger/LedgerPaymentPlanActions.h"
 #include "panes/ledger/TransactionArrayController.h"
 #include "platform/Clock.h"
@@ -36,7 +37,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -79,20 +79,6 @@ QList<ListColumn> transactionColumns(bool planned)
     return columns;
 }
 
-// "{{x, y}, {w, h}}", the left side's frame as the metadata keeps it.
-QString frameText(int width, int height)
-{
-    return QStringLiteral("{{0, 0}, {%1, %2}}").arg(width).arg(height);
-}
-
-int widthOfFrameText(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\{\\{\\s*-?[\\d.]+\\s*,\\s*-?[\\d.]+\\s*\\}\\s*,\\s*\\{\\s*([\\d.]+)\\s*,\\s*[\\d.]+\\s*\\}\\}$"));
-    const QRegularExpressionMatch match = pattern.match(text.trimmed());
-    return match.hasMatch() ? int(match.captured(1).toDouble()) : 0;
-}
-
 void setMoneyColumns(MoneyCellDelegate *delegate, const QList<ListColumn> &columns)
 {
     QList<int> money;
@@ -114,7 +100,10 @@ LedgerViewController::LedgerViewController(CorvalenDocument &document)
     m_futureTransactions = std::make_unique<TransactionArrayController>(context, &document);
     m_charts = std::make_unique<LedgerChartPanel>(document.metadata());
     m_planActions = std::make_unique<LedgerPaymentPlanActions>(*this);
-    buildView();
+    m_ui = std::make_unique<LedgerPaneLayout>(document, *m_charts, this);
+    setView(std::move(m_ui->view));
+    m_memory =
+        std::make_unique<LedgerOutlineMemory>(document, *m_budgetTree, *m_ui->outline, *m_ui->splitView);
     setUpControllers();
     connectControls();
     LedgerSelection::setForDocument(&document, this);
@@ -125,191 +114,9 @@ LedgerViewController::~LedgerViewController()
 {
     stopObserving();
     LedgerSelection::setForDocument(&m_document, nullptr);
-    m_transactionsTable->setAssociatedArrayController(nullptr);
-    m_futureTable->setAssociatedArrayController(nullptr);
-    m_outline->setAssociatedTreeController(nullptr);
-}
-
-// ---- building ----
-
-void LedgerViewController::buildView()
-{
-    auto view = std::make_unique<QWidget>();
-    view->setObjectName(QStringLiteral("LedgerViewController"));
-    view->resize(1080, 680);
-    auto *layout = new QVBoxLayout(view.get());
-    m_statusView = new GradientBarView(view.get());
-    m_statusView->setObjectName(QStringLiteral("statusView"));
-    m_statusView->setTitleAlignment(GradientBarView::Centred);
-    m_statusView->setTitleColor(Qt::red);
-    m_statusView->setFixedHeight(22);
-    layout->addWidget(m_statusView);
-
-    m_splitView = new QSplitter(Qt::Horizontal, view.get());
-    m_splitView->setObjectName(QStringLiteral("topSplitView"));
-    m_splitView->setChildrenCollapsible(false);
-    m_splitView->addWidget(buildOutlineSide());
-    m_splitView->addWidget(buildTransactionsSide());
-    // Only the right side grows and shrinks with the window; the outline keeps its width.
-    m_splitView->setStretchFactor(0, 0);
-    m_splitView->setStretchFactor(1, 1);
-    layout->addWidget(m_splitView, 1);
-
-    m_paymentPlanDateView = new GradientBarView(view.get());
-    m_paymentPlanDateView->setObjectName(QStringLiteral("paymentPlanDateView"));
-    m_paymentPlanDateView->setTitleAlignment(GradientBarView::Right);
-    m_paymentPlanDateView->setFixedHeight(20);
-    layout->addWidget(m_paymentPlanDateView);
-    setView(std::move(view));
-}
-
-QWidget *LedgerViewController::buildOutlineSide()
-{
-    auto *side = new QWidget;
-    auto *layout = new QVBoxLayout(side);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_outline = new ColoredOutlineView(side);
-    m_outline->setObjectName(QStringLiteral("budgetsOutlineView"));
-    m_outline->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_outline->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    layout->addWidget(m_outline, 1);
-    auto *buttons = new QHBoxLayout;
-    m_addBudget = new QPushButton(QStringLiteral("+"), side);
-    m_addBudget->setObjectName(QStringLiteral("addBudgetButton"));
-    m_addBudget->setToolTip(QStringLiteral("Add a budget to the selected account"));
-    m_removeBudget = new QPushButton(QStringLiteral("-"), side);
-    m_removeBudget->setObjectName(QStringLiteral("removeBudgetButton"));
-    m_reconcileButton = new QPushButton(QStringLiteral("Reconciled today"), side);
-    m_reconcileButton->setObjectName(QStringLiteral("reconcileButton"));
-    for (QPushButton *button : {m_addBudget, m_removeBudget})
-        button->setFixedWidth(32);
-    buttons->addWidget(m_addBudget);
-    buttons->addWidget(m_removeBudget);
-    buttons->addStretch(1);
-    buttons->addWidget(m_reconcileButton);
-    layout->addLayout(buttons);
-    side->setMinimumWidth(160);
-    side->resize(300, side->height());
-    return side;
-}
-
-QWidget *LedgerViewController::buildTransactionsSide()
-{
-    auto *side = new QWidget;
-    auto *layout = new QVBoxLayout(side);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *controls = new QHBoxLayout;
-    m_transactionFilter = new TransactionFilterButton(side);
-    m_transactionFilter->setObjectName(QStringLiteral("transactionFilterButton"));
-    m_transactionFilter->setText(QStringLiteral("Cleared"));
-    m_transactionFilter->setMetadata(&m_document.metadata());
-    auto *filterStatus = new QLabel(side);
-    filterStatus->setObjectName(QStringLiteral("transactionFilterStatus"));
-    m_transactionFilter->setStatusViewer(filterStatus);
-    m_transactionFilter->setDateFilterKey(TransactionFilterKey);
-    m_searchField = new QLineEdit(side);
-    m_searchField->setObjectName(QStringLiteral("searchField"));
-    m_searchField->setPlaceholderText(QStringLiteral("Search transactions"));
-    m_searchField->setClearButtonEnabled(true);
-    controls->addWidget(m_transactionFilter);
-    controls->addWidget(filterStatus, 1);
-    controls->addWidget(m_searchField, 1);
-    layout->addLayout(controls);
-
-    auto *body = new QSplitter(Qt::Vertical, side);
-    body->setObjectName(QStringLiteral("transactionsSplitView"));
-    auto *current = new QWidget(body);
-    auto *currentLayout = new QVBoxLayout(current);
-    currentLayout->setContentsMargins(0, 0, 0, 0);
-    auto *tableRow = new QHBoxLayout;
-    m_transactionsTable = new ColoredTableView(current);
-    m_transactionsTable->setObjectName(QStringLiteral("transactionsTable"));
-    m_transactionsDelegate = new MoneyCellDelegate(m_transactionsTable);
-    m_transactionsTable->setItemDelegate(m_transactionsDelegate);
-    m_transactionsTable->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                         QAbstractItemView::EditKeyPressed);
-    m_transactionsTable->horizontalHeader()->setStretchLastSection(true);
-    tableRow->addWidget(m_transactionsTable, 1);
-    m_receiptWellSlot = new QWidget(current);
-    m_receiptWellSlot->setObjectName(QStringLiteral("receiptWellSlot"));
-    auto *wellLayout = new QVBoxLayout(m_receiptWellSlot);
-    wellLayout->setContentsMargins(0, 0, 0, 0);
-    tableRow->addWidget(m_receiptWellSlot);
-    currentLayout->addLayout(tableRow, 1);
-    auto *buttons = new QHBoxLayout;
-    m_addTransaction = new QPushButton(QStringLiteral("+"), current);
-    m_addTransaction->setObjectName(QStringLiteral("addTransactionButton"));
-    m_addTransaction->setToolTip(QStringLiteral("Add a transaction to the selected account or budget"));
-    m_removeTransaction = new QPushButton(QStringLiteral("-"), current);
-    m_removeTransaction->setObjectName(QStringLiteral("removeTransactionButton"));
-    for (QPushButton *button : {m_addTransaction, m_removeTransaction}) {
-        button->setFixedWidth(32);
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    currentLayout->addLayout(buttons);
-    body->addWidget(current);
-
-    m_tabView = new GrayTabViewSquareSearch(body);
-    m_tabView->setObjectName(QStringLiteral("ledgerTabView"));
-    m_tabView->addTab(buildPlanPage(), QStringLiteral("Payment Plan"));
-    m_tabView->addTab(m_charts->chartsPage(), QStringLiteral("Charts"));
-    m_tabView->addTab(m_charts->totalsPage(), QStringLiteral("Spending"));
-    m_tabIdentifiers = {PlanTab, ChartsTab, ReportsTab};
-    m_tabView->setSearchDelegate(this);
-    m_tabView->setMinimumHeight(240);
-    body->addWidget(m_tabView);
-    body->setStretchFactor(0, 3);
-    body->setStretchFactor(1, 2);
-    layout->addWidget(body, 1);
-
-    m_qifExportAction = new QAction(QStringLiteral("Export QIF..."), this);
-    m_qifExportAction->setObjectName(QStringLiteral("qifExportAction"));
-    m_qifExportAction->setEnabled(false);
-    m_createRecurringEventAction = new QAction(QStringLiteral("Create recurring event"), this);
-    m_createRecurringEventAction->setObjectName(QStringLiteral("createRecurringEventAction"));
-    m_createRecurringEventAction->setEnabled(false);
-    return side;
-}
-
-QWidget *LedgerViewController::buildPlanPage()
-{
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("planPage"));
-    auto *layout = new QVBoxLayout(page);
-    auto *controls = new QHBoxLayout;
-    m_planFilter = new PaymentPlanFilterButton(QStringLiteral("Show"), page);
-    m_planFilter->setObjectName(QStringLiteral("paymentPlanFilterButton"));
-    m_planFilter->setDocument(&m_document);
-    m_applyButton = new QPushButton(QStringLiteral("Apply"), page);
-    m_applyButton->setObjectName(QStringLiteral("applyButton"));
-    m_deleteSelectedPlan = new QPushButton(QStringLiteral("Delete selected"), page);
-    m_deleteSelectedPlan->setObjectName(QStringLiteral("deleteSelectedPaymentPlanButton"));
-    m_deletePlan = new QPushButton(QStringLiteral("Delete plan"), page);
-    m_deletePlan->setObjectName(QStringLiteral("deletePaymentPlanButton"));
-    m_refreshPlan = new QPushButton(QStringLiteral("Refresh plan"), page);
-    m_refreshPlan->setObjectName(QStringLiteral("refreshPaymentPlanButton"));
-    m_runningIndicator = new QProgressBar(page);
-    m_runningIndicator->setObjectName(QStringLiteral("runningIndicator"));
-    m_runningIndicator->setRange(0, 1);
-    m_runningIndicator->setValue(0);
-    m_runningIndicator->setTextVisible(false);
-    m_runningIndicator->setMaximumWidth(120);
-    controls->addWidget(m_planFilter);
-    controls->addWidget(m_applyButton);
-    controls->addStretch(1);
-    controls->addWidget(m_runningIndicator);
-    controls->addWidget(m_deleteSelectedPlan);
-    controls->addWidget(m_deletePlan);
-    controls->addWidget(m_refreshPlan);
-    layout->addLayout(controls);
-    m_futureTable = new FutureTransactionsTableView(page);
-    m_futureTable->setObjectName(QStringLiteral("futureTransactionsTable"));
-    m_futureDelegate = new MoneyCellDelegate(m_futureTable);
-    m_futureTable->setItemDelegate(m_futureDelegate);
-    m_futureTable->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_futureTable, 1);
-    return page;
+    m_ui->transactionsTable->setAssociatedArrayController(nullptr);
+    m_ui->futureTable->setAssociatedArrayController(nullptr);
+    m_ui->outline->setAssociatedTreeController(nullptr);
 }
 
 void LedgerViewController::setUpControllers()
@@ -318,10 +125,10 @@ void LedgerViewController::setUpControllers()
         {ListColumn(QStringLiteral("name"), QStringLiteral("Budget"), {}, true),
          ListPaneController::moneyColumn(QStringLiteral("adjustingBalance"), QStringLiteral("Balance"))});
     m_budgetTree->setViewController(this);
-    m_budgetTree->setAssociatedOutlineView(m_outline);
-    m_outline->setAssociatedTreeController(m_budgetTree.get());
-    m_outline->header()->setStretchLastSection(false);
-    m_outline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_budgetTree->setAssociatedOutlineView(m_ui->outline);
+    m_ui->outline->setAssociatedTreeController(m_budgetTree.get());
+    m_ui->outline->header()->setStretchLastSection(false);
+    m_ui->outline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
 
     const QList<ListColumn> current = transactionColumns(false);
     m_transactions->setColumns(current);
@@ -336,18 +143,18 @@ void LedgerViewController::setUpControllers()
     }
     m_transactions->setTransactionArrayController(m_futureTransactions.get());
     m_futureTransactions->setTransactionArrayController(m_transactions.get());
-    m_transactions->setAssociatedTableView(m_transactionsTable);
-    m_futureTransactions->setAssociatedTableView(m_futureTable);
+    m_transactions->setAssociatedTableView(m_ui->transactionsTable);
+    m_futureTransactions->setAssociatedTableView(m_ui->futureTable);
     updateCurrentListScope();
     m_futureTransactions->setFilterPredicate(m_document.futureTransactionsPredicate());
-    m_transactionsTable->setAssociatedArrayController(m_transactions.get());
-    m_transactionsTable->setAutosaveName(QStringLiteral("LedgerTransactionsTable"));
-    m_futureTable->setAssociatedArrayController(m_futureTransactions.get());
-    m_futureTable->setAutosaveName(QStringLiteral("LedgerFutureTransactionsTable"));
-    setMoneyColumns(m_transactionsDelegate, current);
-    setMoneyColumns(m_futureDelegate, transactionColumns(true));
-    for (ColoredTableView *table : {static_cast<ColoredTableView *>(m_transactionsTable),
-                                    static_cast<ColoredTableView *>(m_futureTable)})
+    m_ui->transactionsTable->setAssociatedArrayController(m_transactions.get());
+    m_ui->transactionsTable->setAutosaveName(QStringLiteral("LedgerTransactionsTable"));
+    m_ui->futureTable->setAssociatedArrayController(m_futureTransactions.get());
+    m_ui->futureTable->setAutosaveName(QStringLiteral("LedgerFutureTransactionsTable"));
+    setMoneyColumns(m_ui->transactionsDelegate, current);
+    setMoneyColumns(m_ui->futureDelegate, transactionColumns(true));
+    for (ColoredTableView *table : {static_cast<ColoredTableView *>(m_ui->transactionsTable),
+                                    static_cast<ColoredTableView *>(m_ui->futureTable)})
         table->setMenuProvider(
             [this](const QPoint &, ColoredTableView *shown) { return transactionMenu(shown); });
 
@@ -355,7 +162,7 @@ void LedgerViewController::setUpControllers()
     m_charts->setSelectionSource([this] { return chartSelection(); });
     m_charts->setTransactionFilterSink([this](const QVariantMap &filter) {
         m_document.metadata().setDateFilterDictionary(filter, TransactionFilterKey);
-        m_transactionFilter->updateStatusViewer();
+        m_ui->transactionFilter->updateStatusViewer();
         updateTransactionFilter();
     });
 }
@@ -364,42 +171,39 @@ void LedgerViewController::connectControls()
 {
     connect(m_budgetTree->arrangedSelectionModel(), &QItemSelectionModel::selectionChanged, this,
             &LedgerViewController::outlineSelectionChanged);
-    connect(m_outline, &QTreeView::expanded, this,
-            [this](const QModelIndex &index) { rememberExpanded(index, true); });
-    connect(m_outline, &QTreeView::collapsed, this,
-            [this](const QModelIndex &index) { rememberExpanded(index, false); });
-    connect(m_addBudget, &QPushButton::clicked, this, [this] { m_budgetTree->addChild(); });
-    connect(m_removeBudget, &QPushButton::clicked, this, [this] { m_budgetTree->removeSelectedNodes(); });
-    connect(m_reconcileButton, &QPushButton::clicked, this, &LedgerViewController::reconcileToToday);
-    m_transactionFilter->setCallback([this](DateFilterButton &) { updateTransactionFilter(); });
-    connect(m_searchField, &QLineEdit::textChanged, this, &LedgerViewController::searchTransactions);
-    connect(m_addTransaction, &QPushButton::clicked, this, [this] { m_transactions->addTransaction(); });
-    connect(m_removeTransaction, &QPushButton::clicked, this,
+    connect(m_ui->outline, &QTreeView::expanded, this,
+            [this](const QModelIndex &index) { m_memory->rememberExpanded(index, true); });
+    connect(m_ui->outline, &QTreeView::collapsed, this,
+            [this](const QModelIndex &index) { m_memory->rememberExpanded(index, false); });
+    connect(m_ui->addBudget, &QPushButton::clicked, this, [this] { m_budgetTree->addChild(); });
+    connect(m_ui->removeBudget, &QPushButton::clicked, this, [this] { m_budgetTree->removeSelectedNodes(); });
+    connect(m_ui->reconcileButton, &QPushButton::clicked, this, &LedgerViewController::reconcileToToday);
+    m_ui->transactionFilter->setCallback([this](DateFilterButton &) { updateTransactionFilter(); });
+    connect(m_ui->searchField, &QLineEdit::textChanged, this, &LedgerViewController::searchTransactions);
+    connect(m_ui->addTransaction, &QPushButton::clicked, this, [this] { m_transactions->addTransaction(); });
+    connect(m_ui->removeTransaction, &QPushButton::clicked, this,
             [this] { m_transactions->removeSelectedTransactions(); });
-    connect(m_applyButton, &QPushButton::clicked, this,
+    connect(m_ui->applyButton, &QPushButton::clicked, this,
             [this] { m_futureTransactions->applySelectedTransactions(); });
-    connect(m_deleteSelectedPlan, &QPushButton::clicked, m_planActions.get(),
+    connect(m_ui->deleteSelectedPlan, &QPushButton::clicked, m_planActions.get(),
             &LedgerPaymentPlanActions::deleteSelectedPaymentPlan);
-    connect(m_deletePlan, &QPushButton::clicked, m_planActions.get(),
+    connect(m_ui->deletePlan, &QPushButton::clicked, m_planActions.get(),
             &LedgerPaymentPlanActions::deletePaymentPlan);
-    connect(m_refreshPlan, &QPushButton::clicked, m_planActions.get(),
+    connect(m_ui->refreshPlan, &QPushButton::clicked, m_planActions.get(),
             &LedgerPaymentPlanActions::refreshPaymentPlan);
-    connect(m_tabView, &GrayTabView::selectedIndexChanged, this, &LedgerViewController::tabSelected);
+    connect(m_ui->tabView, &GrayTabView::selectedIndexChanged, this, &LedgerViewController::tabSelected);
     connect(&m_document, &CorvalenDocument::predicateChanged, this, [this](const QString &key) {
         if (key == u"currentTransactionsPredicate")
             updateCurrentListScope();
         else if (key == u"futureTransactionsPredicate")
             m_futureTransactions->setFilterPredicate(m_document.futureTransactionsPredicate());
     });
-    connect(m_splitView, &QSplitter::splitterMoved, this, [this] {
-        m_leftWidth = m_splitView->sizes().value(0);
-        saveLeftFrame();
-    });
+    connect(m_ui->splitView, &QSplitter::splitterMoved, this, [this] { m_memory->dividerMoved(); });
     const auto updateButtons = [this] {
-        m_removeTransaction->setEnabled(!m_transactions->selectedObjects().isEmpty());
+        m_ui->removeTransaction->setEnabled(!m_transactions->selectedObjects().isEmpty());
         const bool plannedSelected = !m_futureTransactions->selectedObjects().isEmpty();
-        m_applyButton->setEnabled(plannedSelected);
-        m_deleteSelectedPlan->setEnabled(plannedSelected);
+        m_ui->applyButton->setEnabled(plannedSelected);
+        m_ui->deleteSelectedPlan->setEnabled(plannedSelected);
     };
     connect(m_transactions.get(), &ArrayController::arrangedObjectsChanged, this, updateButtons);
     connect(m_futureTransactions.get(), &ArrayController::arrangedObjectsChanged, this, updateButtons);
@@ -415,14 +219,14 @@ void LedgerViewController::activateView()
     UndoManager *undo = context ? context->undoManager() : nullptr;
     if (undo)
         undo->disableUndoRegistration();
-    m_statusView->setTitle(QString());
+    m_ui->statusView->setTitle(QString());
     m_shown = true;
     startObserving();
     m_budgetTree->rearrangeObjects();
     m_knowsPaymentPlanStatus = false;
     updatePaymentPlanDate();
-    restoreOutlineState();
-    restoreLeftFrame();
+    m_memory->restoreOutline();
+    m_memory->restoreLeftFrame();
     m_futureTransactions->rearrangeObjects();
     m_charts->restoreSelectedChart();
     const QString lastTab = m_document.metadataValueForKey(LastSelectedTabKey).toString();
@@ -566,45 +370,45 @@ void LedgerViewController::postFundsCheckResult(bool someShort)
 void LedgerViewController::setStatus(bool somePlannedTransactionShort)
 {
     updatePaymentPlanDate();
-    m_statusView->setTitleAlignment(GradientBarView::Right);
-    m_statusView->setTitle2Alignment(GradientBarView::Left);
-    m_statusView->setTitleColor(Qt::red);
+    m_ui->statusView->setTitleAlignment(GradientBarView::Right);
+    m_ui->statusView->setTitle2Alignment(GradientBarView::Left);
+    m_ui->statusView->setTitleColor(Qt::red);
     if (m_document.applicationUpgradedPaymentPlanWarning()) {
-        m_statusView->setTitle(UpgradedWarning);
-        m_statusView->setTitle2(QString());
+        m_ui->statusView->setTitle(UpgradedWarning);
+        m_ui->statusView->setTitle2(QString());
         return;
     }
     if (somePlannedTransactionShort && m_document.hasPaymentPlan()) {
-        m_statusView->setTitle(InvalidPlanWarning);
-        m_statusView->setTitle2(QString());
+        m_ui->statusView->setTitle(InvalidPlanWarning);
+        m_ui->statusView->setTitle2(QString());
         return;
     }
     const QDate planDate = m_document.metadataValueForKey(QStringLiteral("paymentPlanDate")).toDate();
     if (!planDate.isValid()) {
-        m_statusView->setTitle(QString());
-        m_statusView->setTitle2(QString());
+        m_ui->statusView->setTitle(QString());
+        m_ui->statusView->setTitle2(QString());
         return;
     }
-    m_statusView->setTitleColor(Qt::black);
-    m_statusView->setTitle(QStringLiteral("payment plan last generated on %1 ")
-                               .arg(ShortDateFormatter::shared().format(planDate)));
+    m_ui->statusView->setTitleColor(Qt::black);
+    m_ui->statusView->setTitle(QStringLiteral("payment plan last generated on %1 ")
+                                   .arg(ShortDateFormatter::shared().format(planDate)));
     const QDate payOff = m_document.metadataValueForKey(QStringLiteral("paymentPlanPayOffDate")).toDate();
     const QVariant interest = m_document.metadataValueForKey(QStringLiteral("paymentPlanTotalInterestPaid"));
-    m_statusView->setTitle2(payOff.isValid()
-                                ? QStringLiteral("Debts paid off on %1, %2 interest")
-                                      .arg(ShortDateFormatter::shared().format(payOff),
-                                           CurrencyFormatter::shared().format(
-                                               interest.isValid() ? interest.value<Decimal>() : Decimal()))
-                                : QString());
+    m_ui->statusView->setTitle2(
+        payOff.isValid() ? QStringLiteral("Debts paid off on %1, %2 interest")
+                               .arg(ShortDateFormatter::shared().format(payOff),
+                                    CurrencyFormatter::shared().format(
+                                        interest.isValid() ? interest.value<Decimal>() : Decimal()))
+                         : QString());
 }
 
 void LedgerViewController::updatePaymentPlanDate()
 {
     const QDate planDate = m_document.metadataValueForKey(QStringLiteral("paymentPlanDate")).toDate();
-    m_paymentPlanDateView->setTitle(planDate.isValid()
-                                        ? QStringLiteral("payment plan last generated on %1")
-                                              .arg(ShortDateFormatter::shared().format(planDate))
-                                        : QString());
+    m_ui->paymentPlanDateView->setTitle(planDate.isValid()
+                                            ? QStringLiteral("payment plan last generated on %1")
+                                                  .arg(ShortDateFormatter::shared().format(planDate))
+                                            : QString());
 }
 
 // ---- selection, searches and dates ----
@@ -634,18 +438,9 @@ LedgerCharts::Selection LedgerViewController::chartSelection() const
 
 void LedgerViewController::outlineSelectionChanged()
 {
-    if (!m_restoringOutline) {
-        const QList<ManagedCorvalenObject *> selected = selectedProxiedObjects();
-        if (!selected.isEmpty()) {
-            const ManagedCorvalenObject *first = selected.first();
-            QString longName;
-            if (auto *envelope = dynamic_cast<const ManagedEnvelopeObject *>(first))
-                longName = envelope->longName();
-            else if (auto *source = dynamic_cast<const ManagedPaymentSourceObject *>(first))
-                longName = source->longName();
-            m_document.setMetadataValue(longName, SelectedBudgetKey);
-        }
-    }
+    const QList<ManagedCorvalenObject *> selected = selectedProxiedObjects();
+    if (!selected.isEmpty())
+        m_memory->rememberSelected(selected.first());
     updateCurrentListScope();
     if (m_awokenFromNib)
         refreshElements(RefreshCharts | RefreshTotals);
@@ -687,7 +482,7 @@ void LedgerViewController::clearPaymentPlanSelection()
 
 void LedgerViewController::searchFromTabView(QLineEdit *field)
 {
-    if (field && field->parent() == m_tabView)
+    if (field && field->parent() == m_ui->tabView)
         searchPaymentPlan(field->text());
     else if (field)
         searchTransactions(field->text());
@@ -763,105 +558,23 @@ void LedgerViewController::popUpCalendarEditorForReconciliation(QWidget *sender)
     calendar->popUpEditorFor(sender);
 }
 
-// ---- outline memory ----
-
-void LedgerViewController::rememberExpanded(const QModelIndex &index, bool expanded)
-{
-    if (m_restoringOutline)
-        return;
-    MoneyProxy *proxy = BudgetTreeController::proxyOf(m_budgetTree->nodeAt(index));
-    if (!proxy)
-        return;
-    QStringList names = m_document.metadataValueForKey(ExpandedBudgetsKey).toStringList();
-    const QString name = proxy->name();
-    if (expanded && !names.contains(name))
-        names.append(name);
-    else if (!expanded)
-        names.removeAll(name);
-    m_document.setMetadataValue(names, ExpandedBudgetsKey);
-}
-
-void LedgerViewController::restoreOutlineState()
-{
-    m_restoringOutline = true;
-    const QVariant expanded = m_document.metadataValueForKey(ExpandedBudgetsKey);
-    if (expanded.isValid()) {
-        const QStringList names = expanded.toStringList();
-        // Collected first: expanding while walking the rows would shift them.
-        QList<QModelIndex> rows;
-        for (int row = 0; row < m_budgetTree->rowCount(); ++row) {
-            const QModelIndex index = m_budgetTree->index(row, 0);
-            if (MoneyProxy *proxy = BudgetTreeController::proxyOf(m_budgetTree->nodeAt(index));
-                proxy && names.contains(proxy->name()))
-                rows.append(index);
-        }
-        for (const QModelIndex &index : rows)
-            m_outline->expand(index);
-    }
-    const QString selected = m_document.metadataValueForKey(SelectedBudgetKey).toString();
-    if (!selected.isEmpty()) {
-        std::function<bool(const QModelIndex &)> find = [&](const QModelIndex &parent) {
-            for (int row = 0; row < m_budgetTree->rowCount(parent); ++row) {
-                const QModelIndex index = m_budgetTree->index(row, 0, parent);
-                MoneyProxy *proxy = BudgetTreeController::proxyOf(m_budgetTree->nodeAt(index));
-                ManagedCorvalenObject *object = proxy ? proxy->proxiedObject() : nullptr;
-                QString longName;
-                if (auto *envelope = dynamic_cast<ManagedEnvelopeObject *>(object))
-                    longName = envelope->longName();
-                else if (auto *source = dynamic_cast<ManagedPaymentSourceObject *>(object))
-                    longName = source->longName();
-                if (!longName.isEmpty() && longName == selected) {
-                    m_budgetTree->selectNodes({m_budgetTree->nodeAt(index)});
-                    m_outline->scrollTo(index);
-                    return true;
-                }
-                if (find(index))
-                    return true;
-            }
-            return false;
-        };
-        find({});
-    }
-    m_restoringOutline = false;
-}
-
-void LedgerViewController::saveLeftFrame()
-{
-    if (m_leftWidth <= 0)
-        return;
-    QVariantMap sizes = m_document.metadataValueForKey(ViewSizesKey).toMap();
-    sizes.insert(LeftFrameKey, frameText(m_leftWidth, m_splitView->height()));
-    m_document.setMetadataValue(sizes, ViewSizesKey);
-}
-
-void LedgerViewController::restoreLeftFrame()
-{
-    if (m_leftWidth <= 0)
-        m_leftWidth = widthOfFrameText(
-            m_document.metadataValueForKey(ViewSizesKey).toMap().value(LeftFrameKey).toString());
-    if (m_leftWidth <= 0)
-        m_leftWidth = 300;
-    const int total = std::max(m_splitView->width(), m_leftWidth + 200);
-    m_splitView->setSizes({m_leftWidth, total - m_leftWidth - m_splitView->handleWidth()});
-}
-
 // ---- tabs ----
 
 QString LedgerViewController::selectedTabIdentifier() const
 {
-    return m_tabIdentifiers.value(m_tabView->selectedIndex());
+    return m_ui->tabIdentifiers.value(m_ui->tabView->selectedIndex());
 }
 
 void LedgerViewController::selectTab(const QString &identifier)
 {
-    const int index = int(m_tabIdentifiers.indexOf(identifier));
+    const int index = int(m_ui->tabIdentifiers.indexOf(identifier));
     if (index >= 0)
-        m_tabView->selectTabViewItemAtIndex(index);
+        m_ui->tabView->selectTabViewItemAtIndex(index);
 }
 
 void LedgerViewController::tabSelected(int index)
 {
-    const QString identifier = m_tabIdentifiers.value(index);
+    const QString identifier = m_ui->tabIdentifiers.value(index);
     if (m_awokenFromNib) {
         if (identifier == ChartsTab)
             m_charts->updateCharts(*m_document.managedObjectContext());
@@ -889,7 +602,7 @@ void LedgerViewController::exportItems()
 QMenu *LedgerViewController::transactionMenu(ColoredTableView *table)
 {
     auto *menu = new QMenu(table);
-    if (table == m_futureTable) {
+    if (table == m_ui->futureTable) {
         menu->addAction(QStringLiteral("Apply"), this,
                         [this] { m_futureTransactions->applySelectedTransactions(); })
             ->setEnabled(!m_futureTransactions->selectedObjects().isEmpty());
@@ -902,7 +615,7 @@ QMenu *LedgerViewController::transactionMenu(ColoredTableView *table)
             ->setEnabled(!m_transactions->selectedObjects().isEmpty());
     }
     menu->addSeparator();
-    menu->addAction(m_qifExportAction);
-    menu->addAction(m_createRecurringEventAction);
+    menu->addAction(m_ui->qifExportAction);
+    menu->addAction(m_ui->createRecurringEventAction);
     return menu;
 }

@@ -3,6 +3,7 @@
 #include "finance/LedgerSelection.h"
 #include "panes/ViewController.h"
 #include "panes/ledger/LedgerCharts.h"
+#include "panes/ledger/LedgerPaneLayout.h"
 
 #include <QPointer>
 #include <functional>
@@ -16,6 +17,7 @@ class FutureTransactionsTableView;
 class GradientBarView;
 class GrayTabViewSquareSearch;
 class LedgerChartPanel;
+class LedgerOutlineMemory;
 class LedgerPaymentPlanActions;
 class MoneyCellDelegate;
 class PaymentPlanFilterButton;
@@ -40,17 +42,13 @@ class LedgerViewController : public ViewController, public LedgerSelection
 public:
     enum RefreshElement { RefreshFundsCheck = 1, RefreshCharts = 2, RefreshTotals = 4, RefreshAll = 7 };
 
-    static inline const QString ExpandedBudgetsKey = QStringLiteral("ledgerExpandedBudgets");
-    static inline const QString SelectedBudgetKey = QStringLiteral("ledgerSelectedBudget");
     static inline const QString LastSelectedTabKey = QStringLiteral("lastSelectedLedgerTab");
-    static inline const QString ViewSizesKey = QStringLiteral("viewSizes");
-    static inline const QString LeftFrameKey = QStringLiteral("LederViewTopLeftFrame");
-    static inline const QString TransactionFilterKey = QStringLiteral("transactionFilter");
+    static inline const QString TransactionFilterKey = LedgerPaneLayout::TransactionFilterKey;
     static inline const QString SearchFilterKey = QStringLiteral("searchFilter");
     static inline const QString PaymentPlanSearchFilterKey = QStringLiteral("paymentPlanSearchFilter");
-    static inline const QString PlanTab = QStringLiteral("plan");
-    static inline const QString ChartsTab = QStringLiteral("charts");
-    static inline const QString ReportsTab = QStringLiteral("reports");
+    static inline const QString PlanTab = LedgerPaneLayout::PlanTab;
+    static inline const QString ChartsTab = LedgerPaneLayout::ChartsTab;
+    static inline const QString ReportsTab = LedgerPaneLayout::ReportsTab;
     static inline const QString SavingTitle = QStringLiteral("Payment plan is saving");
     static inline const QString SavingMessage = QStringLiteral(
         "You must wait for the payment plan to save before switching panes. Please be patient.");
@@ -94,8 +92,8 @@ public:
     // ---- status ----
     void setStatus(bool somePlannedTransactionShort);
     void updatePaymentPlanDate();
-    GradientBarView *statusView() const { return m_statusView; }
-    GradientBarView *paymentPlanDateView() const { return m_paymentPlanDateView; }
+    GradientBarView *statusView() const { return m_ui->statusView; }
+    GradientBarView *paymentPlanDateView() const { return m_ui->paymentPlanDateView; }
 
     // ---- selection, searches and dates ----
     QList<ManagedCorvalenObject *> selectedProxiedObjects() const override;
@@ -110,44 +108,41 @@ public:
     void popUpCalendarEditorForTransaction(QWidget *sender);
     void popUpCalendarEditorForReconciliation(QWidget *sender);
 
-    // ---- the outline's width ----
-    void saveLeftFrame();
-    void restoreLeftFrame();
-
     // ---- controls ----
     BudgetTreeController *budgetTreeController() const { return m_budgetTree.get(); }
     TransactionArrayController *transactionsArrayController() const { return m_transactions.get(); }
     TransactionArrayController *futureTransactionsController() const { return m_futureTransactions.get(); }
-    ColoredOutlineView *budgetsOutlineView() const { return m_outline; }
-    ColoredTableView *transactionsTableView() const { return m_transactionsTable; }
-    FutureTransactionsTableView *futureTransactionsTableView() const { return m_futureTable; }
-    QSplitter *topSplitView() const { return m_splitView; }
-    GrayTabViewSquareSearch *ledgerTabView() const { return m_tabView; }
+    ColoredOutlineView *budgetsOutlineView() const { return m_ui->outline; }
+    ColoredTableView *transactionsTableView() const { return m_ui->transactionsTable; }
+    FutureTransactionsTableView *futureTransactionsTableView() const { return m_ui->futureTable; }
+    QSplitter *topSplitView() const { return m_ui->splitView; }
+    GrayTabViewSquareSearch *ledgerTabView() const { return m_ui->tabView; }
     QString selectedTabIdentifier() const;
     void selectTab(const QString &identifier);
-    QLineEdit *searchField() const { return m_searchField; }
-    TransactionFilterButton *transactionFilterButton() const { return m_transactionFilter; }
-    PaymentPlanFilterButton *paymentPlanFilterButton() const { return m_planFilter; }
+    QLineEdit *searchField() const { return m_ui->searchField; }
+    TransactionFilterButton *transactionFilterButton() const { return m_ui->transactionFilter; }
+    PaymentPlanFilterButton *paymentPlanFilterButton() const { return m_ui->planFilter; }
     LedgerChartPanel *chartPanel() const { return m_charts.get(); }
     LedgerPaymentPlanActions *paymentPlanActions() const { return m_planActions.get(); }
-    QProgressBar *runningIndicator() const { return m_runningIndicator; }
-    QPushButton *addTransactionButton() const { return m_addTransaction; }
-    QPushButton *removeTransactionButton() const { return m_removeTransaction; }
-    QPushButton *applyButton() const { return m_applyButton; }
-    QPushButton *deleteSelectedPlanButton() const { return m_deleteSelectedPlan; }
-    QPushButton *deletePlanButton() const { return m_deletePlan; }
-    QPushButton *refreshPlanButton() const { return m_refreshPlan; }
-    QPushButton *addBudgetButton() const { return m_addBudget; }
-    QPushButton *removeBudgetButton() const { return m_removeBudget; }
+    LedgerOutlineMemory *outlineMemory() const { return m_memory.get(); }
+    QProgressBar *runningIndicator() const { return m_ui->runningIndicator; }
+    QPushButton *addTransactionButton() const { return m_ui->addTransaction; }
+    QPushButton *removeTransactionButton() const { return m_ui->removeTransaction; }
+    QPushButton *applyButton() const { return m_ui->applyButton; }
+    QPushButton *deleteSelectedPlanButton() const { return m_ui->deleteSelectedPlan; }
+    QPushButton *deletePlanButton() const { return m_ui->deletePlan; }
+    QPushButton *refreshPlanButton() const { return m_ui->refreshPlan; }
+    QPushButton *addBudgetButton() const { return m_ui->addBudget; }
+    QPushButton *removeBudgetButton() const { return m_ui->removeBudget; }
 
     // ---- where the receipt well, the drags and the ledger's own exports go ----
-    QWidget *receiptWellSlot() const { return m_receiptWellSlot; }
+    QWidget *receiptWellSlot() const { return m_ui->receiptWellSlot; }
     void setDropController(std::unique_ptr<QObject> controller);
     QObject *dropController() const { return m_dropController.get(); }
     void setExporter(std::function<void()> exporter) { m_exporter = std::move(exporter); }
     void exportItems() override;
-    QAction *qifExportAction() const { return m_qifExportAction; }
-    QAction *createRecurringEventAction() const { return m_createRecurringEventAction; }
+    QAction *qifExportAction() const { return m_ui->qifExportAction; }
+    QAction *createRecurringEventAction() const { return m_ui->createRecurringEventAction; }
     // The transaction table's context menu: apply, delete, then the commands above.
     QMenu *transactionMenu(ColoredTableView *table);
 
@@ -156,17 +151,11 @@ signals:
     void paymentPlanStatusKnown();
 
 private:
-    void buildView();
-    QWidget *buildOutlineSide();
-    QWidget *buildTransactionsSide();
-    QWidget *buildPlanPage();
     void setUpControllers();
     void connectControls();
     void documentFlagChanged(const QString &key, bool oldValue, bool newValue);
     void outlineSelectionChanged();
     void updateCurrentListScope();
-    void restoreOutlineState();
-    void rememberExpanded(const QModelIndex &index, bool expanded);
     void tabSelected(int index);
     void postFundsCheckResult(bool someShort);
     void rearrangeLists();
@@ -180,32 +169,8 @@ private:
     std::unique_ptr<QObject> m_dropController;
     std::function<void()> m_exporter;
 
-    GradientBarView *m_statusView = nullptr;
-    GradientBarView *m_paymentPlanDateView = nullptr;
-    QSplitter *m_splitView = nullptr;
-    ColoredOutlineView *m_outline = nullptr;
-    QPushButton *m_addBudget = nullptr;
-    QPushButton *m_removeBudget = nullptr;
-    QPushButton *m_reconcileButton = nullptr;
-    TransactionFilterButton *m_transactionFilter = nullptr;
-    QLineEdit *m_searchField = nullptr;
-    ColoredTableView *m_transactionsTable = nullptr;
-    MoneyCellDelegate *m_transactionsDelegate = nullptr;
-    QPushButton *m_addTransaction = nullptr;
-    QPushButton *m_removeTransaction = nullptr;
-    QWidget *m_receiptWellSlot = nullptr;
-    GrayTabViewSquareSearch *m_tabView = nullptr;
-    QStringList m_tabIdentifiers;
-    FutureTransactionsTableView *m_futureTable = nullptr;
-    MoneyCellDelegate *m_futureDelegate = nullptr;
-    PaymentPlanFilterButton *m_planFilter = nullptr;
-    QPushButton *m_applyButton = nullptr;
-    QPushButton *m_deleteSelectedPlan = nullptr;
-    QPushButton *m_deletePlan = nullptr;
-    QPushButton *m_refreshPlan = nullptr;
-    QProgressBar *m_runningIndicator = nullptr;
-    QAction *m_qifExportAction = nullptr;
-    QAction *m_createRecurringEventAction = nullptr;
+    std::unique_ptr<LedgerPaneLayout> m_ui;
+    std::unique_ptr<LedgerOutlineMemory> m_memory;
 
     QList<QMetaObject::Connection> m_observations;
     bool m_observing = false;
@@ -215,8 +180,6 @@ private:
     bool m_awokenFromNib = false;
     bool m_cannotRefreshInterface = true;
     bool m_cannotRefreshInterfaceAfterUndo = false;
-    bool m_restoringOutline = false;
-    int m_leftWidth = 0;
     int m_refreshCount = 0;
     int m_lastRefreshedElements = 0;
 };
