@@ -54,7 +54,7 @@ ReportView::ReportView(PaneHost &host, QWidget *parent)
         // what follows the selection (the debt snapshot bar) shows something from the start.
         if (!selectionModel()->hasSelection() && m_model->rowCount() > 0)
             selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::ClearAndSelect |
-                                                                         QItemSelectionModel::Rows);
+                                                                        QItemSelectionModel::Rows);
     });
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu *menu = contextMenu(this);
@@ -178,7 +178,8 @@ void ReportView::spreadColumnsEvenly()
         }
     }
     for (int column : std::as_const(sharing))
-        horizontalHeader()->resizeSection(column, std::max({20, int(share), std::min(need.value(column), 400)}));
+        horizontalHeader()->resizeSection(column,
+                                          std::max({20, int(share), std::min(need.value(column), 400)}));
     // The allowance stands for the gap the platform's tables leave between columns; ours leave
     // none, so the last column takes what is left rather than showing an empty strip.
     int lastShown = -1;

@@ -8,6 +8,7 @@
 #include "finance/plans/ReportOptions.h"
 #include "panes/PaneRegistration.h"
 #include "panes/ReportViewController.h"
+#include "platform/store/SqliteStore.h"
 #include "widgets/GradientHeaderView.h"
 #include "widgets/ReportIncludeButton.h"
 #include "widgets/ReportRowModel.h"
@@ -603,4 +604,86 @@ TEST_F(ScenarioPane, TheReportTableLooksLikeEveryListAndCopiesItsSelectedRows)
     table->setFocus();
     QTest::keySequence(table, QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), expected.join(u'\n'));
+}
+
+TEST_F(ScenarioPane, WhileThePlanSavesThePaneStaysAndItsBarRunsToTheEndAndBack)
+{
+    auto document = household(QStringLiteral("Saving.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    ASSERT_TRUE(saveAndWait(pane)); // a plan to delete, so the bar counts deletions and rows
+    ASSERT_TRUE(runAndWait(pane));
+    ASSERT_TRUE(pane.savePlanButton()->isEnabled());
+
+    QList<int> bar;
+    QObject::connect(pane.savePlanIndicator(), &QProgressBar::valueChanged,
+                     [&](int value) { bar.append(value); });
+    QSignalSpy saved(&pane, &ReportViewController::planSaveFinished);
+    pane.startSavingPlan();
+    EXPECT_TRUE(pane.savingPaymentPlan());
+    EXPECT_FALSE(pane.goButton()->isEnabled());
+    EXPECT_FALSE(pane.savePlanButton()->isEnabled());
+    EXPECT_FALSE(pane.planChooser()->isEnabled());
+    EXPECT_FALSE(pane.deactivateView());
+    auto *sheet = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), QStringLiteral("Payment plan is saving"));
+    EXPECT_TRUE(sheet->informativeText().contains(QStringLiteral("patient")));
+    sheet->accept();
+    pane.runReport(); // Go is disabled; a stray click starts nothing
+    EXPECT_FALSE(pane.isRunning());
+
+    ASSERT_TRUE(saved.wait(30000));
+    ASSERT_TRUE(saved.first().first().toBool());
+    ASSERT_FALSE(bar.isEmpty());
+    EXPECT_EQ(*std::max_element(bar.begin(), bar.end()), 100);
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end() - 1));
+    EXPECT_EQ(bar.last(), 0);
+    EXPECT_TRUE(pane.deactivateView());
+
+    // Saved rows are not saved twice: only the next successful run enables saving again.
+    EXPECT_FALSE(pane.savePlanButton()->isEnabled());
+    EXPECT_TRUE(pane.goButton()->isEnabled());
+    pane.displayAppropriateRows();
+    EXPECT_FALSE(pane.savePlanButton()->isEnabled());
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_TRUE(pane.savePlanButton()->isEnabled());
+}
+
+TEST_F(ScenarioPane, ProgressFractionsOfADeletedPlanAndNewRowsAddUpToAFullBar)
+{
+    auto document = household(QStringLiteral("Bar.cvl3"));
+    ReportViewController pane(*document);
+    // 30 planned transactions deleted and 70 rows written, each reported as 1/100 in single
+    // precision as the plan writer sends it.
+    const float step = float(1.0 / 100);
+    for (int i = 0; i < 100; ++i) {
+        pane.recordPlanChangeProgress(step);
+        EXPECT_EQ(pane.savePlanIndicator()->value(), i + 1) << i;
+    }
+}
+
+TEST_F(ScenarioPane, GoWhoseSaveFailsSaysWhyAndRunsNothing)
+{
+    auto document = household(QStringLiteral("NoSave.cvl3"));
+    ReportViewController pane(*document);
+    objects(*document, QStringLiteral("Expense"))
+        .first()
+        ->setValue(QVariant::fromValue(Decimal(75)), QStringLiteral("amount"));
+    document->managedObjectContext()->processPendingChanges();
+    const QByteArray onDisk = bytesOf(path(QStringLiteral("NoSave.cvl3")));
+    document->managedObjectContext()->store()->setWriteHook([](const QString &) { return false; });
+
+    QSignalSpy finished(&pane, &ReportViewController::runFinished);
+    QTest::mouseClick(pane.goButton(), Qt::LeftButton);
+    EXPECT_EQ(pane.goButton()->text(), QStringLiteral("Go"));
+    EXPECT_FALSE(pane.isRunning());
+    EXPECT_FALSE(finished.wait(200));
+    EXPECT_TRUE(pane.visibleReportRows().isEmpty());
+    auto *sheet = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), QStringLiteral("The document could not be saved"));
+    EXPECT_EQ(bytesOf(path(QStringLiteral("NoSave.cvl3"))), onDisk);
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->managedObjectContext()->store()->setWriteHook({});
 }
