@@ -316,6 +316,26 @@ TEST_F(ReportRun, NegativeReceivingAccountRunsIntoTheFiftyYearLimit)
     EXPECT_EQ(report.reportError().code(), 38);
 }
 
+// The run gives up on the first event fifty years from today or later; one the day before still runs.
+TEST_F(ReportRun, TheFiftyYearLimitStartsOnItsDay)
+{
+    const QDate limit = Start.addYears(50);
+    struct Case
+    {
+        QDate second;
+        QDate lastRow;
+    } cases[] = {{limit.addDays(-1), limit.addDays(-1)}, {limit, Start}};
+    for (const Case &c : cases) {
+        Household indebted;
+        Account *checking = indebted.addAccount("Checking", dec("-1000"), dec("-100000"));
+        indebted.add<Income>("Pay", checking, Schedule(Start, 0, int(Start.daysTo(c.second))), dec("1"));
+        const ReportRows rows = report.runReport(4, {}, {}, nullptr, false, &indebted);
+        EXPECT_EQ(report.reportError().code(), 38) << c.second.toString(Qt::ISODate).toStdString();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.last().date, c.lastRow) << c.second.toString(Qt::ISODate).toStdString();
+    }
+}
+
 // ---- the mends ----
 
 namespace {
