@@ -3,10 +3,7 @@
 #include "document/CorvalenDelegate.h"
 #include "document/DocumentBackups.h"
 #include "document/PaneHost.h"
-#if __has_include("document/ReceiptStore.h") // TEMPORARY until the receipt store lands
 #include "document/ReceiptStore.h"
-#define HAVE_RECEIPT_STORE 1
-#endif
 #include "document/SheetQueue.h"
 #include "platform/Error.h"
 #include "platform/PrivateFiles.h"
@@ -125,7 +122,7 @@ void AdvanceViewController::buildView()
         layout->addWidget(box);
     }
     layout->addStretch(1);
-    view->resize(QSize(560, view->sizeHint().height() + 24));
+    view->resize(QSize(560, view->sizeHint().height()));
     setView(std::move(view));
 }
 
@@ -286,11 +283,7 @@ void AdvanceViewController::deleteStoredReceiptsConfirmed()
     // Only the copies the program made and the folders they emptied: the receipts folder may be
     // one the user keeps other files in.
     Error error;
-#ifdef HAVE_RECEIPT_STORE
     if (!ReceiptStore::deleteStoredReceipts(&error))
-#else
-    if (false)
-#endif
         showFailure(QStringLiteral("Some stored receipts could not be deleted"), error.localizedDescription());
 }
 
