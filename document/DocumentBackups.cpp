@@ -161,6 +161,7 @@ bool DocumentBackups::deleteAllBackups(Error *error)
     if (failures.isEmpty())
         return true;
     if (error)
-        *error = backupError(QStringLiteral("These backups could not be deleted:\n%1").arg(failures.join(u'\n')));
+        *error =
+            backupError(QStringLiteral("These backups could not be deleted:\n%1").arg(failures.join(u'\n')));
     return false;
 }

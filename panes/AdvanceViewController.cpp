@@ -1,6 +1,5 @@
 #include "panes/AdvanceViewController.h"
 
-#include "document/CorvalenDelegate.h"
 #include "document/DocumentBackups.h"
 #include "document/PaneHost.h"
 #include "document/ReceiptStore.h"
@@ -55,7 +54,7 @@ const QStringList &AdvanceViewController::openDirectories()
 QString AdvanceViewController::folderForKey(const QString &key)
 {
     if (key == ReceiptsDirectoryKey)
-        return CorvalenDelegate::cachedReceiptsFolder();
+        return ReceiptStore::receiptsRoot();
     return UserDefaults::standard().stringValue(key);
 }
 
@@ -284,7 +283,8 @@ void AdvanceViewController::deleteStoredReceiptsConfirmed()
     // one the user keeps other files in.
     Error error;
     if (!ReceiptStore::deleteStoredReceipts(&error))
-        showFailure(QStringLiteral("Some stored receipts could not be deleted"), error.localizedDescription());
+        showFailure(QStringLiteral("Some stored receipts could not be deleted"),
+                    error.localizedDescription());
 }
 
 void AdvanceViewController::deleteBackupsConfirmed()

@@ -5,7 +5,6 @@
 #include "platform/ShortDateFormatter.h"
 
 #include <QDialogButtonBox>
-#include <algorithm>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -14,6 +13,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 RowsSheet::RowsSheet(QWidget *parent, const QString &heading, const QList<Column> &columns,
                      const QString &goTitle, const QString &skipTitle)

@@ -78,7 +78,8 @@ bool PreferencesController::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window.get() && event->type() == QEvent::Resize && m_viewMaster) {
         m_viewMaster->windowDidResize();
         // Only sizes the user makes are kept, not the switcher's own fitting.
-        if (Pane *pane = m_viewMaster->selectedViewController(); pane && !m_autosizing && m_window->isVisible())
+        if (Pane *pane = m_viewMaster->selectedViewController();
+            pane && !m_autosizing && m_window->isVisible())
             pane->saveViewSize();
     }
     return QObject::eventFilter(watched, event);

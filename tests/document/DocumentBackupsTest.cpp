@@ -200,7 +200,8 @@ TEST_F(DocumentBackupsDeletion, RemovesEveryCopyAndLeavesTheUsersFilesAndTheFold
     ASSERT_EQ(DocumentBackups::backUps(QStringLiteral("first-id")).size(), 3);
 
     EXPECT_TRUE(DocumentBackups::deleteAllBackups(&error)) << error.localizedDescription().toStdString();
-    EXPECT_EQ(DocumentBackups::backUps(QStringLiteral("first-id")), QStringList{QStringLiteral("my notes.txt")});
+    EXPECT_EQ(DocumentBackups::backUps(QStringLiteral("first-id")),
+              QStringList{QStringLiteral("my notes.txt")});
     EXPECT_TRUE(DocumentBackups::backUps(QStringLiteral("second-id")).isEmpty());
     EXPECT_TRUE(root.exists(QStringLiteral("second-id")));
     for (const QString &file : foreign)
@@ -212,7 +213,8 @@ TEST_F(DocumentBackupsDeletion, RemovesEveryCopyAndLeavesTheUsersFilesAndTheFold
 
 TEST_F(DocumentBackupsDeletion, AMissingRootRemovesNothingAndIsNoFailure)
 {
-    UserDefaults::standard().setValue(dir.filePath(QStringLiteral("never made")), QStringLiteral("backupDirectory"));
+    UserDefaults::standard().setValue(dir.filePath(QStringLiteral("never made")),
+                                      QStringLiteral("backupDirectory"));
     Error error;
     EXPECT_TRUE(DocumentBackups::deleteAllBackups(&error));
     EXPECT_TRUE(error.isNull());

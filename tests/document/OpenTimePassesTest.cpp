@@ -219,7 +219,8 @@ TEST_F(BalanceAuditPass, TheSheetShowsEveryColumnWhole)
     checking->primaryBudget()->setPrimitiveValue(QVariant::fromValue(money("-1234567.89")),
                                                  QStringLiteral("balance"));
     ManagedAccountObject *savings = account(QStringLiteral("Emergency savings for the car and the roof"));
-    savings->primaryBudget()->setPrimitiveValue(QVariant::fromValue(money("987654.32")), QStringLiteral("balance"));
+    savings->primaryBudget()->setPrimitiveValue(QVariant::fromValue(money("987654.32")),
+                                                QStringLiteral("balance"));
     context->processPendingChanges();
     document->makeWindow();
     document->window()->resize(900, 600);
@@ -240,7 +241,8 @@ TEST_F(BalanceAuditPass, TheSheetShowsEveryColumnWhole)
         else
             EXPECT_GE(table->columnWidth(column), view->sizeHintForColumn(column)) << column;
         EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)) << column;
-        EXPECT_LE(table->columnViewportPosition(column) + table->columnWidth(column), table->viewport()->width())
+        EXPECT_LE(table->columnViewportPosition(column) + table->columnWidth(column),
+                  table->viewport()->width())
             << column;
     }
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());

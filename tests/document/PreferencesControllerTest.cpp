@@ -20,7 +20,8 @@ TEST_F(PreferencesWindow, OpensOnTheToolbarFilesDefaultPaneBeforeItIsFirstShown)
     ViewMaster *master = preferences.viewMaster();
     ASSERT_NE(master, nullptr);
     EXPECT_EQ(master->toolbarFile(), PreferencesController::ToolbarFile);
-    const QString defaultView = master->toolbarFileDictionary().value(QStringLiteral("defaultView")).toString();
+    const QString defaultView =
+        master->toolbarFileDictionary().value(QStringLiteral("defaultView")).toString();
     EXPECT_EQ(master->selectedItemIdentifier(), defaultView);
     ASSERT_NE(preferences.advanceViewController(), nullptr);
     EXPECT_EQ(master->selectedViewController(), preferences.advanceViewController());
@@ -72,7 +73,8 @@ TEST_F(PreferencesWindow, TheFileMenuOpensTheOneWindowWithItsStandardShortcut)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->menuRole(), QAction::PreferencesRole);
     const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
-    EXPECT_EQ(item->shortcut(), standard.isEmpty() ? QKeySequence(QStringLiteral("Ctrl+,")) : standard.first());
+    EXPECT_EQ(item->shortcut(),
+              standard.isEmpty() ? QKeySequence(QStringLiteral("Ctrl+,")) : standard.first());
 
     EXPECT_EQ(delegate.preferences(), nullptr);
     item->trigger();

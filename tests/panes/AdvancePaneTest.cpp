@@ -1,6 +1,7 @@
 #include "document/CachedReports.h"
 #include "document/CorvalenDelegate.h"
 #include "document/DocumentBackups.h"
+#include "document/ReceiptStore.h"
 #include "document/Resources.h"
 #include "document/SheetQueue.h"
 #include "document/preferences/PreferencesController.h"
@@ -8,7 +9,6 @@
 #include "panes/PaneRegistration.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
-#include "document/ReceiptStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,8 +132,10 @@ TEST_F(AdvancePane, TheWindowShowsThePaneWithBothFolders)
     EXPECT_EQ(preferences->window()->centralWidget(), pane->view());
     EXPECT_EQ(AdvanceViewController::openDirectories(),
               (QStringList{QStringLiteral("receiptsDirectory"), QStringLiteral("backupDirectory")}));
-    EXPECT_EQ(pane->pathField(AdvanceViewController::ReceiptsTag)->text(), QDir::toNativeSeparators(path("receipts")));
-    EXPECT_EQ(pane->pathField(AdvanceViewController::BackupsTag)->text(), QDir::toNativeSeparators(path("backups")));
+    EXPECT_EQ(pane->pathField(AdvanceViewController::ReceiptsTag)->text(),
+              QDir::toNativeSeparators(path("receipts")));
+    EXPECT_EQ(pane->pathField(AdvanceViewController::BackupsTag)->text(),
+              QDir::toNativeSeparators(path("backups")));
     EXPECT_TRUE(pane->pathField(AdvanceViewController::BackupsTag)->isReadOnly());
     preferences->window()->grab().save(QStringLiteral("/tmp/prefs-advanced-pane.png"));
 }
@@ -228,7 +230,8 @@ TEST_F(AdvancePane, DeletingBackupsAsksFirstAndLeavesTheUsersFiles)
     writeFile(path("Home.cvl3"), "household");
     Error error;
     for (const char *identifier : {"home-id", "home-id", "other-id"})
-        ASSERT_TRUE(DocumentBackups::backupFromPath(path("Home.cvl3"), QString::fromLatin1(identifier), &error));
+        ASSERT_TRUE(
+            DocumentBackups::backupFromPath(path("Home.cvl3"), QString::fromLatin1(identifier), &error));
     const QString foreign = writeFile(path("backups/home-id/read me.txt"));
     const QString beside = writeFile(path("backups/notes.txt"));
 
@@ -242,7 +245,8 @@ TEST_F(AdvancePane, DeletingBackupsAsksFirstAndLeavesTheUsersFiles)
 
     QTest::mouseClick(pane->deleteButton(AdvanceViewController::BackupsTag), Qt::LeftButton);
     answer(QStringLiteral("Delete"));
-    EXPECT_EQ(DocumentBackups::backUps(QStringLiteral("home-id")), QStringList{QStringLiteral("read me.txt")});
+    EXPECT_EQ(DocumentBackups::backUps(QStringLiteral("home-id")),
+              QStringList{QStringLiteral("read me.txt")});
     EXPECT_TRUE(DocumentBackups::backUps(QStringLiteral("other-id")).isEmpty());
     EXPECT_EQ(bytesOf(foreign), QByteArray("kept"));
     EXPECT_EQ(bytesOf(beside), QByteArray("kept"));
@@ -269,12 +273,15 @@ TEST_F(AdvancePane, DeletingStoredReceiptsRemovesOnlyTheCopiesMadeAndLeavesTheCh
 {
     const QString scan = writeFile(path("scans/scan.png"), "receipt");
     Error error;
-    const QString first = ReceiptStore::storeCopy(scan, QStringLiteral("4f6c1a2e-90b1-4d7e-8a55-3c2b1d0e9f10"), &error);
-    const QString second = ReceiptStore::storeCopy(scan, QStringLiteral("0b7d3c44-1e2f-4a6b-9c8d-7e6f5a4b3c2d"), &error);
+    const QString first =
+        ReceiptStore::storeCopy(scan, QStringLiteral("4f6c1a2e-90b1-4d7e-8a55-3c2b1d0e9f10"), &error);
+    const QString second =
+        ReceiptStore::storeCopy(scan, QStringLiteral("0b7d3c44-1e2f-4a6b-9c8d-7e6f5a4b3c2d"), &error);
     ASSERT_FALSE(first.isEmpty()) << error.localizedDescription().toStdString();
     ASSERT_FALSE(second.isEmpty());
     // The receipts folder is one the user chose: what else they keep there stays.
-    const QStringList foreign{writeFile(path("receipts/tax letter.pdf")), writeFile(path("receipts/Taxes/2025.pdf"))};
+    const QStringList foreign{writeFile(path("receipts/tax letter.pdf")),
+                              writeFile(path("receipts/Taxes/2025.pdf"))};
 
     QTest::mouseClick(pane->deleteButton(AdvanceViewController::ReceiptsTag), Qt::LeftButton);
     ASSERT_NE(sheet(), nullptr);
@@ -293,5 +300,25 @@ TEST_F(AdvancePane, DeletingStoredReceiptsRemovesOnlyTheCopiesMadeAndLeavesTheCh
         EXPECT_EQ(bytesOf(file), QByteArray("kept")) << file.toStdString();
     EXPECT_EQ(sheet(), nullptr);
     // The next receipt makes its folder again.
-    EXPECT_FALSE(ReceiptStore::storeCopy(scan, QStringLiteral("4f6c1a2e-90b1-4d7e-8a55-3c2b1d0e9f10"), &error).isEmpty());
+    EXPECT_FALSE(ReceiptStore::storeCopy(scan, QStringLiteral("4f6c1a2e-90b1-4d7e-8a55-3c2b1d0e9f10"), &error)
+                     .isEmpty());
+}
+
+TEST_F(AdvancePane, AReceiptThatCannotBeDeletedIsNamed)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not stop the superuser";
+    Error error;
+    const QString copy = ReceiptStore::storeCopy(writeFile(path("scan.png"), "receipt"),
+                                                 QStringLiteral("4f6c1a2e-90b1-4d7e-8a55-3c2b1d0e9f10"), &error);
+    ASSERT_FALSE(copy.isEmpty()) << error.localizedDescription().toStdString();
+    const QString folder = QFileInfo(copy).path();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    pane->deleteStoredReceipts();
+    answer(QStringLiteral("Delete"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto [title, message] = alert();
+    EXPECT_EQ(title, QStringLiteral("Some stored receipts could not be deleted"));
+    EXPECT_TRUE(message.contains(copy)) << message.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(copy));
 }
