@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString LastTabKey = QStringLiteral("lastTab");
@@ -45,6 +46,12 @@ const QString MetaDataEntity = QStringLiteral("MetaData");
 QString pointText(QPoint point)
 {
     return QStringLiteral("{%1, %2}").arg(point.x()).arg(point.y());
+}
+
+CorvalenDocument::SavePathQuestion &savePathQuestion()
+{
+    static CorvalenDocument::SavePathQuestion question;
+    return question;
 }
 
 std::optional<QPoint> pointFromText(const QString &text)
@@ -388,6 +395,16 @@ void CorvalenDocument::buildMenus()
     file->addSeparator();
     file->addAction(QStringLiteral("&Print..."), QKeySequence::Print, this, [this] { printDocument(); });
     file->addAction(QStringLiteral("&Export..."), this, [this] { exportDocument(); });
+    if (delegate) {
+        file->addSeparator();
+        // Most desktops name no key for it; Ctrl+, is the one users know.
+        const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
+        QAction *preferences =
+            file->addAction(QStringLiteral("Pr&eferences..."),
+                            standard.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Comma) : standard.first(),
+                            delegate, [delegate] { delegate->showPreferences(); });
+        preferences->setMenuRole(QAction::PreferencesRole);
+    }
 
     QMenu *edit = m_window->menuBar()->addMenu(QStringLiteral("&Edit"));
     new EditMenu(edit, m_context->undoManager(), [this] {
@@ -604,34 +621,45 @@ bool CorvalenDocument::saveDocumentAs(const QString &path, Error *error)
     return true;
 }
 
-void CorvalenDocument::saveAction()
+bool CorvalenDocument::saveAction()
 {
-    if (m_filePath.isEmpty()) {
-        saveAsAction();
-        return;
-    }
-    performReporting(QStringLiteral("The document could not be saved"), [this] {
+    if (m_filePath.isEmpty())
+        return saveAsAction();
+    bool saved = false;
+    performReporting(QStringLiteral("The document could not be saved"), [this, &saved] {
         Error error;
-        if (!saveDocument(&error))
+        saved = saveDocument(&error);
+        if (!saved)
             displayError(error, QStringLiteral("The document could not be saved"));
     });
+    return saved;
 }
 
-void CorvalenDocument::saveAsAction()
+void CorvalenDocument::setSavePathQuestion(SavePathQuestion question)
+{
+    savePathQuestion() = std::move(question);
+}
+
+bool CorvalenDocument::saveAsAction()
 {
     const QString proposed = m_filePath.isEmpty() ? m_untitledName + u'.' + FileExtension : m_filePath;
     QString path =
-        QFileDialog::getSaveFileName(m_window.get(), QStringLiteral("Save As"), proposed,
-                                     QStringLiteral("Corvalen documents (*.%1)").arg(FileExtension));
+        savePathQuestion()
+            ? savePathQuestion()(m_window.get(), proposed)
+            : QFileDialog::getSaveFileName(m_window.get(), QStringLiteral("Save As"), proposed,
+                                           QStringLiteral("Corvalen documents (*.%1)").arg(FileExtension));
     if (path.isEmpty())
-        return;
+        return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += u'.' + FileExtension;
-    performReporting(QStringLiteral("The document could not be saved"), [this, path] {
+    bool saved = false;
+    performReporting(QStringLiteral("The document could not be saved"), [this, path, &saved] {
         Error error;
-        if (!saveDocumentAs(path, &error))
+        saved = saveDocumentAs(path, &error);
+        if (!saved)
             displayError(error, QStringLiteral("The document could not be saved"));
     });
+    return saved;
 }
 
 bool CorvalenDocument::performReporting(const QString &title, const std::function<void()> &action)
@@ -750,12 +778,16 @@ void CorvalenDocument::setMetadataValue(const QVariant &value, const QString &ke
 
 void CorvalenDocument::setChartsMayNeedRefresh(bool mayNeedRefresh)
 {
-    m_chartsMayNeedRefresh = mayNeedRefresh;
+    const bool previous = std::exchange(m_chartsMayNeedRefresh, mayNeedRefresh);
+    if (previous != mayNeedRefresh)
+        emit flagChanged(QStringLiteral("chartsMayNeedRefresh"), previous, mayNeedRefresh);
 }
 
 void CorvalenDocument::setPaymentPlanMayBeDirty(bool mayBeDirty)
 {
-    m_paymentPlanMayBeDirty = mayBeDirty;
+    const bool previous = std::exchange(m_paymentPlanMayBeDirty, mayBeDirty);
+    if (previous != mayBeDirty)
+        emit flagChanged(QStringLiteral("paymentPlanMayBeDirty"), previous, mayBeDirty);
 }
 
 bool CorvalenDocument::showsArchivedItems() const

@@ -1,3 +1,4 @@
+#include "../../foundation/FakeDocumentServices.h"
 #include "FakeHousehold.h"
 #include "WorkerWait.h"
 
@@ -7,6 +8,7 @@
 #include "foundation/DocumentServices.h"
 #include "platform/Clock.h"
 #include "platform/OverpaymentException.h"
+#include "platform/ShortDateFormatter.h"
 #include "platform/store/ObjectContext.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +227,30 @@ private:
     QString m_text;
 };
 
+// A pay cheque of nothing whose third occurrence holds its worker until the run is cancelled:
+// the status no longer makes the worker wait, so the test makes it.
+class HoldsUntilCancelled : public Income
+{
+public:
+    HoldsUntilCancelled(Report &report, Account *account)
+        : Income("Pay", account, Schedule(QDate(2027, 1, 1), 1), Decimal()), m_report(report)
+    {
+    }
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override
+    {
+        if (++m_events == 3) {
+            const QDeadlineTimer deadline(std::chrono::seconds(30));
+            while (m_report.running() && !deadline.hasExpired())
+                QThread::msleep(1);
+        }
+        return Income::performActionOnDate(date, plan, options);
+    }
+
+private:
+    Report &m_report;
+    int m_events = 0;
+};
+
 class CountingCache : public RunResultCache
 {
 public:
@@ -245,7 +271,8 @@ TEST_F(ReportRun, CancelledOnItsWorkerReturnsTheRowsSoFar)
     loan->fixedPayment = dec("100");
     CountingCache cache;
     report.setCache(&cache);
-    CancellingStatus status(report, 5);
+    household.add<HoldsUntilCancelled>(report, checking);
+    CancellingStatus status(report, 1);
 
     ReportRows rows;
     // Written by the worker and read here: atomic.
@@ -259,7 +286,12 @@ TEST_F(ReportRun, CancelledOnItsWorkerReturnsTheRowsSoFar)
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(report.reportError());
-    EXPECT_EQ(rows.size(), 5) << "the event that showed the fifth status still ran; the next did not";
+    // The event under way when the cancel came still ran; the next did not.
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.last().date, QDate(2027, 3, 1));
+    EXPECT_EQ(rows.last().text(Text::OriginalEvent), "Pay");
+    EXPECT_EQ(status.shown.first(), ShortDateFormatter::shared().format(QDate(2027, 1, 1)))
+        << "the first status went out at the first event";
     EXPECT_EQ(cache.stores, 0);
     EXPECT_EQ(household.rollbacks, 1);
     EXPECT_EQ(checking->balance(), dec("100000"));
@@ -314,6 +346,26 @@ TEST_F(ReportRun, NegativeReceivingAccountRunsIntoTheFiftyYearLimit)
     household.add<Expense>("Rent", checking, Schedule(QDate(2027, 1, 2), 1), dec("1"));
     run(4);
     EXPECT_EQ(report.reportError().code(), 38);
+}
+
+// The run gives up on the first event fifty years from today or later; one the day before still runs.
+TEST_F(ReportRun, TheFiftyYearLimitStartsOnItsDay)
+{
+    const QDate limit = Start.addYears(50);
+    struct Case
+    {
+        QDate second;
+        QDate lastRow;
+    } cases[] = {{limit.addDays(-1), limit.addDays(-1)}, {limit, Start}};
+    for (const Case &c : cases) {
+        Household indebted;
+        Account *checking = indebted.addAccount("Checking", dec("-1000"), dec("-100000"));
+        indebted.add<Income>("Pay", checking, Schedule(Start, 0, int(Start.daysTo(c.second))), dec("1"));
+        const ReportRows rows = report.runReport(4, {}, {}, nullptr, false, &indebted);
+        EXPECT_EQ(report.reportError().code(), 38) << c.second.toString(Qt::ISODate).toStdString();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.last().date, c.lastRow) << c.second.toString(Qt::ISODate).toStdString();
+    }
 }
 
 // ---- the mends ----
@@ -431,49 +483,9 @@ TEST_F(ReportRun, RunningTheSameReportAgainResetsItsResults)
 
 // ---- the document ----
 
-namespace {
-
-class SheetDocument : public DocumentServices
-{
-public:
-    void displaySheetWith(const QString &title, const QString &message) override
-    {
-        sheets.append({title, message});
-    }
-    void displayError(const Error &, const QString &) override {}
-    QVariant metadataValueForKey(const QString &key) const override { return metadata.value(key); }
-    void setMetadataValue(const QVariant &value, const QString &key) override
-    {
-        if (value.isValid())
-            metadata.insert(key, value);
-        else
-            metadata.remove(key);
-    }
-    void lockMetadata() override {}
-    void unlockMetadata() override {}
-    bool refreshingPaymentPlan() const override { return false; }
-    void setRefreshingPaymentPlan(bool) override {}
-    void setChartsMayNeedRefresh(bool) override {}
-    void setPaymentPlanMayBeDirty(bool) override {}
-    const Predicate &currentTransactionsPredicate() override { std::abort(); }
-    std::unique_ptr<ObjectContext> newReportObjectContext() override { return nullptr; }
-    QString cachedReportsFolder() override { return {}; }
-    bool deleteCachedReports(bool) override { return true; }
-    int deletePaymentPlanWithRecorder(ProgressRecorder *, int) override { return 0; }
-    QList<std::shared_ptr<AdvancingProxyDictionary>> advancingItems() const override { return {}; }
-    QUrl fileUrl() const override { return {}; }
-    ObjectContext *managedObjectContext() const override { return nullptr; }
-    const ManagedObjectModel *managedObjectModel() const override { return nullptr; }
-
-    QVariantMap metadata;
-    QList<QPair<QString, QString>> sheets;
-};
-
-} // namespace
-
 TEST_F(ReportRun, RecordsTheRunAndShowsSheetsOnlyWithAlerts)
 {
-    SheetDocument document;
+    FakeDocumentServices document;
     report.setDocument(&document);
     Account *checking = household.addAccount("Checking", dec("100"));
     household.addAccount("Holiday fund", dec("-40"));
@@ -492,8 +504,8 @@ TEST_F(ReportRun, RecordsTheRunAndShowsSheetsOnlyWithAlerts)
     report.runReport(21, {}, {}, nullptr, true, &household);
     QCoreApplication::processEvents();
     ASSERT_EQ(document.sheets.size(), 1);
-    EXPECT_EQ(document.sheets[0].first, "Out of money");
-    EXPECT_TRUE(document.sheets[0].second.contains("'Scenario Troubleshooting'"));
+    EXPECT_TRUE(document.sheets[0].startsWith("Out of money: "));
+    EXPECT_TRUE(document.sheets[0].contains("'Scenario Troubleshooting'"));
     EXPECT_FALSE(document.metadata.value("lastReportRun").toMap().contains("reportOptions"));
 
     // A clean run warns about accounts that nothing is paid into and that end below zero.
@@ -503,9 +515,9 @@ TEST_F(ReportRun, RecordsTheRunAndShowsSheetsOnlyWithAlerts)
     QCoreApplication::processEvents();
     ASSERT_FALSE(report.reportError());
     ASSERT_EQ(document.sheets.size(), 1);
-    EXPECT_EQ(document.sheets[0].first, "Warning");
-    EXPECT_TRUE(document.sheets[0].second.endsWith("\nHoliday fund will be " +
-                                                   CurrencyFormatter::shared().format(dec("-40"))));
+    EXPECT_TRUE(document.sheets[0].startsWith("Warning: "));
+    EXPECT_TRUE(document.sheets[0].endsWith("\nHoliday fund will be " +
+                                            CurrencyFormatter::shared().format(dec("-40"))));
 }
 
 namespace {
