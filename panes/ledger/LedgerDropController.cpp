@@ -255,7 +255,7 @@ void LedgerDropController::moveTransactions(ManagedEnvelopeObject *target)
     QString message;
     {
         // One drag is one step to undo.
-        UndoGroup group(context ? context->undoManager() : nullptr);
+        UndoGroup group(context, QStringLiteral("Move transactions"));
         for (ManagedTransactionObject *transaction : draggedTransactions()) {
             QVariant value = QVariant::fromValue(static_cast<ManagedObject *>(target));
             Error error;
