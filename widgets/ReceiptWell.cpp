@@ -166,8 +166,9 @@ void ReceiptWell::activate()
         openFileChooser();
         return;
     }
-    // Only ever a file on this computer: a stored text is never treated as a web address or a command.
-    if (QFileInfo(m_shownPath).isFile())
+    // Only ever an image file on this computer: a path read from a document is never treated as a
+    // web address, and a file that is no image (a program, a launcher) is not handed to the desktop.
+    if (isReadableImage(m_shownPath))
         opener()(QUrl::fromLocalFile(QFileInfo(m_shownPath).absoluteFilePath()));
 }
 

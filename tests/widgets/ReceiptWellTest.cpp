@@ -302,3 +302,17 @@ TEST_F(ReceiptWellTest, ASmallImageIsEnlargedToTheInnerAreaAndCentred)
     EXPECT_FALSE(isBlue(middle, top - 3));
     EXPECT_FALSE(isBlue(middle, bottom + 2));
 }
+
+TEST_F(ReceiptWellTest, AStoredPathThatIsNoImageIsNeverHandedToTheDesktop)
+{
+    const QString script = path(QStringLiteral("scans/launch.desktop"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nExec=sh -c true\n");
+    file.close();
+    first->setReceipt(script); // as a document written elsewhere may hold it
+    well->setTransaction(first);
+    EXPECT_EQ(well->value(), script);
+    well->activate();
+    EXPECT_TRUE(opened.isEmpty());
+}
