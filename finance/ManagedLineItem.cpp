@@ -318,6 +318,15 @@ bool ManagedLineItem::isComplex() const
 
 // ---- interest and minimum ----
 
+std::vector<RatePeriod> ManagedLineItem::periodValues(const QList<ManagedRateObject *> &periods)
+{
+    std::vector<RatePeriod> values;
+    values.reserve(size_t(periods.size()));
+    for (const ManagedRateObject *period : periods)
+        values.push_back(period->ratePeriod());
+    return values;
+}
+
 Decimal ManagedLineItem::interestOnDate(const QDate &date, const Decimal &amount)
 {
     if (!balance().isPositive())
@@ -327,13 +336,20 @@ Decimal ManagedLineItem::interestOnDate(const QDate &date, const Decimal &amount
     const int grace = owner ? owner->gracePeriods() : 0;
     Decimal principal = amount;
     QList<Charge> stillInGrace;
-    for (const Charge &charge : std::as_const(m_myCharges)) {
-        if (charge.billingPeriod + grace > billingPeriod) {
-            principal = std::max(principal - charge.amount, Decimal());
-            stillInGrace.append(charge);
+    // Most line items take no charges: no list to rebuild then.
+    if (!m_myCharges.isEmpty())
+        for (const Charge &charge : std::as_const(m_myCharges)) {
+            if (charge.billingPeriod + grace > billingPeriod) {
+                principal = std::max(principal - charge.amount, Decimal());
+                stillInGrace.append(charge);
+            }
         }
-    }
     m_myCharges = stillInGrace;
+    if (m_ratePeriods) {
+        const RatePeriod *rate = RatePeriod::active(*m_ratePeriods, date);
+        return rate && owner ? rate->charge(principal, Decimal(), owner->periodsPerYearForInterest())
+                             : Decimal();
+    }
     ManagedRateObject *rate = activeRateOnDate(date);
     return rate ? rate->interestAndFeeForAmount(principal, date) : Decimal();
 }
@@ -356,6 +372,12 @@ Decimal ManagedLineItem::minimumFeeOnDate(const QDate &date, const Decimal &amou
 {
     if (amount.isZero())
         return Decimal();
+    if (m_minimumPeriods) {
+        const RatePeriod *minimum = RatePeriod::active(*m_minimumPeriods, date);
+        ManagedDebtObject *owner = debt();
+        return minimum && owner ? minimum->charge(amount, pendingInterest, owner->periodsPerYearForInterest())
+                                : Decimal();
+    }
     ManagedRateObject *minimum = activeMinimumFeeOnDate(date);
     return minimum ? minimum->interestAndFeeForAmount(amount, date, pendingInterest) : Decimal();
 }
@@ -386,6 +408,13 @@ void ManagedLineItem::initializeForReportWithSortOrder(int sortOrder, const QVar
     if (sortOrder != -1) {
         m_cachedRates = unarchivedSorted(RatesKey);
         m_cachedMinimumFees = unarchivedSorted(MinimumFeesKey);
+        // The run charges by the periods' values: they cannot change inside a report context.
+        m_ratePeriods.reset();
+        m_minimumPeriods.reset();
+        if (inReportMode()) {
+            m_ratePeriods = periodValues(*m_cachedRates);
+            m_minimumPeriods = periodValues(*m_cachedMinimumFees);
+        }
         if (inReportMode())
             setBalance(start);
     }

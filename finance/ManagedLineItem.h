@@ -2,6 +2,7 @@
 
 #include "finance/BalanceSummary.h"
 #include "finance/ManagedEnvelopeObject.h"
+#include "finance/rules/RatePeriod.h"
 
 #include <QDate>
 #include <QMap>
@@ -185,10 +186,14 @@ private:
     void addPeriod(ManagedRateObject *period, const PropertyKey &key);
     void removePeriod(ManagedRateObject *period, const PropertyKey &key);
     QList<ManagedRateObject *> unarchivedSorted(const PropertyKey &key) const;
+    static std::vector<RatePeriod> periodValues(const QList<ManagedRateObject *> &periods);
 
     QMap<QDate, Decimal> m_balanceOnDate;
     QList<Charge> m_myCharges;
     std::optional<QList<ManagedRateObject *>> m_cachedRates;
     std::optional<QList<ManagedRateObject *>> m_cachedMinimumFees;
+    // Their values, in a report context for the length of a run.
+    std::optional<std::vector<RatePeriod>> m_ratePeriods;
+    std::optional<std::vector<RatePeriod>> m_minimumPeriods;
     bool m_futureImperfect = false;
 };

@@ -326,8 +326,9 @@ QList<Decimal> ContextHousehold::snapshotBalances()
 {
     load();
     QList<Decimal> balances;
+    balances.reserve(qsizetype(m_debts.size()));
     for (const auto &debt : m_debts)
-        balances << balanceOf(debt->object);
+        balances << std::as_const(*debt->object).balance();
     return balances;
 }
 
