@@ -394,6 +394,16 @@ void CorvalenDocument::buildMenus()
     file->addSeparator();
     file->addAction(QStringLiteral("&Print..."), QKeySequence::Print, this, [this] { printDocument(); });
     file->addAction(QStringLiteral("&Export..."), this, [this] { exportDocument(); });
+    if (delegate) {
+        file->addSeparator();
+        // Most desktops name no key for it; Ctrl+, is the one users know.
+        const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
+        QAction *preferences =
+            file->addAction(QStringLiteral("Pr&eferences..."),
+                            standard.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Comma) : standard.first(),
+                            delegate, [delegate] { delegate->showPreferences(); });
+        preferences->setMenuRole(QAction::PreferencesRole);
+    }
 
     QMenu *edit = m_window->menuBar()->addMenu(QStringLiteral("&Edit"));
     new EditMenu(edit, m_context->undoManager(), [this] {

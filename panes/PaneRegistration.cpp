@@ -4,6 +4,7 @@
 #include "document/PaneHost.h"
 #include "document/PaneRegistry.h"
 #include "panes/AccountViewController.h"
+#include "panes/AdvanceViewController.h"
 #include "panes/DebtViewController.h"
 #include "panes/ExpenseViewController.h"
 #include "panes/IncomeViewController.h"
@@ -30,7 +31,7 @@ constexpr PaneEntry Panes[] = {
     {"IncomeView", "IncomeViewController", "Income"},
     {"ReportView", "ReportViewController", nullptr},
     {"GraphView", "GraphViewController", nullptr},
-    {"AdvancedView", "AdvancedViewController", nullptr},
+    {"AdvancedView", "AdvanceViewController", nullptr},
 };
 // A pane with a controller of its own replaces the bare base for its pane file; outside a
 // document window it falls back to the base.
@@ -62,4 +63,8 @@ void registerPanes()
     registerDocumentPane<DebtViewController>("DebtView", "DebtViewController");
     registerDocumentPane<IncomeViewController>("IncomeView", "IncomeViewController");
     registerDocumentPane<ExpenseViewController>("ExpenseView", "ExpenseViewController");
+    // The preferences window's pane needs no document.
+    PaneRegistry::registerPane(QStringLiteral("AdvancedView"), [](PaneHost &host) -> std::unique_ptr<Pane> {
+        return std::make_unique<AdvanceViewController>(host);
+    });
 }
