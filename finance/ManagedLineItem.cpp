@@ -22,7 +22,6 @@
 #include <algorithm>
 
 namespace {
-const QDate DistantPast(1, 1, 1);
 
 QList<ManagedRateObject *> sortedByStartDate(QList<ManagedRateObject *> periods)
 {
@@ -334,17 +333,7 @@ Decimal ManagedLineItem::interestOnDate(const QDate &date, const Decimal &amount
     ManagedDebtObject *owner = debt();
     const int billingPeriod = owner ? int(owner->billingPeriod().toInt64()) : 0;
     const int grace = owner ? owner->gracePeriods() : 0;
-    Decimal principal = amount;
-    QList<Charge> stillInGrace;
-    // Most line items take no charges: no list to rebuild then.
-    if (!m_myCharges.isEmpty())
-        for (const Charge &charge : std::as_const(m_myCharges)) {
-            if (charge.billingPeriod + grace > billingPeriod) {
-                principal = std::max(principal - charge.amount, Decimal());
-                stillInGrace.append(charge);
-            }
-        }
-    m_myCharges = stillInGrace;
+    const Decimal principal = m_history.principalOutsideGrace(amount, billingPeriod, grace);
     if (m_ratePeriods) {
         const RatePeriod *rate = RatePeriod::active(*m_ratePeriods, date);
         return rate && owner ? rate->charge(principal, Decimal(), owner->periodsPerYearForInterest())
@@ -418,8 +407,7 @@ void ManagedLineItem::initializeForReportWithSortOrder(int sortOrder, const QVar
         if (inReportMode())
             setBalance(start);
     }
-    m_balanceOnDate = {{DistantPast, start}};
-    m_myCharges.clear();
+    m_history.reset(start);
 }
 
 Decimal ManagedLineItem::applyInterest(const Decimal &interest, const QDate &date)
@@ -451,32 +439,18 @@ void ManagedLineItem::makePayment(const Decimal &amount, const QDate &date)
 
 void ManagedLineItem::saveAmount(const Decimal &amount, const QDate &date)
 {
-    if (m_futureImperfect) {
-        // A rollback left the history of this day and later stale: the run writes it anew.
-        m_futureImperfect = false;
-        m_balanceOnDate.erase(m_balanceOnDate.lowerBound(date), m_balanceOnDate.end());
-        m_myCharges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
-    }
-    m_balanceOnDate.insert(date, amount);
+    m_history.record(amount, date);
 }
 
 void ManagedLineItem::restoreAmountFromBeforeDate(const QDate &date)
 {
-    auto it = m_balanceOnDate.lowerBound(date);
-    if (it == m_balanceOnDate.begin())
-        return;
-    --it;
-    setBalance(it.value());
+    if (const std::optional<Decimal> before = m_history.balanceBefore(date))
+        setBalance(*before);
 }
 
 void ManagedLineItem::discardHistoryFromDate(const QDate &date)
 {
-    // The entry of the distant past always stays: it is where every run starts from.
-    auto from = m_balanceOnDate.lowerBound(date);
-    if (from == m_balanceOnDate.begin() && from != m_balanceOnDate.end())
-        ++from;
-    m_balanceOnDate.erase(from, m_balanceOnDate.end());
-    m_myCharges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
+    m_history.discardFrom(date);
 }
 
 void ManagedLineItem::sunsetOnDate(const QDate &date, const QDate &recordedOn)

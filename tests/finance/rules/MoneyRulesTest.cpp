@@ -1,3 +1,4 @@
+#include "finance/rules/LineItemHistory.h"
 #include "finance/rules/MinimumComposition.h"
 #include "finance/rules/RatePeriod.h"
 
@@ -100,4 +101,41 @@ TEST(MinimumCompositionRule, ComposesFloorsAddsFeesAndCaps)
     EXPECT_EQ(one.withFloorAndFees(std::nullopt, d("110")), d("140"));
     EXPECT_EQ(MinimumComposition::capped(d("75"), d("41.50")), d("41.50"));
     EXPECT_EQ(MinimumComposition::capped(d("75"), d("-3")), Decimal());
+}
+
+TEST(LineItemHistoryRule, ARollbackKeepsTheStaleDaysUntilTheNextRecordDropsThem)
+{
+    const QDate march(2026, 3, 1), april(2026, 4, 1), may(2026, 5, 1);
+    LineItemHistory history;
+    history.reset(d("1000"));
+    history.record(d("900"), march);
+    history.record(d("800"), april);
+    history.addCharge({d("50"), april, 2});
+    history.record(d("700"), may);
+
+    EXPECT_EQ(history.balanceBefore(april), d("900"));
+    EXPECT_EQ(history.balanceBefore(march), d("1000"));
+    EXPECT_EQ(history.balanceBefore(QDate(1, 1, 1)), std::nullopt);
+
+    history.markStale();
+    EXPECT_EQ(history.balances().size(), 4) << "stale entries stay until the next record";
+    history.record(d("850"), april);
+    EXPECT_EQ(history.balances().keys(), (QList<QDate>{QDate(1, 1, 1), march, april}));
+    EXPECT_EQ(history.balances().value(april), d("850"));
+    EXPECT_TRUE(history.charges().isEmpty()) << "the charge of the rewritten day went with it";
+
+    history.discardFrom(QDate(1, 1, 1));
+    EXPECT_EQ(history.balances().size(), 1) << "the start of every run stays";
+}
+
+TEST(LineItemHistoryRule, ChargesStayOutOfTheInterestForTheirGracePeriods)
+{
+    LineItemHistory history;
+    history.reset(Decimal());
+    history.addCharge({d("300"), QDate(2026, 4, 1), 5});
+    EXPECT_EQ(history.principalOutsideGrace(d("1000"), 5, 1), d("700"));
+    EXPECT_EQ(history.principalOutsideGrace(d("200"), 5, 1), Decimal()) << "never below zero";
+    EXPECT_EQ(history.charges().size(), 1);
+    EXPECT_EQ(history.principalOutsideGrace(d("1000"), 6, 1), d("1000"));
+    EXPECT_TRUE(history.charges().isEmpty()) << "past its grace a charge is forgotten";
 }
