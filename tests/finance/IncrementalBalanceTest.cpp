@@ -83,6 +83,10 @@ public:
         expectSame(*checking->unfilteredCachedBalanceInfo(),
                    BalanceSummary::combine({billsPart.get(), foodPart.get()}), "account");
         EXPECT_EQ(checking->balance(), billsPart->balance + (foodPart ? foodPart->balance : Decimal()));
+        const SharedBalanceSummary billsFiltered = counted(bills, true);
+        const SharedBalanceSummary foodFiltered = food->isArchivedObject() ? nullptr : counted(food, true);
+        expectSame(*checking->filteredCachedBalanceInfo(),
+                   BalanceSummary::combine({billsFiltered.get(), foodFiltered.get()}), "account, filtered");
     }
 
     LedgerHousehold home;
