@@ -180,6 +180,10 @@ void LedgerViewController::connectControls()
     connect(m_ui->reconcileButton, &QPushButton::clicked, this, &LedgerViewController::reconcileToToday);
     m_ui->transactionFilter->setCallback([this](DateFilterButton &) { updateTransactionFilter(); });
     connect(m_ui->searchField, &QLineEdit::textChanged, this, &LedgerViewController::searchTransactions);
+    for (QAbstractItemView *table : {static_cast<QAbstractItemView *>(m_ui->transactionsTable),
+                                     static_cast<QAbstractItemView *>(m_ui->futureTable)})
+        connect(table, &QAbstractItemView::doubleClicked, this,
+                [this, table](const QModelIndex &cell) { popUpCalendarEditorForCell(table, cell); });
     connect(m_ui->addTransaction, &QPushButton::clicked, this, [this] { m_transactions->addTransaction(); });
     connect(m_ui->removeTransaction, &QPushButton::clicked, this,
             [this] { m_transactions->removeSelectedTransactions(); });
@@ -527,19 +531,37 @@ void LedgerViewController::reconcileToToday()
 
 void LedgerViewController::popUpCalendarEditorForTransaction(QWidget *sender)
 {
-    const QList<ManagedObject *> selected = m_transactions->selectedObjects();
-    auto *transaction =
-        selected.size() == 1 ? dynamic_cast<ManagedTransactionObject *>(selected.first()) : nullptr;
-    QWidget *window = m_document.window();
-    if (!transaction || !sender || !window)
+    if (CalendarDateEditor *calendar = calendarForTransaction(*m_transactions, sender))
+        calendar->popUpEditorFor(sender);
+}
+
+void LedgerViewController::popUpCalendarEditorForCell(QAbstractItemView *view, const QModelIndex &cell)
+{
+    TransactionArrayController *list =
+        view == m_ui->futureTable ? m_futureTransactions.get() : m_transactions.get();
+    if (!cell.isValid() || list->columns().value(cell.column()).keyPath != u"date")
         return;
+    if (CalendarDateEditor *calendar = calendarForTransaction(*list, view))
+        calendar->popUpEditorFor(view, cell);
+}
+
+CalendarDateEditor *LedgerViewController::calendarForTransaction(TransactionArrayController &list,
+                                                                 QWidget *sender)
+{
+    const QList<ManagedObject *> selected = list.selectedObjects();
+    auto *transaction = dynamic_cast<ManagedTransactionObject *>(selected.value(0));
+    // A planned transaction is selected with its related ones, which move with it.
+    const bool one = selected.size() == 1 || (transaction && transaction->future());
+    QWidget *window = m_document.window();
+    if (!transaction || !one || !sender || !window)
+        return nullptr;
     CalendarDateEditor *calendar = PopUpEditor::editor<CalendarDateEditor>(window);
     calendar->popDownEditorFor(sender);
     calendar->clearCallbacks();
     calendar->setParentWindow(window);
     calendar->setAcceptCallback([transaction](const QDate &date) { transaction->setDate(date); });
     calendar->setDate(transaction->date());
-    calendar->popUpEditorFor(sender);
+    return calendar;
 }
 
 void LedgerViewController::popUpCalendarEditorForReconciliation(QWidget *sender)

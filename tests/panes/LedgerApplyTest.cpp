@@ -89,7 +89,8 @@ struct ApplyingPlan : LedgerBook
 
 TEST_F(ApplyingPlan, TheRelatedTransactionsOfADayAreSelectedTogether)
 {
-    QAbstractItemModelTester tester(plan().arrangedModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(plan().arrangedModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     T *a = planned("Insurance", primary, T::Withdrawal, "10", 0);
     T *b = planned("Insurance", groceries, T::Withdrawal, "20", 0);
     T *c = planned("Insurance", fun, T::Withdrawal, "30", 0);
@@ -159,7 +160,8 @@ TEST_F(ApplyingPlan, FutureTransactionsAreAskedAbout)
         T *rent = planned("Rent " + c.answer, primary, T::Withdrawal, "10", 1);
         select({rent});
         apply();
-        ASSERT_EQ(sheetTitle(), TransactionArrayController::FutureTransactionsTitle) << c.answer.toStdString();
+        ASSERT_EQ(sheetTitle(), TransactionArrayController::FutureTransactionsTitle)
+            << c.answer.toStdString();
         answerSheet(c.answer);
         EXPECT_EQ(!rent->future(), c.applied) << c.answer.toStdString();
         EXPECT_EQ(rent->date(), today.addDays(c.daysFromToday)) << c.answer.toStdString();

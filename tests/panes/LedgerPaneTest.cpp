@@ -101,7 +101,8 @@ TEST_F(LedgerPane, RefreshesWhatTheDocumentFlagsAsk)
         bool value;
         int elements; // 0: no refresh
     };
-    const Case cases[] = {{"chartsMayNeedRefresh", true, 6}, {"paymentPlanMayBeDirty", true, 7},
+    const Case cases[] = {{"chartsMayNeedRefresh", true, 6},
+                          {"paymentPlanMayBeDirty", true, 7},
                           {"chartsMayNeedRefresh", false, 0}};
     for (const Case &c : cases) {
         const int before = pane.refreshCount();
@@ -120,7 +121,8 @@ TEST_F(LedgerPane, AnUndoRefreshesOnceAfterItAndAHiddenPaneNotAtAll)
 {
     LedgerViewController pane(*document);
     show(pane);
-    auto *account = static_cast<ManagedAccountObject *>(named(DataModel::Account, QStringLiteral("Everyday Checking")));
+    auto *account =
+        static_cast<ManagedAccountObject *>(named(DataModel::Account, QStringLiteral("Everyday Checking")));
     account->setName(QStringLiteral("Checking"));
     context->processPendingChanges();
     QCoreApplication::processEvents();
@@ -168,8 +170,10 @@ TEST_F(LedgerPane, TheOutlineKeepsTheWidthTheUserDraggedTo)
     pane.view()->resize(1000, 700);
     QCoreApplication::processEvents();
     EXPECT_EQ(split.sizes().value(0), 340);
-    const QString stored =
-        document->metadataValueForKey(LedgerOutlineMemory::ViewSizesKey).toMap().value(LedgerOutlineMemory::LeftFrameKey).toString();
+    const QString stored = document->metadataValueForKey(LedgerOutlineMemory::ViewSizesKey)
+                               .toMap()
+                               .value(LedgerOutlineMemory::LeftFrameKey)
+                               .toString();
     EXPECT_EQ(LedgerOutlineMemory::widthOfFrameText(stored), 340);
 }
 
@@ -193,7 +197,8 @@ TEST_F(LedgerPane, ChartsAndTotalsFollowTheOutline)
     // A click on a point narrows the current list to the three days around it.
     const QDate day(2026, 2, 15);
     charts.mouseUp(GraphMouseEvent{}, nullptr, {{LineGraph::DateKey, day}});
-    const QVariantMap filter = document->dateFilterDictionaryForKey(LedgerViewController::TransactionFilterKey);
+    const QVariantMap filter =
+        document->dateFilterDictionaryForKey(LedgerViewController::TransactionFilterKey);
     EXPECT_EQ(filter.value("startDate").toDate(), day.addDays(-1));
     EXPECT_EQ(filter.value("endDate").toDate(), day.addDays(1));
     charts.mouseUp(GraphMouseEvent{}, nullptr, {});

@@ -22,8 +22,8 @@ struct DeletingPlan : LedgerBook
         rule.repeatMultiplier = 1;
         rule.setRepeatRule(RepeatRule::EveryMonth, true);
         bill->setRepeatRuleFields(rule);
-        due = record(QStringLiteral("Gym"), checking->primaryEnvelope(), T::Withdrawal, "30", today.addDays(10),
-                     nullptr, true);
+        due = record(QStringLiteral("Gym"), checking->primaryEnvelope(), T::Withdrawal, "30",
+                     today.addDays(10), nullptr, true);
         due->setCreator(bill);
         context->processPendingChanges();
         document->setMetadataValue(0, PlanSaver::PaymentPlanKey);
@@ -121,7 +121,8 @@ TEST_F(RefreshingPlan, ReplacesThePlanWithOneOfTheSameParametersAndSavesIt)
     const QSet<ObjectId> after = planIds();
     EXPECT_FALSE(after.isEmpty());
     EXPECT_FALSE(after.intersects(before));
-    EXPECT_EQ(document->metadataValueForKey(PlanSaver::PaymentPlanParametersKey).toMap().value("sortOrder"), 5);
+    EXPECT_EQ(document->metadataValueForKey(PlanSaver::PaymentPlanParametersKey).toMap().value("sortOrder"),
+              5);
     EXPECT_FALSE(document->hasStoredChanges());
     Error error;
     EXPECT_TRUE(document->saveDocument(&error)) << error.localizedDescription().toStdString();

@@ -27,9 +27,11 @@ struct LedgerSearch : LedgerBook
             t->setCleared(1);
             t->setNewlyAdded(false);
         };
-        cleared(record(QStringLiteral("Groceries at O'Brien's"), groceries, T::Withdrawal, "12.50", QDate(2026, 3, 4)));
+        cleared(record(QStringLiteral("Groceries at O'Brien's"), groceries, T::Withdrawal, "12.50",
+                       QDate(2026, 3, 4)));
         cleared(record(QStringLiteral("50% off sale"), fun, T::Withdrawal, "1.00", QDate(2026, 2, 11)));
-        cleared(record(QStringLiteral("Paid C:\\drive repair"), primary, T::Withdrawal, "1234.50", QDate(2025, 12, 31)));
+        cleared(record(QStringLiteral("Paid C:\\drive repair"), primary, T::Withdrawal, "1234.50",
+                       QDate(2025, 12, 31)));
         cleared(record(QStringLiteral("Salary"), primary, T::Deposit, "2400", QDate(2026, 1, 2)));
         cleared(record(QStringLiteral("Rent"), primary, T::Withdrawal, "900", QDate(2025, 3, 1)));
         pane = std::make_unique<LedgerViewController>(*document);
