@@ -130,11 +130,13 @@ void LedgerViewController::setUpControllers()
     m_ui->outline->header()->setStretchLastSection(false);
     m_ui->outline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
 
+    // Columns and filters first: the long ledger is then read, watched and sorted once.
     const QList<ListColumn> current = transactionColumns(false);
     m_transactions->setColumns(current);
-    m_transactions->setEntityName(ManagedTransactionObject::entityName());
-    m_transactions->setArchivedItems(ArrayController::ArchivedItems::Shown);
     m_futureTransactions->setColumns(transactionColumns(true));
+    updateCurrentListScope();
+    m_futureTransactions->setFilterPredicate(m_document.futureTransactionsPredicate());
+    m_transactions->setEntityName(ManagedTransactionObject::entityName());
     m_futureTransactions->setEntityName(ManagedTransactionObject::entityName());
     for (TransactionArrayController *list : {m_transactions.get(), m_futureTransactions.get()}) {
         list->setDnaTreeController(m_budgetTree.get());
@@ -145,8 +147,6 @@ void LedgerViewController::setUpControllers()
     m_futureTransactions->setTransactionArrayController(m_transactions.get());
     m_transactions->setAssociatedTableView(m_ui->transactionsTable);
     m_futureTransactions->setAssociatedTableView(m_ui->futureTable);
-    updateCurrentListScope();
-    m_futureTransactions->setFilterPredicate(m_document.futureTransactionsPredicate());
     m_ui->transactionsTable->setAssociatedArrayController(m_transactions.get());
     m_ui->transactionsTable->setAutosaveName(QStringLiteral("LedgerTransactionsTable"));
     m_ui->futureTable->setAssociatedArrayController(m_futureTransactions.get());
