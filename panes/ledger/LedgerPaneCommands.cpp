@@ -47,8 +47,14 @@ LedgerPaneCommands::LedgerPaneCommands(LedgerViewController &pane) : QObject(&pa
         connect(recurring, &QAction::triggered, this, &LedgerPaneCommands::createRecurringEvent);
     connect(transactions->arrangedSelectionModel(), &QItemSelectionModel::selectionChanged, this,
             &LedgerPaneCommands::selectionChanged);
-    connect(transactions, &ArrayController::arrangedObjectsChanged, this, &LedgerPaneCommands::selectionChanged);
+    connect(transactions, &ArrayController::arrangedObjectsChanged, this,
+            &LedgerPaneCommands::selectionChanged);
     selectionChanged();
+}
+
+ReceiptWell *LedgerPaneCommands::receiptWell() const
+{
+    return m_well;
 }
 
 LedgerDropController *LedgerPaneCommands::dropController() const
@@ -77,9 +83,11 @@ void LedgerPaneCommands::exportSelection(bool qif)
     for (TreeController::Node node : m_pane.budgetTreeController()->selectedNodes())
         if (MoneyProxy *proxy = BudgetTreeController::proxyOf(node))
             nodes.append(proxy);
-    LedgerExportPanel *panel = LedgerExportPanel::present(m_pane.corvalenDocument(), LedgerExport::selectionOf(nodes));
+    LedgerExportPanel *panel =
+        LedgerExportPanel::present(m_pane.corvalenDocument(), LedgerExport::selectionOf(nodes));
     if (qif)
-        panel->exportEncodingButton()->setCurrentIndex(panel->exportEncodingButton()->findData(int(LedgerExport::Qif)));
+        panel->exportEncodingButton()->setCurrentIndex(
+            panel->exportEncodingButton()->findData(int(LedgerExport::Qif)));
 }
 
 void LedgerPaneCommands::createRecurringEvent()

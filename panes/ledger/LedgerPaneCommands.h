@@ -18,7 +18,7 @@ class LedgerPaneCommands : public QObject
 public:
     static LedgerPaneCommands *attach(LedgerViewController &pane);
 
-    ReceiptWell *receiptWell() const { return m_well; }
+    ReceiptWell *receiptWell() const;
     LedgerDropController *dropController() const;
     // The one current transaction selected, or null (none, or several).
     ManagedTransactionObject *selectedTransaction() const;
