@@ -22,8 +22,16 @@ void EnvelopeLedger::invalidate()
     m_changed.clear();
 }
 
+namespace {
+// Each change moves the running balance of every later day; past this many at once (a batch made
+// while the envelope was frozen, an import) counting the ledger again is cheaper.
+constexpr qsizetype RecountAbove = 100;
+} // namespace
+
 SharedBalanceSummary EnvelopeLedger::update(const Members &members, const Count &count, long otherHolders)
 {
+    if (m_changed.size() > RecountAbove)
+        m_built = false;
     if (!m_built) {
         m_counted.clear();
         m_changed.clear();

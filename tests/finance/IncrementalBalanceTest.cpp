@@ -197,6 +197,19 @@ TEST_F(IncrementalBalance, ManyEditsInARowKeepTheSameFigures)
     expectKeptEqualsCounted("after 40 edits");
 }
 
+TEST_F(IncrementalBalance, ABatchMadeWhileFrozenIsCountedWhenThawed)
+{
+    // More changes than are worth replaying one by one: the thawed envelope counts them afresh.
+    bills->setCanRecalculateBalance(false);
+    for (int i = 0; i < 150; ++i)
+        home.record(bills, i % 2 ? T::Withdrawal : T::Deposit, "1.05", Jan5.addDays(i % 60), nullptr,
+                    i % 3 == 0);
+    bills->setCanRecalculateBalance(true);
+    expectKeptEqualsCounted("after the batch");
+    home.record(bills, T::Withdrawal, "2", Jan9);
+    expectKeptEqualsCounted("after one more");
+}
+
 TEST_F(IncrementalBalance, RollbackBringsBackTheSavedFigures)
 {
     Error error;
