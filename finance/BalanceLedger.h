@@ -48,6 +48,8 @@ public:
     // The summary as it stands. It is shared with the caches: before the next change the ledger
     // copies it when anyone holds it besides itself and `otherHolders` known ones.
     SharedBalanceSummary summary() const { return m_summary; }
+    // The same without taking a share of it (a share held while changing would force a copy).
+    const BalanceSummary *current() const { return m_summary.get(); }
     void prepareForChanges(long otherHolders);
     const QMap<QDate, int> &dayCounts() const { return m_dayCounts; }
 

@@ -17,7 +17,7 @@ SharedBalanceSummary EnvelopeSums::sum(const Predicate *filter,
     for (qsizetype i = 0; i < envelopes.size(); ++i) {
         EnvelopeLedger *ledger = envelopes[i]->keptLedger(filter);
         ledgers.push_back(ledger);
-        if (!ledger || !parts[i] || ledger->balances().summary() != parts[i])
+        if (!ledger || !parts[i] || ledger->balances().current() != parts[i].get())
             replayable = false;
         else if (replayable) {
             const Read &read = sum.read[size_t(i)];
@@ -26,7 +26,7 @@ SharedBalanceSummary EnvelopeSums::sum(const Predicate *filter,
         }
     }
     if (replayable) {
-        sum.balances.prepareForChanges(cached == sum.balances.summary().get() ? 1 : 0);
+        sum.balances.prepareForChanges(cached == sum.balances.current() ? 1 : 0);
         for (size_t i = 0; i < ledgers.size(); ++i) {
             const std::vector<BalanceLedger::Step> &steps = ledgers[i]->balances().journal();
             for (size_t s = sum.read[i].position; s < steps.size(); ++s)

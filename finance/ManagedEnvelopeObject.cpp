@@ -272,7 +272,7 @@ SharedBalanceSummary ManagedEnvelopeObject::summaryFor(const Predicate *filter)
     EnvelopeLedger &ledger = m_ledgers->ledgerFor(BalanceCache::hashKeyForPredicate(filter));
     // Payment sources replay the unfiltered and filtered steps of their envelopes.
     ledger.balances().setKeepsJournal(true);
-    const long cached = m_cache.entry(filter).get() == ledger.balances().summary().get() ? 1 : 0;
+    const long cached = m_cache.entry(filter).get() == ledger.balances().current() ? 1 : 0;
     return ledger.update([this, filter] { return transactionsForFilter(filter); },
                          [this, filter](ManagedTransactionObject *t) -> std::optional<BalanceLedger::Change> {
                              if (!EnvelopeLedgers::counts(*this, t, filter))
