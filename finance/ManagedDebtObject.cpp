@@ -9,7 +9,7 @@
 #include "finance/ManagedRateObject.h"
 #include "finance/PlanMeasures.h"
 #include "foundation/ApplicationServices.h"
-#include "foundation/ContextRegistry.h"
+#include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
@@ -1204,8 +1204,8 @@ void ManagedDebtObject::setUpFetched()
 void ManagedDebtObject::settleAfterLoad(uint64_t contextSerial, const ObjectId &id)
 {
     // Found again by id in the document's context, so a document closed meanwhile is left alone.
-    auto *registry = dynamic_cast<ContextRegistry *>(ApplicationServices::shared());
-    DocumentServices *owner = registry ? registry->documentForContextSerial(contextSerial) : nullptr;
+    ApplicationServices *services = ApplicationServices::shared();
+    DocumentServices *owner = services ? services->documentForContextSerial(contextSerial) : nullptr;
     ObjectContext *objects = owner ? owner->managedObjectContext() : nullptr;
     auto *debt = objects ? dynamic_cast<ManagedDebtObject *>(objects->objectWithId(id)) : nullptr;
     if (!debt)
