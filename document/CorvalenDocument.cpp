@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString LastTabKey = QStringLiteral("lastTab");
@@ -777,12 +778,16 @@ void CorvalenDocument::setMetadataValue(const QVariant &value, const QString &ke
 
 void CorvalenDocument::setChartsMayNeedRefresh(bool mayNeedRefresh)
 {
-    m_chartsMayNeedRefresh = mayNeedRefresh;
+    const bool previous = std::exchange(m_chartsMayNeedRefresh, mayNeedRefresh);
+    if (previous != mayNeedRefresh)
+        emit flagChanged(QStringLiteral("chartsMayNeedRefresh"), previous, mayNeedRefresh);
 }
 
 void CorvalenDocument::setPaymentPlanMayBeDirty(bool mayBeDirty)
 {
-    m_paymentPlanMayBeDirty = mayBeDirty;
+    const bool previous = std::exchange(m_paymentPlanMayBeDirty, mayBeDirty);
+    if (previous != mayBeDirty)
+        emit flagChanged(QStringLiteral("paymentPlanMayBeDirty"), previous, mayBeDirty);
 }
 
 bool CorvalenDocument::showsArchivedItems() const

@@ -12,6 +12,7 @@
 #include "panes/TransferViewController.h"
 #include "panes/ViewController.h"
 #include "panes/graph/GraphViewController.h"
+#include "panes/ledger/LedgerViewController.h"
 
 namespace {
 struct PaneEntry
@@ -63,6 +64,7 @@ void registerPanes()
     registerDocumentPane<DebtViewController>("DebtView", "DebtViewController");
     registerDocumentPane<IncomeViewController>("IncomeView", "IncomeViewController");
     registerDocumentPane<ExpenseViewController>("ExpenseView", "ExpenseViewController");
+    registerDocumentPane<LedgerViewController>("LedgerView", "LedgerViewController");
     // The preferences window's pane needs no document.
     PaneRegistry::registerPane(QStringLiteral("AdvancedView"), [](PaneHost &host) -> std::unique_ptr<Pane> {
         return std::make_unique<AdvanceViewController>(host);
