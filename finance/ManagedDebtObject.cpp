@@ -1191,6 +1191,8 @@ void ManagedDebtObject::settleAfterLoad(uint64_t contextSerial, const ObjectId &
     auto *debt = objects ? dynamic_cast<ManagedDebtObject *>(objects->objectWithId(id)) : nullptr;
     if (!debt)
         return;
+    // A report run may be copying these objects on a worker at this moment.
+    ObjectContext::Locker locker(*objects);
     debt->refreshUpcomingAmount();
     if (debt->archived() || !debt->balance().isZero())
         return;

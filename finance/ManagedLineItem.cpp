@@ -153,6 +153,8 @@ void ManagedLineItem::unarchiveIfHoldingMoney(uint64_t contextSerial, const Obje
     auto *lineItem = objects ? dynamic_cast<ManagedLineItem *>(objects->objectWithId(id)) : nullptr;
     if (!lineItem || !lineItem->archived())
         return;
+    // A report run may be copying these objects on a worker at this moment.
+    ObjectContext::Locker locker(*objects);
     const std::optional<Decimal> audited = lineItem->auditedBalance();
     if (!audited || !audited->isZero())
         lineItem->setArchived(false);
