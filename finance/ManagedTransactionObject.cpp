@@ -458,17 +458,22 @@ QString ManagedTransactionObject::paymentPlanApplyButtonToolTip() const
 
 // ---- keyed access ----
 
+const KeyTable<ManagedTransactionObject> &ManagedTransactionObject::keyTable()
+{
+    return TransactionKeys::table();
+}
+
 QVariant ManagedTransactionObject::value(const QString &key) const
 {
     QVariant result;
-    if (TransactionKeys::value(*this, key, result))
+    if (keyTable().read(*this, key, result))
         return result;
     return ManagedCorvalenObject::value(key);
 }
 
 void ManagedTransactionObject::setValue(const QVariant &value, const QString &key)
 {
-    if (!TransactionKeys::setValue(*this, value, key))
+    if (!keyTable().write(*this, value, key))
         ManagedCorvalenObject::setValue(value, key);
 }
 
