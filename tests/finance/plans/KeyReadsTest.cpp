@@ -427,4 +427,5 @@ TEST_F(KeyReads, EveryKeyTableAnswersThroughValueAndMarksWhatIsDerived)
     expectTableHolds(ManagedFundingSourceObject::keyTable(), funding, "funding");
     expectTableHolds(ManagedSplitRecord::keyTable(), split, "split");
     expectTableHolds(ManagedTransactionObject::keyTable(), deposit, "deposit");
+    expectTableHolds(ManagedCorvalenObject::keyTable(), food, "expense archiving");
 }
