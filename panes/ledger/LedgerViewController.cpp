@@ -149,6 +149,10 @@ void LedgerViewController::setUpControllers()
     m_futureTransactions->setTransactionArrayController(m_transactions.get());
     m_transactions->setAssociatedTableView(m_ui->transactionsTable);
     m_futureTransactions->setAssociatedTableView(m_ui->futureTable);
+    // Rows of one height: the header of a long ledger then keeps no size per row.
+    for (QTableView *table : {static_cast<QTableView *>(m_ui->transactionsTable),
+                              static_cast<QTableView *>(m_ui->futureTable)})
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->transactionsTable->setAssociatedArrayController(m_transactions.get());
     m_ui->transactionsTable->setAutosaveName(QStringLiteral("LedgerTransactionsTable"));
     m_ui->futureTable->setAssociatedArrayController(m_futureTransactions.get());

@@ -113,6 +113,9 @@ TEST_F(ApplyingPlan, TwoTransfersIntoACappedBudgetSeeEachOther)
     EXPECT_EQ(second->amount(), d("30"));
     EXPECT_TRUE(second->memo().contains(QStringLiteral("Budget Fun would be overfunded")));
     EXPECT_EQ(fun->balance(), d("100"));
+    // The applied rows left the plan's list for the current one.
+    EXPECT_EQ(plan().arrangedRowOf(first), -1);
+    EXPECT_GE(pane->transactionsArrayController()->arrangedRowOf(second), 0);
 }
 
 TEST_F(ApplyingPlan, OneRefusedTransactionAppliesNothingAndSaysWhy)
@@ -141,6 +144,8 @@ TEST_F(ApplyingPlan, ApplyingIsOneUndoStepThatRestoresTheBalances)
     QCoreApplication::processEvents();
     EXPECT_TRUE(rent->future());
     EXPECT_TRUE(food->future());
+    EXPECT_GE(plan().arrangedRowOf(rent), 0);
+    EXPECT_EQ(pane->transactionsArrayController()->arrangedRowOf(rent), -1);
     EXPECT_EQ(primary->balance(), d("500"));
     EXPECT_EQ(pane->refreshCount(), refreshes + 2);
 }
