@@ -39,6 +39,16 @@ void ManagedObject::ensureSnapshot()
     }
 }
 
+void ManagedObject::announceChangeToOwners(RelatedChange change, int propertyIndex)
+{
+    for (const RelationshipDescription *relationship : m_entity->relationships()) {
+        if (relationship->toMany)
+            continue;
+        if (auto *owner = static_cast<ManagedObject *>(m_relationships[size_t(relationship->index)]))
+            owner->relatedObjectWillChange(this, change, propertyIndex);
+    }
+}
+
 void ManagedObject::markUpdated()
 {
     if (m_context && (m_state & StateRegistered))
