@@ -8,6 +8,7 @@
 #include "foundation/DataModel.h"
 #include "panes/ArrangedSum.h"
 #include "panes/ArrayController.h"
+#include "panes/amortization/AmortizationTableController.h"
 #include "platform/Clock.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/Error.h"
@@ -45,7 +46,8 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
       m_totalDebt(std::make_unique<ArrangedSum>(QStringLiteral("adjustingBalance"))),
       m_upcoming(std::make_unique<ArrangedSum>(ManagedDebtObject::AmountToEndOfMonthKey.name())),
       m_lineItems(subController(document, this)), m_rates(subController(document, this)),
-      m_minimums(subController(document, this))
+      m_minimums(subController(document, this)), m_amortization(std::make_unique<AmortizationTableController>(
+                                                     document, [this] { return selectedDebt(); }))
 {
     setColumns(
         {ListColumn(QStringLiteral("name"), QStringLiteral("Name"), {}, true),
@@ -63,9 +65,15 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
     m_debtSplitView->setObjectName(QStringLiteral("debtSplitView"));
     delete paneLayout()->replaceWidget(tableView(), m_debtSplitView);
     m_debtSplitView->addWidget(tableView());
-    m_debtViewSlot = new QStackedWidget(m_debtSplitView);
+    // The debt's own view, and the amortization table of the debt under it.
+    auto *details = new QWidget(m_debtSplitView);
+    auto *detailsLayout = new QVBoxLayout(details);
+    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    m_debtViewSlot = new QStackedWidget(details);
     m_debtViewSlot->setObjectName(QStringLiteral("debtViewSlot"));
-    m_debtSplitView->addWidget(m_debtViewSlot);
+    detailsLayout->addWidget(m_debtViewSlot, 1);
+    detailsLayout->addWidget(m_amortization->view(), 1);
+    m_debtSplitView->addWidget(details);
     m_debtSplitView->setStretchFactor(0, 0);
     m_debtSplitView->setStretchFactor(1, 1);
     paneLayout()->setStretchFactor(m_debtSplitView, 1);
@@ -74,8 +82,8 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
     m_debtViewSlot->addWidget(m_simpleView);
     m_debtViewSlot->addWidget(m_complexView);
 
-    connect(m_totalDebt.get(), &ArrangedSum::changed, this, &DebtViewController::refreshDebtValue);
-    connect(m_upcoming.get(), &ArrangedSum::changed, this, &DebtViewController::refreshDebtValue);
+    connect(m_totalDebt.get(), &ArrangedSum::changed, this, &DebtViewController::debtValuesChanged);
+    connect(m_upcoming.get(), &ArrangedSum::changed, this, &DebtViewController::debtValuesChanged);
     m_totalDebt->setController(associatedObjectsController());
     m_upcoming->setController(associatedObjectsController());
     connect(associatedObjectsController()->arrangedSelectionModel(), &QItemSelectionModel::selectionChanged,
@@ -216,8 +224,21 @@ void DebtViewController::activateView()
         else
             chooseComplex();
     });
+    chooseAmortizationTableWithTag(m_amortization->selectedTag());
     refreshDebtValue();
     QTimer::singleShot(500, this, &DebtViewController::refreshDebtValue);
+}
+
+void DebtViewController::chooseAmortizationTableWithTag(int tag)
+{
+    m_amortization->chooseAmortizationTableWithTag(tag);
+}
+
+void DebtViewController::debtValuesChanged()
+{
+    refreshDebtValue();
+    if (!m_amortization->runningAmortizationTable())
+        chooseAmortizationTableWithTag(m_amortization->selectedTag());
 }
 
 void DebtViewController::chooseSimple()
@@ -235,6 +256,7 @@ void DebtViewController::chooseComplex()
 {
     chooseDebtView(m_complexView);
     setAddedObjectEditField(lineItemsTable());
+    chooseAmortizationTableWithTag(m_amortization->selectedTag());
 }
 
 void DebtViewController::chooseDebtView(QWidget *view)

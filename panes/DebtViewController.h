@@ -2,6 +2,7 @@
 
 #include "panes/ListPaneController.h"
 
+class AmortizationTableController;
 class ArrangedSum;
 class ManagedDebtObject;
 class ManagedLineItem;
@@ -55,6 +56,11 @@ public:
 
     void addedNewObjectToController(ArrayController *controller) override;
 
+    // ---- the amortization table of the selected debt ----
+    AmortizationTableController *amortization() const { return m_amortization.get(); }
+    // Asks for the table with that tag (0 the minimum-payment projection, 1 the saved plan).
+    void chooseAmortizationTableWithTag(int tag);
+
 private:
     struct SubList;
     QWidget *buildSimpleView();
@@ -69,12 +75,15 @@ private:
     ManagedLineItem *simpleLineItem() const;
     void commitSimpleField(QLineEdit *field);
     void refuse(const QString &message);
+    // A balance or an upcoming amount changed: the totals and, unless a job runs, the table.
+    void debtValuesChanged();
 
     std::unique_ptr<ArrangedSum> m_totalDebt;
     std::unique_ptr<ArrangedSum> m_upcoming;
     std::unique_ptr<ArrayController> m_lineItems;
     std::unique_ptr<ArrayController> m_rates;
     std::unique_ptr<ArrayController> m_minimums;
+    std::unique_ptr<AmortizationTableController> m_amortization;
     QLabel *m_upcomingLabel = nullptr;
     QSplitter *m_debtSplitView = nullptr;
     QStackedWidget *m_debtViewSlot = nullptr;
