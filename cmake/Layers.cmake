@@ -1,11 +1,30 @@
 find_package(Threads REQUIRED)
 
+# Folders that are layers of their own inside another layer's folder; the outer layer leaves them out.
+set(CORVALEN_NESTED_LAYERS finance/plans)
+
+# The files of a layer's folder (DIR under ROOT), without those of the layers nested in it.
+function(corvalen_layer_files out root dir)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${root}/${dir}/*.cpp ${root}/${dir}/*.h)
+  foreach(nested ${CORVALEN_NESTED_LAYERS})
+    string(FIND "${nested}" "${dir}/" position)
+    if(position EQUAL 0)
+      list(FILTER files EXCLUDE REGEX "^${root}/${nested}/")
+    endif()
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
 # One static library per layer, its sources found by folder so that adding a file needs no edit here.
-# The model layers (platform, foundation, finance) may use Qt Core and Gui only; Widgets starts at document.
+# DIR names the folder when it is not the layer's name (a nested layer such as finance/plans).
+# The model layers (platform, foundation, finance, plans) may use Qt Core and Gui only; Widgets
+# starts at document.
 function(corvalen_layer name)
-  cmake_parse_arguments(LAYER "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h)
+  cmake_parse_arguments(LAYER "" "DIR" "DEPS" ${ARGN})
+  if(NOT LAYER_DIR)
+    set(LAYER_DIR ${name})
+  endif()
+  corvalen_layer_files(sources ${CMAKE_SOURCE_DIR} ${LAYER_DIR})
   if(NOT sources)
     set(stub ${CMAKE_BINARY_DIR}/layer_stubs/${name}.cpp)
     file(WRITE ${stub} "// layer ${name} has no sources yet\n")
@@ -18,8 +37,11 @@ endfunction()
 
 # One GoogleTest executable per layer, linking only that layer, so the build proves what a layer needs.
 function(corvalen_layer_tests name)
-  cmake_parse_arguments(TESTS "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp ${CMAKE_SOURCE_DIR}/tests/${name}/*.h)
+  cmake_parse_arguments(TESTS "" "DIR" "DEPS" ${ARGN})
+  if(NOT TESTS_DIR)
+    set(TESTS_DIR ${name})
+  endif()
+  corvalen_layer_files(sources ${CMAKE_SOURCE_DIR}/tests ${TESTS_DIR})
   if(NOT sources)
     return()
   endif()

@@ -47,6 +47,12 @@ QString pointText(QPoint point)
     return QStringLiteral("{%1, %2}").arg(point.x()).arg(point.y());
 }
 
+CorvalenDocument::SavePathQuestion &savePathQuestion()
+{
+    static CorvalenDocument::SavePathQuestion question;
+    return question;
+}
+
 std::optional<QPoint> pointFromText(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -604,34 +610,45 @@ bool CorvalenDocument::saveDocumentAs(const QString &path, Error *error)
     return true;
 }
 
-void CorvalenDocument::saveAction()
+bool CorvalenDocument::saveAction()
 {
-    if (m_filePath.isEmpty()) {
-        saveAsAction();
-        return;
-    }
-    performReporting(QStringLiteral("The document could not be saved"), [this] {
+    if (m_filePath.isEmpty())
+        return saveAsAction();
+    bool saved = false;
+    performReporting(QStringLiteral("The document could not be saved"), [this, &saved] {
         Error error;
-        if (!saveDocument(&error))
+        saved = saveDocument(&error);
+        if (!saved)
             displayError(error, QStringLiteral("The document could not be saved"));
     });
+    return saved;
 }
 
-void CorvalenDocument::saveAsAction()
+void CorvalenDocument::setSavePathQuestion(SavePathQuestion question)
+{
+    savePathQuestion() = std::move(question);
+}
+
+bool CorvalenDocument::saveAsAction()
 {
     const QString proposed = m_filePath.isEmpty() ? m_untitledName + u'.' + FileExtension : m_filePath;
     QString path =
-        QFileDialog::getSaveFileName(m_window.get(), QStringLiteral("Save As"), proposed,
-                                     QStringLiteral("Corvalen documents (*.%1)").arg(FileExtension));
+        savePathQuestion()
+            ? savePathQuestion()(m_window.get(), proposed)
+            : QFileDialog::getSaveFileName(m_window.get(), QStringLiteral("Save As"), proposed,
+                                           QStringLiteral("Corvalen documents (*.%1)").arg(FileExtension));
     if (path.isEmpty())
-        return;
+        return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += u'.' + FileExtension;
-    performReporting(QStringLiteral("The document could not be saved"), [this, path] {
+    bool saved = false;
+    performReporting(QStringLiteral("The document could not be saved"), [this, path, &saved] {
         Error error;
-        if (!saveDocumentAs(path, &error))
+        saved = saveDocumentAs(path, &error);
+        if (!saved)
             displayError(error, QStringLiteral("The document could not be saved"));
     });
+    return saved;
 }
 
 bool CorvalenDocument::performReporting(const QString &title, const std::function<void()> &action)

@@ -75,9 +75,14 @@ public:
     // Save to the document's own file; a document without one asks where (saveDocumentAs).
     bool saveDocument(Error *error);
     bool saveDocumentAs(const QString &path, Error *error);
-    // The menu actions: ask where when needed, and show a failure as a sheet.
-    void saveAction();
-    void saveAsAction();
+    // The menu actions: ask where when needed, and show a failure as a sheet. True when the
+    // document reached a file; false when it failed or the user cancelled.
+    bool saveAction();
+    bool saveAsAction();
+    // Asks where to save (the proposed path given); empty when the user cancels. Tests answer in
+    // place of the file dialog; an empty function restores it.
+    using SavePathQuestion = std::function<QString(QWidget *parent, const QString &proposed)>;
+    static void setSavePathQuestion(SavePathQuestion question);
     void printDocument();
     void exportDocument();
     void changeFileType();

@@ -7,7 +7,7 @@
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
-#include "finance/plans/PlanMeasures.h"
+#include "finance/PlanMeasures.h"
 #include "foundation/ApplicationServices.h"
 #include "foundation/ContextRegistry.h"
 #include "foundation/DataModel.h"

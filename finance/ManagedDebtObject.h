@@ -2,7 +2,7 @@
 
 #include "finance/ManagedPaymentSourceObject.h"
 
-#include "finance/plans/RateComparison.h"
+#include "finance/RateComparison.h"
 
 #include <QByteArray>
 #include <QHash>

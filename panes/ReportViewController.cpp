@@ -472,13 +472,11 @@ void ReportViewController::finishPlanSave(const QString &failure)
     if (!saved) {
         // The old plan is still in place, and nothing is written to the file.
         m_document.displaySheetWith(QStringLiteral("The payment plan could not be saved"), failure);
-    } else if (m_document.filePath().isEmpty()) {
-        m_document.saveAsAction();
     } else {
-        Error error;
-        saved = m_document.saveDocument(&error);
-        if (!saved)
-            m_document.displayError(error, QStringLiteral("The document could not be saved"));
+        // The new plan counts as an edit until a save reaches a file: a document never saved
+        // asks where to go, and cancelling that keeps the plan in the window, marked edited.
+        m_document.updateChangeCount();
+        saved = m_document.saveAction();
     }
     if (QMainWindow *window = m_document.window())
         QApplication::alert(window);

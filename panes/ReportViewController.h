@@ -100,6 +100,7 @@ public:
 
 signals:
     void runFinished();
+    // Whether the plan was written and the document with it reached its file.
     void planSaveFinished(bool saved);
 
 private:

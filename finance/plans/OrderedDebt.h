@@ -1,7 +1,7 @@
 #pragma once
 
 #include "finance/plans/DebtMeasure.h"
-#include "finance/plans/RateComparison.h"
+#include "finance/RateComparison.h"
 #include "platform/Decimal.h"
 
 #include <optional>

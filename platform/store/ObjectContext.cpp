@@ -441,6 +441,9 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
     d->sharesTemporaries = true;
     clone->d->sharesTemporaries = true;
     clone->m_sourceSerial = m_serial;
+    // Without a store the clone numbers what it saves from where this context stopped, so its
+    // keys never meet ours when its save is merged back.
+    clone->d->nextMemoryKey = d->nextMemoryKey;
     if (m_store)
         clone->m_store = std::make_shared<SqliteStore>(m_store->path(), m_model);
     Private &c = *clone->d;

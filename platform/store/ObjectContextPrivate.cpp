@@ -382,6 +382,9 @@ void ObjectContext::Private::mergeRow(const SaveResult::Row &row, bool insertedR
         reidentify(object, row.id);
     else
         object = registry.value(row.id, nullptr);
+    // A key handed out by another context without a store is taken here too.
+    if (!q->m_store && !row.id.isTemporary())
+        nextMemoryKey = std::max(nextMemoryKey, row.id.key() + 1);
     if (!object) {
         if (!insertedRow || !row.id.entity())
             return;

@@ -1,4 +1,4 @@
-#include "FakePaneHost.h"
+#include "document/FakePaneHost.h"
 
 #include "finance/FinanceModel.h"
 #include "finance/ManagedIncomeObject.h"

@@ -364,3 +364,150 @@ TEST_F(ScenarioPane, TheExportPanelOffersTheExtensionOfTheChosenFormat)
         << panel->selectedFiles().value(0).toStdString();
     panel->reject();
 }
+
+namespace {
+// A household that was never saved, in its window; the file dialog answers from `answers`.
+struct UntitledScenarioPane : ScenarioPane
+{
+    UntitledScenarioPane()
+    {
+        CorvalenDocument::setSavePathQuestion([this](QWidget *, const QString &proposed) {
+            proposals.append(proposed);
+            return answers.isEmpty() ? QString() : answers.takeFirst();
+        });
+    }
+    ~UntitledScenarioPane() override { CorvalenDocument::setSavePathQuestion(nullptr); }
+
+    std::shared_ptr<CorvalenDocument> untitledHousehold()
+    {
+        Error error;
+        auto document = CorvalenDocument::newDocument(&error);
+        EXPECT_TRUE(document) << error.localizedDescription().toStdString();
+        HouseholdDocument::build(*document->managedObjectContext(), Clock::today());
+        document->managedObjectContext()->processPendingChanges();
+        document->makeWindow();
+        return document;
+    }
+
+    // Runs the chosen plan and saves it, answering the file dialog with `answer`.
+    bool runAndSave(ReportViewController &pane, int plan, const QString &answer)
+    {
+        pane.planChooser()->chooseReport(plan);
+        EXPECT_TRUE(runAndWait(pane));
+        answers = {answer};
+        return saveAndWait(pane);
+    }
+
+    QStringList answers;
+    QStringList proposals;
+};
+} // namespace
+
+TEST_F(UntitledScenarioPane, SavingAPlanAsksWhereToSaveAndWritesTheFile)
+{
+    auto document = untitledHousehold();
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndSave(pane, 4, path(QStringLiteral("Chosen"))));
+    ASSERT_EQ(proposals.size(), 1);
+    EXPECT_EQ(document->filePath(), path(QStringLiteral("Chosen.cvl3")));
+    EXPECT_FALSE(document->isDocumentEdited());
+    const int planned = int(document->futureTransactions().size());
+    ASSERT_GT(planned, 0);
+
+    Error error;
+    auto reopened = CorvalenDocument::openDocument(path(QStringLiteral("Chosen.cvl3")), &error);
+    ASSERT_TRUE(reopened) << error.localizedDescription().toStdString();
+    EXPECT_EQ(int(reopened->futureTransactions().size()), planned);
+    EXPECT_EQ(reopened->metadataValueForKey(QStringLiteral("paymentPlan")).toInt(), 4);
+    EXPECT_EQ(objects(*reopened, QStringLiteral("Expense")).size(),
+              objects(*document, QStringLiteral("Expense")).size());
+}
+
+TEST_F(UntitledScenarioPane, CancellingTheSaveKeepsThePlanInTheEditedWindow)
+{
+    auto document = untitledHousehold();
+    ReportViewController pane(*document);
+    EXPECT_FALSE(runAndSave(pane, 4, QString()));
+    EXPECT_TRUE(document->filePath().isEmpty());
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(document->window()->isWindowModified());
+    EXPECT_GT(document->futureTransactions().size(), 0);
+    EXPECT_EQ(document->metadataValueForKey(QStringLiteral("paymentPlan")).toInt(), 4);
+    EXPECT_FALSE(pane.savingPaymentPlan());
+    EXPECT_FALSE(pane.savePlanButton()->isEnabled());
+
+    // An edit and a second plan, still without a file, replace the first one whole: as many
+    // planned transactions as the same plan saved first, and the ledger untouched.
+    auto edit = [](CorvalenDocument &d) {
+        ObjectContext &context = *d.managedObjectContext();
+        context.fetch(QStringLiteral("Expense"))
+            .first()
+            ->setValue(QVariant::fromValue(Decimal(75)), QStringLiteral("amount"));
+        context.processPendingChanges();
+    };
+    edit(*document);
+    const qsizetype expenses = objects(*document, QStringLiteral("Expense")).size();
+    const qsizetype accounts = objects(*document, QStringLiteral("Account")).size();
+    const qsizetype applied =
+        objects(*document, QStringLiteral("Transaction")).size() - document->futureTransactions().size();
+    EXPECT_FALSE(runAndSave(pane, 16, QString()));
+    const int planned = int(document->futureTransactions().size());
+    {
+        auto reference = untitledHousehold();
+        ReportViewController referencePane(*reference);
+        edit(*reference);
+        EXPECT_FALSE(runAndSave(referencePane, 16, QString()));
+        ASSERT_GT(reference->futureTransactions().size(), 0);
+        EXPECT_EQ(planned, int(reference->futureTransactions().size()));
+    }
+    EXPECT_EQ(objects(*document, QStringLiteral("Transaction")).size() - planned, applied);
+    EXPECT_EQ(document->metadataValueForKey(QStringLiteral("paymentPlan")).toInt(), 16);
+    EXPECT_EQ(objects(*document, QStringLiteral("Expense")).size(), expenses);
+
+    // The menu's Save then writes all of it.
+    answers = {path(QStringLiteral("Later.cvl3"))};
+    ASSERT_TRUE(document->saveAction());
+    EXPECT_FALSE(document->isDocumentEdited());
+    Error error;
+    auto reopened = CorvalenDocument::openDocument(path(QStringLiteral("Later.cvl3")), &error);
+    ASSERT_TRUE(reopened) << error.localizedDescription().toStdString();
+    EXPECT_EQ(int(reopened->futureTransactions().size()), planned);
+    EXPECT_EQ(objects(*reopened, QStringLiteral("Expense")).size(), expenses);
+    EXPECT_EQ(objects(*reopened, QStringLiteral("Account")).size(), accounts);
+    EXPECT_EQ(reopened->metadataValueForKey(QStringLiteral("paymentPlan")).toInt(), 16);
+}
+
+TEST_F(UntitledScenarioPane, AFailingSaveIsReportedAndKeepsThePlanAndTheFiles)
+{
+    struct Case
+    {
+        const char *target;
+        bool folderAtTarget;
+    } cases[] = {{"no such folder/Plan.cvl3", false}, {"Taken.cvl3", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString target = path(QString::fromLatin1(c.target));
+        if (c.folderAtTarget) {
+            ASSERT_TRUE(QDir().mkpath(target));
+            QFile inside(QDir(target).filePath(QStringLiteral("kept.txt")));
+            ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+            inside.write("kept");
+        }
+        auto document = untitledHousehold();
+        ReportViewController pane(*document);
+        EXPECT_FALSE(runAndSave(pane, 4, target));
+        auto *sheet = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->text(), QStringLiteral("The document could not be saved"));
+        EXPECT_TRUE(document->filePath().isEmpty());
+        EXPECT_TRUE(document->isDocumentEdited());
+        EXPECT_GT(document->futureTransactions().size(), 0);
+        EXPECT_TRUE(pane.goButton()->isEnabled());
+        if (c.folderAtTarget) {
+            EXPECT_TRUE(QFileInfo(target).isDir());
+            EXPECT_EQ(bytesOf(QDir(target).filePath(QStringLiteral("kept.txt"))), QByteArray("kept"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+    }
+}

@@ -1,5 +1,5 @@
 #include "panes/ViewController.h"
-#include "FakePaneHost.h"
+#include "document/FakePaneHost.h"
 #include "platform/AbstractMethodException.h"
 #include "platform/Error.h"
 

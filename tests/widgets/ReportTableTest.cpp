@@ -1,4 +1,4 @@
-#include "../panes/FakePaneHost.h"
+#include "document/FakePaneHost.h"
 
 #include "finance/plans/DebtSnapshot.h"
 #include "finance/plans/ReportRow.h"

@@ -1,7 +1,7 @@
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/DebtOrdering.h"
 #include "finance/plans/OrderedDebt.h"
-#include "finance/plans/PlanMeasures.h"
+#include "finance/PlanMeasures.h"
 #include "platform/CalendarDay.h"
 
 #include <gtest/gtest.h>

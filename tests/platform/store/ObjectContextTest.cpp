@@ -349,6 +349,37 @@ TEST(InMemoryReportContext, SavesToItsOwnDatabaseWithoutUndoOrFile)
     EXPECT_FALSE(QFile::exists(SqliteStore::InMemoryPath));
 }
 
+TEST(StorelessContext, ReportSavesMergedBackNeverReuseAKey)
+{
+    // A document that was never saved: its report copies save in memory, and each merge must
+    // leave every object its own key, or the next merge writes one object over another.
+    ObjectContext main(testModel());
+    main.insertNewObject(str("Item"))->setValue(str("kept"), str("title"));
+    QStringList expected{str("kept")};
+    for (int round = 1; round <= 3; ++round) {
+        auto report = main.cloneForReport();
+        for (ManagedObject *item :
+             report->fetch(str("Item"), Predicate::compare(str("title"), Op::BeginsWith, str("plan"))))
+            report->deleteObject(item);
+        const QString title = str("plan %1").arg(round);
+        report->insertNewObject(str("Item"))->setValue(title, str("title"));
+        SaveResult result;
+        Error error;
+        ASSERT_TRUE(report->save(&error, &result)) << error.localizedDescription().toStdString();
+        main.mergeChangesFromSave(result);
+        const QString mainTitle = str("main %1").arg(round);
+        main.insertNewObject(str("Item"))->setValue(mainTitle, str("title"));
+        expected.removeIf([](const QString &t) { return t.startsWith(str("plan")); });
+        expected << title << mainTitle;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(titles(main.fetch(str("Item"), {}, {SortDescriptor(str("title"))})), expected) << round;
+    }
+    std::set<int64_t> keys;
+    for (ManagedObject *item : main.fetch(str("Item")))
+        if (!item->objectId().isTemporary())
+            EXPECT_TRUE(keys.insert(item->objectId().key()).second) << item->objectId().key();
+}
+
 TEST_F(Household, AReportContextFreesDroppedObjectsWithoutLeavingPointersToThem)
 {
     auto report = main->cloneForReport();

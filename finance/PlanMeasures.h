@@ -1,6 +1,6 @@
 #pragma once
 
-#include "finance/plans/RateComparison.h"
+#include "finance/RateComparison.h"
 
 #include <QDate>
 #include <QList>

@@ -1,5 +1,5 @@
-#include "LedgerHousehold.h"
-#include "RecurringFixture.h"
+#include "../LedgerHousehold.h"
+#include "../RecurringFixture.h"
 
 #include "finance/plans/ReportRow.h"
 #include "platform/OutOfMoneyException.h"

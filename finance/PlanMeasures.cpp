@@ -1,4 +1,4 @@
-#include "finance/plans/PlanMeasures.h"
+#include "finance/PlanMeasures.h"
 
 #include "platform/CalendarDay.h"
 

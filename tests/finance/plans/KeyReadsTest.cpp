@@ -1,4 +1,4 @@
-#include "plans/StoredRunHousehold.h"
+#include "StoredRunHousehold.h"
 
 #include "platform/Exception.h"
 
