@@ -14,13 +14,17 @@
 #include "platform/Error.h"
 #include "platform/store/ObjectContext.h"
 #include "widgets/ColoredTableView.h"
+#include "widgets/DebtSplitView.h"
 #include "widgets/MoneyCellDelegate.h"
+#include "widgets/filters/DebtGearButton.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -61,18 +65,21 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
     paneLayout()->insertWidget(1, m_upcomingLabel);
 
     // The debt table on the left keeps its width; the debt's own view takes the rest.
-    m_debtSplitView = new QSplitter(Qt::Horizontal, view());
+    m_debtSplitView = new DebtSplitView(Qt::Horizontal, view());
     m_debtSplitView->setObjectName(QStringLiteral("debtSplitView"));
     delete paneLayout()->replaceWidget(tableView(), m_debtSplitView);
     m_debtSplitView->addWidget(tableView());
-    // The debt's own view, and the amortization table of the debt under it.
-    auto *details = new QWidget(m_debtSplitView);
-    auto *detailsLayout = new QVBoxLayout(details);
-    detailsLayout->setContentsMargins(0, 0, 0, 0);
+    // The debt's own view, and the amortization table of the debt under it; the table keeps
+    // its height when the window fits another debt view.
+    auto *details = new QSplitter(Qt::Vertical, m_debtSplitView);
+    details->setObjectName(QStringLiteral("amortizationSplitView"));
+    details->setChildrenCollapsible(false);
     m_debtViewSlot = new QStackedWidget(details);
     m_debtViewSlot->setObjectName(QStringLiteral("debtViewSlot"));
-    detailsLayout->addWidget(m_debtViewSlot, 1);
-    detailsLayout->addWidget(m_amortization->view(), 1);
+    details->addWidget(m_debtViewSlot);
+    details->addWidget(m_amortization->view());
+    details->setStretchFactor(0, 1);
+    details->setStretchFactor(1, 0);
     m_debtSplitView->addWidget(details);
     m_debtSplitView->setStretchFactor(0, 0);
     m_debtSplitView->setStretchFactor(1, 1);
@@ -81,6 +88,23 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
     m_complexView = buildComplexView();
     m_debtViewSlot->addWidget(m_simpleView);
     m_debtViewSlot->addWidget(m_complexView);
+    for (DebtSplitView *split : {m_debtSplitView, m_lineItemSplitView})
+        connect(split, &DebtSplitView::firstSubviewResized, this,
+                [this, split](const QRect &frame) { rememberSplitFrame(split, frame); });
+    loadSplitFrames();
+
+    // The gear beside the list's buttons switches between the views.
+    m_gearButton = new DebtGearButton(QStringLiteral("\u2699"), view());
+    m_gearButton->setObjectName(QStringLiteral("debtGearButton"));
+    m_gearButton->setToolTip(QStringLiteral("Simple or complex view"));
+    m_gearButton->setFixedWidth(32);
+    m_gearButton->setDebtViewController(this);
+    for (int i = 0; i < paneLayout()->count(); ++i)
+        if (auto *row = qobject_cast<QBoxLayout *>(paneLayout()->itemAt(i)->layout()))
+            if (row->indexOf(addButton()) >= 0) {
+                row->insertWidget(row->indexOf(removeButton()) + 1, m_gearButton);
+                break;
+            }
 
     connect(m_totalDebt.get(), &ArrangedSum::changed, this, &DebtViewController::debtValuesChanged);
     connect(m_upcoming.get(), &ArrangedSum::changed, this, &DebtViewController::debtValuesChanged);
@@ -169,8 +193,9 @@ QWidget *DebtViewController::subList(const QString &title, ArrayController *cont
 
 QWidget *DebtViewController::buildComplexView()
 {
-    auto *complex = new QSplitter(Qt::Vertical);
+    auto *complex = new DebtSplitView(Qt::Vertical);
     complex->setObjectName(QStringLiteral("lineItemSplitView"));
+    m_lineItemSplitView = complex;
     complex->addWidget(subList(QStringLiteral("Line items"), m_lineItems.get(),
                                {ListColumn(QStringLiteral("name"), QStringLiteral("Line item"), {}, true),
                                 moneyColumn(QStringLiteral("adjustingBalance"), QStringLiteral("Balance"))},
@@ -263,11 +288,121 @@ void DebtViewController::chooseDebtView(QWidget *view)
 {
     if (view == m_selectedView)
         return;
+    if (m_selectedView)
+        saveViewSize();
+    m_choosingDebtView = true;
+    resizeWindowFor(view);
     m_debtViewSlot->setCurrentWidget(view);
     m_selectedView = view;
     const bool complex = view == m_complexView;
     if (document().metadataValueForKey(LastSelectedViewKey).toBool() != complex)
         document().setMetadataValue(complex, LastSelectedViewKey);
+    m_choosingDebtView = false;
+}
+
+void DebtViewController::resizeWindowFor(QWidget *debtView)
+{
+    QMainWindow *window = document().window();
+    // Only a pane shown in its document window fits the window to its views.
+    if (!window || !window->isVisible() || !window->isAncestorOf(m_debtViewSlot))
+        return;
+    const QSize slot = m_debtViewSlot->size();
+    QSize wanted = slot;
+    if (const QVariantMap sizes = viewSizes(); sizes.contains(sizeKeyFor(debtView))) {
+        const QSize stored = sizeFromText(sizes.value(sizeKeyFor(debtView)).toString());
+        if (stored.width() > 0 && stored.height() > 0)
+            wanted = stored;
+    }
+    // A list still at the width it was built with takes the width it was given last.
+    int extraWidth = 0;
+    const QRect left = m_debtSplitView->firstSubviewFrame();
+    if (const std::optional<QRect> remembered = m_debtSplitView->rememberedFirstFrame();
+        remembered && left.width() == 154)
+        extraWidth = remembered->width() - 154;
+    const QRect content = window->geometry();
+    const QRect target(content.topLeft(), QSize(wanted.width() + content.width() - slot.width() + extraWidth,
+                                                wanted.height() + content.height() - slot.height()));
+    if (target == content)
+        return;
+    // The program's own resize stores no size.
+    auto &host = corvalenDocument();
+    host.setAutosizing(true);
+    if (m_resizeAnimation)
+        m_resizeAnimation->stop();
+    m_resizeAnimation = new QPropertyAnimation(window, "geometry", this);
+    m_resizeAnimation->setDuration(ResizeAnimationMilliseconds);
+    m_resizeAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    m_resizeAnimation->setStartValue(content);
+    m_resizeAnimation->setEndValue(target);
+    QPropertyAnimation *animation = m_resizeAnimation;
+    connect(animation, &QPropertyAnimation::finished, this, [this, animation, &host] {
+        if (m_resizeAnimation == animation)
+            m_resizeAnimation = nullptr;
+        host.setAutosizing(false);
+        animation->deleteLater();
+    });
+    animation->start();
+}
+
+QVariantMap DebtViewController::viewSizes() const
+{
+    return document().metadataValueForKey(ViewSizesKey).toMap();
+}
+
+QString DebtViewController::sizeKeyFor(const QWidget *debtView) const
+{
+    return debtView == m_simpleView ? SimpleSizeKey : ComplexSizeKey;
+}
+
+QSize DebtViewController::currentDebtViewSize() const
+{
+    return m_selectedView ? m_debtViewSlot->size() : QSize(0, 0);
+}
+
+void DebtViewController::saveViewSize()
+{
+    if (!m_selectedView)
+        return;
+    QVariantMap sizes = viewSizes();
+    sizes.insert(sizeKeyFor(m_selectedView), sizeText(currentDebtViewSize()));
+    document().setMetadataValue(sizes, ViewSizesKey);
+}
+
+void DebtViewController::loadSavedViewSize()
+{
+    if (m_selectedView)
+        loadSavedViewSizeForDebtView(m_selectedView);
+}
+
+void DebtViewController::loadSavedViewSizeForDebtView(QWidget *debtView)
+{
+    const QVariantMap sizes = viewSizes();
+    if (!sizes.contains(sizeKeyFor(debtView)))
+        return;
+    const QSize stored = sizeFromText(sizes.value(sizeKeyFor(debtView)).toString());
+    if (stored.width() < 0 || stored.height() < 0)
+        return;
+    // The pane grows or shrinks by what the debt view gains, so the window fits it.
+    view()->resize(view()->size() + stored - m_debtViewSlot->size());
+}
+
+void DebtViewController::loadSplitFrames()
+{
+    const QVariantMap sizes = viewSizes();
+    for (const auto &[split, key] : {std::pair{m_debtSplitView, DebtSplitViewFrameKey},
+                                     std::pair{m_lineItemSplitView, EnvelopeSplitViewFrameKey}})
+        if (const std::optional<QRect> frame = DebtSplitView::frameFromText(sizes.value(key).toString()))
+            split->setRememberedFirstFrame(*frame);
+}
+
+void DebtViewController::rememberSplitFrame(DebtSplitView *split, const QRect &frame)
+{
+    QVariantMap sizes = viewSizes();
+    sizes.insert(split == m_lineItemSplitView ? EnvelopeSplitViewFrameKey : DebtSplitViewFrameKey,
+                 DebtSplitView::frameText(frame));
+    document().setMetadataValue(sizes, ViewSizesKey);
+    if (!m_choosingDebtView)
+        saveViewSize();
 }
 
 void DebtViewController::selectionChanged()

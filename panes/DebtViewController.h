@@ -1,21 +1,26 @@
 #pragma once
 
 #include "panes/ListPaneController.h"
+#include "widgets/filters/DebtViewChooser.h"
+
+#include <QRect>
 
 class AmortizationTableController;
 class ArrangedSum;
+class DebtGearButton;
+class DebtSplitView;
 class ManagedDebtObject;
 class ManagedLineItem;
 class MoneyCellDelegate;
 class QLineEdit;
-class QSplitter;
+class QPropertyAnimation;
 class QStackedWidget;
 
 // The household's debts and the editing of the selected one, in one of two views: the simple
 // view for a debt with one plain line item (name, balance, rate, minimum payment), and the
 // complex view with every line item, its rate periods and its minimum-payment rules. The pane
 // remembers the last choice, shows the total of the debts and the minimum payments falling due.
-class DebtViewController : public ListPaneController
+class DebtViewController : public ListPaneController, public DebtViewChooser
 {
     Q_OBJECT
 public:
@@ -25,16 +30,23 @@ public:
                        "remove all but one line item to use the simple view.");
     static inline const QString AlwaysUseComplexKey = QStringLiteral("alwaysUseComplexDebtView");
     static inline const QString LastSelectedViewKey = QStringLiteral("debtLastSelectedView");
+    static inline const QString SimpleSizeKey = QStringLiteral("DebtViewSimpleSizeKey");
+    static inline const QString ComplexSizeKey = QStringLiteral("DebtViewComplexSizeKey");
+    static inline const QString DebtSplitViewFrameKey = QStringLiteral("DebtSplitViewFrame");
+    static inline const QString EnvelopeSplitViewFrameKey = QStringLiteral("EnvelopeSplitViewFrame");
+    // How long the window takes to fit another debt view.
+    static constexpr int ResizeAnimationMilliseconds = 200;
 
     explicit DebtViewController(CorvalenDocument &document);
     ~DebtViewController() override;
 
     void activateView() override;
-    bool displayingComplexView() const;
-    bool debtIsComplex() const;
+    bool displayingComplexView() const override;
+    bool debtIsComplex() const override;
     // Refuses (with the sheet) while the selected debt is complex.
-    void chooseSimple();
-    void chooseComplex();
+    void chooseSimple() override;
+    void chooseComplex() override;
+    PaneHost &chooserDocument() const override { return document(); }
     ManagedDebtObject *selectedDebt() const;
 
     QString totalDebtString() const;
@@ -42,7 +54,21 @@ public:
     QString upcomingPaymentsString() const;
     void refreshDebtValue();
 
+    // ---- sizes: each debt view keeps its own, and the split views their first side ----
+    // The size of the shown debt view; 0 by 0 when none is shown.
+    QSize currentDebtViewSize() const;
+    void saveViewSize() override;
+    void loadSavedViewSize() override;
+    void loadSavedViewSizeForDebtView(QWidget *debtView);
+    QString sizeKeyFor(const QWidget *debtView) const;
+    bool choosingDebtView() const { return m_choosingDebtView; }
+    // The window's fitting to a new debt view, while it runs.
+    QPropertyAnimation *resizeAnimation() const { return m_resizeAnimation; }
+
     QWidget *simpleView() const { return m_simpleView; }
+    DebtSplitView *debtSplitView() const { return m_debtSplitView; }
+    DebtSplitView *lineItemSplitView() const { return m_lineItemSplitView; }
+    DebtGearButton *gearButton() const { return m_gearButton; }
     QWidget *complexView() const { return m_complexView; }
     QLineEdit *simpleNameField() const { return m_nameField; }
     QLineEdit *simpleBalanceField() const { return m_balanceField; }
@@ -68,6 +94,12 @@ private:
     QWidget *subList(const QString &title, ArrayController *controller, const QList<ListColumn> &columns,
                      const QList<int> &moneyColumns, const QList<int> &numberColumns);
     void chooseDebtView(QWidget *view);
+    // Fits the window around the debt view about to be shown, keeping its top edge.
+    void resizeWindowFor(QWidget *debtView);
+    QVariantMap viewSizes() const;
+    // The split views' first sides as the document remembers them.
+    void loadSplitFrames();
+    void rememberSplitFrame(DebtSplitView *split, const QRect &frame);
     void selectionChanged();
     void lineItemSelectionChanged();
     void loadSimpleFields();
@@ -85,7 +117,10 @@ private:
     std::unique_ptr<ArrayController> m_minimums;
     std::unique_ptr<AmortizationTableController> m_amortization;
     QLabel *m_upcomingLabel = nullptr;
-    QSplitter *m_debtSplitView = nullptr;
+    DebtSplitView *m_debtSplitView = nullptr;
+    DebtSplitView *m_lineItemSplitView = nullptr;
+    DebtGearButton *m_gearButton = nullptr;
+    QPropertyAnimation *m_resizeAnimation = nullptr;
     QStackedWidget *m_debtViewSlot = nullptr;
     QWidget *m_simpleView = nullptr;
     QWidget *m_complexView = nullptr;
@@ -97,4 +132,5 @@ private:
     QLineEdit *m_minimumFeeField = nullptr;
     QList<QAbstractItemView *> m_subTables;
     bool m_activationPending = false;
+    bool m_choosingDebtView = false;
 };
