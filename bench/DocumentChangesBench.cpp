@@ -3,6 +3,7 @@
 #include "finance/ManagedBudgetObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionTypes.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ManagedObject.h"
@@ -148,10 +149,10 @@ void addTransactions(benchmark::State &state, bool refresh)
     int i = int(state.range(0));
     bool edited = false;
     for (auto _ : state) {
-        undo->beginUndoGrouping();
+        UndoGroup group(undo);
         ledger.add(i++);
         ledger.context->processPendingChanges();
-        undo->endUndoGrouping();
+        group.close();
         edited = ledger.context->hasStoredChanges(); // what the window asks after every undo group
         benchmark::DoNotOptimize(edited);
     }

@@ -1,10 +1,11 @@
 // How long saving a run as the payment plan takes, from the copy of the document to its write.
+#include "tests/foundation/FakeDocumentServices.h"
+
 #include "finance/FinanceModel.h"
 #include "finance/plans/DictionaryRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
 #include "foundation/DataModel.h"
-#include "foundation/DocumentServices.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/ObjectContext.h"
 #include "platform/store/Predicate.h"
@@ -13,39 +14,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class BenchDocument : public DocumentServices
-{
-public:
-    explicit BenchDocument(ObjectContext &context) : m_context(context) {}
-    void displaySheetWith(const QString &, const QString &) override {}
-    void displayError(const Error &, const QString &) override {}
-    QVariant metadataValueForKey(const QString &key) const override { return m_metadata.value(key); }
-    void setMetadataValue(const QVariant &value, const QString &key) override
-    {
-        m_metadata.insert(key, value);
-    }
-    void lockMetadata() override {}
-    void unlockMetadata() override {}
-    bool refreshingPaymentPlan() const override { return false; }
-    void setRefreshingPaymentPlan(bool) override {}
-    void setChartsMayNeedRefresh(bool) override {}
-    void setPaymentPlanMayBeDirty(bool) override {}
-    const Predicate &currentTransactionsPredicate() override { return m_predicate; }
-    std::unique_ptr<ObjectContext> newReportObjectContext() override { return nullptr; }
-    QString cachedReportsFolder() override { return {}; }
-    bool deleteCachedReports(bool) override { return true; }
-    int deletePaymentPlanWithRecorder(ProgressRecorder *, int) override { return 0; }
-    QList<std::shared_ptr<AdvancingProxyDictionary>> advancingItems() const override { return {}; }
-    QUrl fileUrl() const override { return {}; }
-    ObjectContext *managedObjectContext() const override { return &m_context; }
-    const ManagedObjectModel *managedObjectModel() const override { return &m_context.model(); }
-
-private:
-    ObjectContext &m_context;
-    QVariantMap m_metadata;
-    Predicate m_predicate = Predicate::truePredicate();
-};
 
 ManagedObject *insertNamed(ObjectContext &context, const QString &entity, const QString &name)
 {
@@ -88,7 +56,7 @@ void BM_SavePlan(benchmark::State &state)
 {
     QTemporaryDir folder;
     const std::unique_ptr<ObjectContext> context = household(folder.filePath("bench.corvalen"));
-    BenchDocument document(*context);
+    FakeDocumentServices document(context.get());
     const DictionaryRowSeries rows(payments(int(state.range(0))));
     PlanSaverStoredObjects objects;
     for (auto _ : state)

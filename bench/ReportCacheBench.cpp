@@ -1,8 +1,9 @@
 // How long a cached result takes to write and to read back, against the run it saves.
+#include "tests/foundation/FakeDocumentServices.h"
+
 #include "finance/FinanceModel.h"
 #include "finance/plans/ReportCache.h"
 #include "finance/plans/ReportRowsSeries.h"
-#include "foundation/DocumentServices.h"
 #include "platform/store/ObjectContext.h"
 #include "platform/store/Predicate.h"
 
@@ -12,42 +13,17 @@
 
 namespace {
 
-class BenchDocument : public DocumentServices
+// A document whose cached results go to `folder`.
+struct CacheDocument
 {
-public:
-    explicit BenchDocument(const QString &folder) : m_folder(folder), m_context(FinanceModel::model())
+    explicit CacheDocument(const QString &folder) : context(FinanceModel::model()), services(&context)
     {
-        m_metadata.insert(ReportCache::DocumentIdentifierKey,
-                          QUuid::createUuid().toString(QUuid::WithoutBraces));
+        services.reportsFolder = folder;
+        services.metadata.insert(ReportCache::DocumentIdentifierKey,
+                                 QUuid::createUuid().toString(QUuid::WithoutBraces));
     }
-    void displaySheetWith(const QString &, const QString &) override {}
-    void displayError(const Error &, const QString &) override {}
-    QVariant metadataValueForKey(const QString &key) const override { return m_metadata.value(key); }
-    void setMetadataValue(const QVariant &value, const QString &key) override
-    {
-        m_metadata.insert(key, value);
-    }
-    void lockMetadata() override {}
-    void unlockMetadata() override {}
-    bool refreshingPaymentPlan() const override { return false; }
-    void setRefreshingPaymentPlan(bool) override {}
-    void setChartsMayNeedRefresh(bool) override {}
-    void setPaymentPlanMayBeDirty(bool) override {}
-    const Predicate &currentTransactionsPredicate() override { return m_predicate; }
-    std::unique_ptr<ObjectContext> newReportObjectContext() override { return nullptr; }
-    QString cachedReportsFolder() override { return m_folder; }
-    bool deleteCachedReports(bool) override { return true; }
-    int deletePaymentPlanWithRecorder(ProgressRecorder *, int) override { return 0; }
-    QList<std::shared_ptr<AdvancingProxyDictionary>> advancingItems() const override { return {}; }
-    QUrl fileUrl() const override { return {}; }
-    ObjectContext *managedObjectContext() const override { return const_cast<ObjectContext *>(&m_context); }
-    const ManagedObjectModel *managedObjectModel() const override { return &m_context.model(); }
-
-private:
-    QString m_folder;
-    QVariantMap m_metadata;
-    Predicate m_predicate = Predicate::truePredicate();
-    ObjectContext m_context;
+    ObjectContext context;
+    FakeDocumentServices services;
 };
 
 // A run of debt payments shaped like the engine's: monthly rows with running totals.
@@ -81,7 +57,8 @@ const QVariantMap Options{{ReportCache::UseCachedReportsKey, true},
 void BM_StoreResult(benchmark::State &state)
 {
     QTemporaryDir folder;
-    BenchDocument document(folder.path());
+    CacheDocument cache(folder.path());
+    FakeDocumentServices &document = cache.services;
     const ReportRows rows = sampleRun(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(
@@ -93,7 +70,8 @@ BENCHMARK(BM_StoreResult)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 void BM_CachedResult(benchmark::State &state)
 {
     QTemporaryDir folder;
-    BenchDocument document(folder.path());
+    CacheDocument cache(folder.path());
+    FakeDocumentServices &document = cache.services;
     const ReportRows rows = sampleRun(int(state.range(0)));
     ReportCache::storeResult(document, 0, Options, {}, ReportRowsSeries(rows), {});
     for (auto _ : state)

@@ -3,6 +3,7 @@
 #include "document/DocumentMetadata.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/PaymentSourceProxy.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
 #include "foundation/ProgressRecorder.h"
 #include "platform/Error.h"
@@ -101,8 +102,7 @@ int PaymentPlanRecord::deletePaymentPlan(ObjectContext &context, DocumentMetadat
     // Fetched before the group opens: a failed fetch leaves nothing half done.
     const QList<ManagedObject *> plan = futureTransactions(context);
     UndoManager *undo = context.undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(undo);
     const float step = 1.0f / float(std::max<qsizetype>(1, plan.size() + addingBack));
     int deleted = 0;
     for (ManagedObject *transaction : plan) {
@@ -117,7 +117,5 @@ int PaymentPlanRecord::deletePaymentPlan(ObjectContext &context, DocumentMetadat
     cleared.dirty = false;
     applyState(undo, metadata, setDirty, cleared, currentState(metadata, dirty));
     context.processPendingChanges();
-    if (undo)
-        undo->endUndoGrouping();
     return deleted;
 }

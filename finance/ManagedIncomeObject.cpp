@@ -5,10 +5,10 @@
 #include "finance/ManagedFundingSourceObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/ReportRowBuilder.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
 #include "foundation/colors/ColorAdditions.h"
 #include "platform/CurrencyFormatter.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 QString ManagedIncomeObject::entityName()
@@ -35,23 +35,12 @@ void ManagedIncomeObject::moveToAccount(ManagedAccountObject *account)
         setAccount(account);
         return;
     }
-    context()->processPendingChanges();
-    UndoManager *undo = context()->undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
-    try {
-        if (old)
-            removeFundingSourcesForAccount(old);
-        setAccount(account);
-        if (account)
-            addFundingSourcesForAccount(account);
-    } catch (...) {
-        if (undo)
-            undo->endUndoGrouping();
-        throw;
-    }
-    if (undo)
-        undo->endUndoGrouping();
+    UndoGroup group(context());
+    if (old)
+        removeFundingSourcesForAccount(old);
+    setAccount(account);
+    if (account)
+        addFundingSourcesForAccount(account);
 }
 
 QList<ManagedFundingSourceObject *> ManagedIncomeObject::fundingSources() const

@@ -1,9 +1,9 @@
 #include "finance/MoneyProxy.h"
 
 #include "finance/ManagedPaymentSourceObject.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DocumentServices.h"
 #include "platform/AbstractMethodException.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 namespace {
@@ -87,15 +87,11 @@ void MoneyProxy::deleteProxiedObject()
     ObjectContext *objects = object ? object->context() : nullptr;
     if (!objects)
         return;
-    UndoManager *undo = objects->undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(objects->undoManager());
     cleanupProxiedObject();
     objects->deleteObject(object);
     // The delete rules run now, so that their undo joins this group.
     objects->processPendingChanges();
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 bool MoneyProxy::documentIsRefreshingPlan() const

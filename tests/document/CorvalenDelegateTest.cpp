@@ -143,7 +143,9 @@ TEST_F(CorvalenDelegateLaunch, LinksAreOnlyMailAndWebAddresses)
     const Case hosts[] = {{QStringLiteral("https://corvalen.example"), true},
                           {QStringLiteral("http://corvalen.example"), true},
                           {QStringLiteral("file:///etc"), false},
-                          {QStringLiteral("ftp://corvalen.example"), false}};
+                          {QStringLiteral("ftp://corvalen.example"), false},
+                          {QStringLiteral("https:///corvalen/docs"), false}, // no host
+                          {QStringLiteral("http://"), false}};
     for (const Case &c : hosts) {
         UserDefaults::standard().setValue(c.address, CorvalenDelegate::WebHostKey);
         const QUrl page =

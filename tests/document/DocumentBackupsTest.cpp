@@ -123,7 +123,7 @@ TEST_F(DocumentBackupsCopy, BackupsArePrivateToTheUser)
 
 TEST_F(DocumentBackupsCopy, ARefusedBackupNameSaysSoNotThatNoFolderIsSet)
 {
-    for (const char *name : {"../elsewhere", ".hidden", ""}) {
+    for (const char *name : {"../elsewhere", ".hidden", "", ".", "..", ".-"}) {
         Error error;
         EXPECT_FALSE(DocumentBackups::backupFromPath(document, QString::fromLatin1(name), &error)) << name;
         EXPECT_FALSE(error.localizedDescription().contains(QStringLiteral("No backup folder is set")))

@@ -118,7 +118,7 @@ TEST(DocumentMetadata, TheIdentifierIsKeptAndAnUnsafeOneReplaced)
     const QString made = metadata.documentIdentifier();
     EXPECT_TRUE(DocumentMetadata::isUsableIdentifier(made));
     EXPECT_EQ(metadata.documentIdentifier(), made);
-    for (const char *unsafe : {"../../elsewhere", "a/b", "", ".hidden"}) {
+    for (const char *unsafe : {"../../elsewhere", "a/b", "", ".hidden", ".", "..", ".-"}) {
         metadata.setValue(QString::fromLatin1(unsafe), DocumentMetadata::IdentifierKey);
         const QString replaced = metadata.documentIdentifier();
         EXPECT_NE(replaced, QString::fromLatin1(unsafe));

@@ -171,6 +171,28 @@ TEST_F(Budget, PaymentIsReducedToTheDebtAndUndoesAsOneAction)
     EXPECT_EQ(card->balance(), d("200"));
 }
 
+TEST_F(Budget, OnlyAPaymentPastZeroIsReduced)
+{
+    struct Case
+    {
+        const char *requested;
+        const char *paid;
+        bool reduced;
+    } cases[] = {{"199.99", "199.99", false}, {"200", "200", false}, {"200.01", "200", true}};
+    home.record(bills, T::Deposit, "1000", May1);
+    for (const Case &c : cases) {
+        ManagedDebtObject *card = home.debt(QStringLiteral("Card %1").arg(c.requested), true);
+        home.record(static_cast<ManagedLineItem *>(card->envelopeObjects().first()), T::Charge, "200", May1);
+        home.document.sheets.clear();
+        bills->pay(d(c.requested), card, May1);
+        const bool reduced =
+            !home.document.sheets.filter(QStringLiteral("Payment automatically reduced")).isEmpty();
+        EXPECT_EQ(reduced, c.reduced) << c.requested;
+        EXPECT_EQ(ledgerOf(bills).last()->amount(), d(c.paid)) << c.requested;
+        EXPECT_EQ(card->balance(), d("200") - d(c.paid)) << c.requested;
+    }
+}
+
 TEST_F(Budget, PayingADebtAtZeroShowsTheReductionThenTheError)
 {
     ManagedDebtObject *card = home.debt(QStringLiteral("Card"), true);
@@ -345,7 +367,8 @@ TEST(BudgetLoading, AnArchivedBudgetHoldingMoneyComesBackUnarchived)
     Error error;
     ASSERT_TRUE(home.context->saveAs(path, &error));
 
-    std::unique_ptr<ObjectContext> reopened = ObjectContext::openDocument(FinanceModel::model(), path, &error);
+    std::unique_ptr<ObjectContext> reopened =
+        ObjectContext::openDocument(FinanceModel::model(), path, &error);
     ASSERT_NE(reopened, nullptr);
     auto *loaded = dynamic_cast<ManagedBudgetObject *>(reopened->objectWithId(savings->objectId()));
     auto *loadedEmpty = dynamic_cast<ManagedBudgetObject *>(reopened->objectWithId(empty->objectId()));

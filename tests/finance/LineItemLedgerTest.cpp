@@ -206,6 +206,29 @@ TEST(LineItemLedgerOperations, PaymentsAreCutToWhatIsOwedAndUndoneAsOne)
     EXPECT_EQ(principal->balance(), d("1000"));
 }
 
+TEST(LineItemLedgerOperations, OnlyAPaymentPastZeroIsReduced)
+{
+    struct Case
+    {
+        const char *requested;
+        const char *paid;
+        bool reduced;
+    } cases[] = {{"199.99", "199.99", false}, {"200", "200", false}, {"200.01", "200", true}};
+    for (const Case &c : cases) {
+        Ledger ledger;
+        ManagedDebtObject *card = ledger.book.debt("Card");
+        ledger.owing(card, "Purchases", "200");
+        ManagedLineItem *principal = ledger.owing(ledger.book.debt("Loan"), "Principal", "1000");
+        ledger.book.document.sheets.clear();
+        principal->pay(d(c.requested), card, Day);
+        const bool reduced =
+            !ledger.book.sheets().filter(QStringLiteral("Payment automatically reduced")).isEmpty();
+        EXPECT_EQ(reduced, c.reduced) << c.requested;
+        EXPECT_EQ(card->balance(), d("200") - d(c.paid)) << c.requested;
+        EXPECT_EQ(principal->balance(), d("1000") + d(c.paid)) << c.requested;
+    }
+}
+
 TEST(LineItemLedgerOperations, TransfersStopAtTheBudgetMaximum)
 {
     Ledger ledger;

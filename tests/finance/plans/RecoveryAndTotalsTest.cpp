@@ -150,6 +150,41 @@ TEST(ShortfallRecovery, PerEventOptionsAndLogs)
         << "nothing left to cut";
 }
 
+// Two logged overpayments of 350 each (payments of 410): the newest is cut first, and only when
+// it cannot cover the need is the older one cut too.
+TEST(ShortfallRecovery, TheNewestOverpaymentThatCoversTheNeedIsTheLastCut)
+{
+    struct Case
+    {
+        const char *needed;
+        QDate rollback;
+        const char *newest;
+        std::optional<Decimal> older;
+    } cases[] = {
+        {"349.99", QDate(2027, 2, 5), "60.01", std::nullopt},
+        {"350", QDate(2027, 2, 5), "60", std::nullopt}, // covered exactly
+        {"350.01", QDate(2027, 1, 5), "60", dec("409.99")},
+    };
+    for (const Case &c : cases) {
+        Household household;
+        Account *checking = household.addAccount("Checking", dec("0"));
+        Debt *card = household.addDebt("Card", checking, QDate(2027, 1, 5), dec("1000"), dec("0"));
+        ShortfallRecovery recovery;
+        ReportRow paid = debtRow("Card", QDate(2027, 1, 5), "0", "400", true);
+        paid.setMoney(Money::Amount, dec("410"));
+        paid.setMoney(Money::Overpayment, dec("350"));
+        recovery.logOverpayment(card, paid);
+        ReportRow later = paid;
+        later.date = QDate(2027, 2, 5);
+        recovery.logOverpayment(card, later);
+
+        EXPECT_EQ(recovery.recoverFromOutOfMoney({card}, dec(c.needed), QDate(2027, 2, 9)), c.rollback)
+            << c.needed;
+        EXPECT_EQ(recovery.overrideFor(QDate(2027, 2, 5), "Card"), dec(c.newest)) << c.needed;
+        EXPECT_EQ(recovery.overrideFor(QDate(2027, 1, 5), "Card"), c.older) << c.needed;
+    }
+}
+
 TEST(ConsistencyCheck, BalancesMustCarryOn)
 {
     const auto row = [](bool debt, const char *name, const char *start, const char *final,

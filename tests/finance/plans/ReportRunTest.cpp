@@ -1,3 +1,4 @@
+#include "../../foundation/FakeDocumentServices.h"
 #include "FakeHousehold.h"
 #include "WorkerWait.h"
 
@@ -316,6 +317,26 @@ TEST_F(ReportRun, NegativeReceivingAccountRunsIntoTheFiftyYearLimit)
     EXPECT_EQ(report.reportError().code(), 38);
 }
 
+// The run gives up on the first event fifty years from today or later; one the day before still runs.
+TEST_F(ReportRun, TheFiftyYearLimitStartsOnItsDay)
+{
+    const QDate limit = Start.addYears(50);
+    struct Case
+    {
+        QDate second;
+        QDate lastRow;
+    } cases[] = {{limit.addDays(-1), limit.addDays(-1)}, {limit, Start}};
+    for (const Case &c : cases) {
+        Household indebted;
+        Account *checking = indebted.addAccount("Checking", dec("-1000"), dec("-100000"));
+        indebted.add<Income>("Pay", checking, Schedule(Start, 0, int(Start.daysTo(c.second))), dec("1"));
+        const ReportRows rows = report.runReport(4, {}, {}, nullptr, false, &indebted);
+        EXPECT_EQ(report.reportError().code(), 38) << c.second.toString(Qt::ISODate).toStdString();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.last().date, c.lastRow) << c.second.toString(Qt::ISODate).toStdString();
+    }
+}
+
 // ---- the mends ----
 
 namespace {
@@ -431,49 +452,9 @@ TEST_F(ReportRun, RunningTheSameReportAgainResetsItsResults)
 
 // ---- the document ----
 
-namespace {
-
-class SheetDocument : public DocumentServices
-{
-public:
-    void displaySheetWith(const QString &title, const QString &message) override
-    {
-        sheets.append({title, message});
-    }
-    void displayError(const Error &, const QString &) override {}
-    QVariant metadataValueForKey(const QString &key) const override { return metadata.value(key); }
-    void setMetadataValue(const QVariant &value, const QString &key) override
-    {
-        if (value.isValid())
-            metadata.insert(key, value);
-        else
-            metadata.remove(key);
-    }
-    void lockMetadata() override {}
-    void unlockMetadata() override {}
-    bool refreshingPaymentPlan() const override { return false; }
-    void setRefreshingPaymentPlan(bool) override {}
-    void setChartsMayNeedRefresh(bool) override {}
-    void setPaymentPlanMayBeDirty(bool) override {}
-    const Predicate &currentTransactionsPredicate() override { std::abort(); }
-    std::unique_ptr<ObjectContext> newReportObjectContext() override { return nullptr; }
-    QString cachedReportsFolder() override { return {}; }
-    bool deleteCachedReports(bool) override { return true; }
-    int deletePaymentPlanWithRecorder(ProgressRecorder *, int) override { return 0; }
-    QList<std::shared_ptr<AdvancingProxyDictionary>> advancingItems() const override { return {}; }
-    QUrl fileUrl() const override { return {}; }
-    ObjectContext *managedObjectContext() const override { return nullptr; }
-    const ManagedObjectModel *managedObjectModel() const override { return nullptr; }
-
-    QVariantMap metadata;
-    QList<QPair<QString, QString>> sheets;
-};
-
-} // namespace
-
 TEST_F(ReportRun, RecordsTheRunAndShowsSheetsOnlyWithAlerts)
 {
-    SheetDocument document;
+    FakeDocumentServices document;
     report.setDocument(&document);
     Account *checking = household.addAccount("Checking", dec("100"));
     household.addAccount("Holiday fund", dec("-40"));
@@ -492,8 +473,8 @@ TEST_F(ReportRun, RecordsTheRunAndShowsSheetsOnlyWithAlerts)
     report.runReport(21, {}, {}, nullptr, true, &household);
     QCoreApplication::processEvents();
     ASSERT_EQ(document.sheets.size(), 1);
-    EXPECT_EQ(document.sheets[0].first, "Out of money");
-    EXPECT_TRUE(document.sheets[0].second.contains("'Scenario Troubleshooting'"));
+    EXPECT_TRUE(document.sheets[0].startsWith("Out of money: "));
+    EXPECT_TRUE(document.sheets[0].contains("'Scenario Troubleshooting'"));
     EXPECT_FALSE(document.metadata.value("lastReportRun").toMap().contains("reportOptions"));
 
     // A clean run warns about accounts that nothing is paid into and that end below zero.
@@ -503,9 +484,9 @@ TEST_F(ReportRun, RecordsTheRunAndShowsSheetsOnlyWithAlerts)
     QCoreApplication::processEvents();
     ASSERT_FALSE(report.reportError());
     ASSERT_EQ(document.sheets.size(), 1);
-    EXPECT_EQ(document.sheets[0].first, "Warning");
-    EXPECT_TRUE(document.sheets[0].second.endsWith("\nHoliday fund will be " +
-                                                   CurrencyFormatter::shared().format(dec("-40"))));
+    EXPECT_TRUE(document.sheets[0].startsWith("Warning: "));
+    EXPECT_TRUE(document.sheets[0].endsWith("\nHoliday fund will be " +
+                                            CurrencyFormatter::shared().format(dec("-40"))));
 }
 
 namespace {
