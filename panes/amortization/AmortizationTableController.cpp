@@ -185,10 +185,14 @@ void AmortizationTableController::startJob(AmortizationSnapshot snapshot)
             outcome.failed = result.failed;
         }
         outcome.rows = AmortizationSchedule::rows(snapshot.balance, days);
-        // The document, and the pane with it, lives until the result has been taken in.
+        // The document, and the pane with it, lives until the job has ended. The result only
+        // looks it up: a result still queued when the program quits must not be what deletes
+        // the document.
+        std::weak_ptr<CorvalenDocument> weak = document;
         MainThread::perform(
-            [self, document, token, outcome = std::move(outcome)] {
-                document->endWorker(token);
+            [self, weak, token, outcome = std::move(outcome)] {
+                if (const std::shared_ptr<CorvalenDocument> alive = weak.lock())
+                    alive->endWorker(token);
                 if (self)
                     self->takeOutcome(outcome);
             },
