@@ -72,10 +72,15 @@ ManagedLineItem *ManagedLineItem::sunsetDestination() const
     return toOneOf<ManagedLineItem>(SunsetDestinationKey);
 }
 
-void ManagedLineItem::setSunsetDestination(ManagedLineItem *lineItem)
+bool ManagedLineItem::setSunsetDestination(ManagedLineItem *lineItem, Error *error)
 {
+    if (lineItem == this) {
+        appendValidationError(SunsetIntoItselfReason, this, error);
+        return false;
+    }
     setToOneOf(SunsetDestinationKey, lineItem);
     setSunsetDate(lineItem ? Clock::today() : QDate());
+    return true;
 }
 
 ManagedDebtObject *ManagedLineItem::debt() const
@@ -448,7 +453,8 @@ void ManagedLineItem::discardHistoryFromDate(const QDate &date)
 void ManagedLineItem::sunsetOnDate(const QDate &date, const QDate &recordedOn)
 {
     ManagedLineItem *destination = sunsetDestination();
-    if (!destination || !sunsetDate().isValid() || date < sunsetDate())
+    // A file may still name the line item as its own destination: it keeps its balance.
+    if (!destination || destination == this || !sunsetDate().isValid() || date < sunsetDate())
         return;
     const Decimal moving = balance();
     if (!moving.isPositive())
@@ -720,6 +726,13 @@ void ManagedLineItem::setValue(const QVariant &value, const QString &key)
 {
     if (key == NameKey.name()) {
         setName(value.toString());
+        return;
+    }
+    if (key == SunsetDestinationKey.name()) {
+        Error error;
+        auto *destination = dynamic_cast<ManagedLineItem *>(value.value<ManagedObject *>());
+        if (!setSunsetDestination(destination, &error))
+            throw CorvalenException(error.localizedDescription());
         return;
     }
     ManagedEnvelopeObject::setValue(value, key);

@@ -45,8 +45,12 @@ public:
     QDate sunsetDate() const { return dateOf(SunsetDateKey); }
     void setSunsetDate(const QDate &date) { setDate(SunsetDateKey, date); }
     ManagedLineItem *sunsetDestination() const;
-    // Setting a destination starts the sunset today; clearing it clears the date.
-    void setSunsetDestination(ManagedLineItem *lineItem);
+    // Setting a destination starts the sunset today; clearing it clears the date. The line item
+    // itself is refused (its balance would move into itself and be lost): nothing changes and
+    // the error says why.
+    bool setSunsetDestination(ManagedLineItem *lineItem, Error *error = nullptr);
+    static inline const QString SunsetIntoItselfReason =
+        QStringLiteral("A line item cannot sunset into itself. Please choose another line item of the debt.");
 
     ManagedDebtObject *debt() const;
     void setDebt(ManagedDebtObject *debt);

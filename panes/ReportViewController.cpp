@@ -87,7 +87,10 @@ void ReportViewController::buildView()
     setReportIndex(m_planChooser->chosenPlan());
     m_endDateField = new QLineEdit;
     m_endDateField->setObjectName(QStringLiteral("endDateField"));
-    m_endDateField->setPlaceholderText(QStringLiteral("end date (optional)"));
+    // Short enough to stay whole beside the spinner of a run in a window of the usual width.
+    m_endDateField->setPlaceholderText(QStringLiteral("end date"));
+    m_endDateField->setToolTip(
+        QStringLiteral("Optional: the day the run stops, in numbers or words (\"next year\")"));
     m_endDateField->setMaximumWidth(140);
     m_payItOff = new QCheckBox(QStringLiteral("Pay off when cash covers it"));
     m_mapToPayday = new QCheckBox(QStringLiteral("Map events to payday"));
@@ -101,6 +104,10 @@ void ReportViewController::buildView()
     m_runningIndicator->setTextVisible(false);
     m_runningIndicator->hide();
     m_statusField = new StatusField;
+    // A label that the run writes into, not a box to type in.
+    QPalette statusLook = m_statusField->palette();
+    statusLook.setColor(QPalette::Base, statusLook.color(QPalette::Window));
+    m_statusField->setPalette(statusLook);
     // A cancel made before the worker got going would be lost when the run sets itself running;
     // repeating it at each status the run posts makes it stick.
     m_statusField->onStatus = [this] {
@@ -340,6 +347,8 @@ void ReportViewController::updateControls()
     m_planChooser->setEnabled(!m_running && !m_savingPaymentPlan);
     m_endDateField->setEnabled(!m_running && !m_savingPaymentPlan);
     m_savePlanButton->setEnabled(canSavePaymentPlan());
+    // The save bar shows only while a plan is being saved; idle, it would be an empty box.
+    m_savePlanIndicator->setVisible(m_savingPaymentPlan);
 }
 
 void ReportViewController::displayAppropriateRows()

@@ -62,7 +62,8 @@ QString CopyableTableView::copyText() const
     const QHeaderView *header = horizontalHeader();
     QList<int> columns;
     for (int visual = 0; visual < header->count(); ++visual)
-        columns.append(header->logicalIndex(visual));
+        if (copiesColumn(header->logicalIndex(visual)))
+            columns.append(header->logicalIndex(visual));
 
     QStringList lines;
     QStringList titles;

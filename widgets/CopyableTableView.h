@@ -46,6 +46,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     virtual void controllerChanged() {}
+    // Whether a copy holds this column (a model column); every column does here.
+    virtual bool copiesColumn(int) const { return true; }
 
 private:
     RowObjectController *m_controller = nullptr;

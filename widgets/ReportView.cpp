@@ -3,9 +3,11 @@
 #include "document/PaneHost.h"
 #include "finance/plans/ReportRow.h"
 #include "widgets/ReportCornerView.h"
+#include "widgets/ReportRowController.h"
 #include "widgets/ReportRowDelegate.h"
 #include "widgets/ReportRowModel.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
@@ -22,22 +24,16 @@ QString defaultKey(const QString &identifier)
 } // namespace
 
 ReportView::ReportView(PaneHost &host, QWidget *parent)
-    : QTableView(parent), m_host(host), m_model(new ReportRowModel(this)),
+    : CopyableTableView(parent), m_host(host), m_model(new ReportRowModel(this)),
+      m_controller(std::make_unique<ReportRowController>(*m_model, host)),
       m_corner(new ReportCornerView(*this, this))
 {
-    setModel(m_model);
+    setAssociatedArrayController(m_controller.get());
     setItemDelegate(new ReportRowDelegate(*this, this));
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setWordWrap(false);
-    verticalHeader()->hide();
-    verticalHeader()->setDefaultSectionSize(19);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    setStyleSheet(
-        QStringLiteral("QTableView { background: rgb(220, 228, 235); gridline-color: rgb(190, 198, 205); }"));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
         if (!m_adjusting)
             storeNewColumnOrder();
@@ -45,6 +41,20 @@ ReportView::ReportView(PaneHost &host, QWidget *parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!m_adjusting)
             storeNewColumnWidth();
+    });
+    // New rows may need wider columns, until the user has chosen widths.
+    verticalHeader()->setResizeContentsPrecision(RowsMeasured);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_host.metadataValueForKey(ColumnWidthsKey).toMap().isEmpty()) {
+            m_adjusting = true;
+            spreadColumnsEvenly();
+            m_adjusting = false;
+        }
+        // As the platform's array controllers do, new rows come with the first one selected, so
+        // what follows the selection (the debt snapshot bar) shows something from the start.
+        if (!selectionModel()->hasSelection() && m_model->rowCount() > 0)
+            selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                        QItemSelectionModel::Rows);
     });
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu *menu = contextMenu(this);
@@ -140,18 +150,45 @@ void ReportView::redisplayColumns()
 
 void ReportView::spreadColumnsEvenly()
 {
-    const QList<int> shown = [this] {
-        QList<int> list;
-        for (int i = 0; i < m_model->columnCount(); ++i)
-            if (!horizontalHeader()->isSectionHidden(i))
-                list.append(i);
-        return list;
-    }();
-    if (shown.isEmpty())
+    QList<int> sharing;
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        if (!horizontalHeader()->isSectionHidden(i))
+            sharing.append(i);
+    if (sharing.isEmpty())
         return;
-    const double share = double(viewport()->width()) / double(shown.size()) - WidthAllowance;
-    for (int column : shown)
-        horizontalHeader()->resizeSection(column, std::max(20, int(share)));
+    // Equal shares of the width; a column whose title or rows need more than a share gets what
+    // it needs and the others share what is left, so no text is cut off while there is room.
+    QHash<int, int> need;
+    for (int column : std::as_const(sharing))
+        need.insert(column, std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column)));
+    double room = viewport()->width();
+    double share = 0;
+    for (;;) {
+        share = room / double(sharing.size()) - WidthAllowance;
+        QList<int> needy;
+        for (int column : std::as_const(sharing))
+            if (need.value(column) > share)
+                needy.append(column);
+        if (needy.isEmpty() || needy.size() == sharing.size())
+            break;
+        for (int column : std::as_const(needy)) {
+            horizontalHeader()->resizeSection(column, need.value(column));
+            room -= need.value(column) + WidthAllowance;
+            sharing.removeOne(column);
+        }
+    }
+    for (int column : std::as_const(sharing))
+        horizontalHeader()->resizeSection(column,
+                                          std::max({20, int(share), std::min(need.value(column), 400)}));
+    // The allowance stands for the gap the platform's tables leave between columns; ours leave
+    // none, so the last column takes what is left rather than showing an empty strip.
+    int lastShown = -1;
+    for (int place = horizontalHeader()->count() - 1; place >= 0 && lastShown < 0; --place)
+        if (!horizontalHeader()->isSectionHidden(horizontalHeader()->logicalIndex(place)))
+            lastShown = horizontalHeader()->logicalIndex(place);
+    const int left = viewport()->width() - horizontalHeader()->length();
+    if (left > 0 && lastShown >= 0)
+        horizontalHeader()->resizeSection(lastShown, horizontalHeader()->sectionSize(lastShown) + left);
 }
 
 QList<ReportColumn> ReportView::currentColumns() const
@@ -272,6 +309,11 @@ void ReportView::resizeEvent(QResizeEvent *event)
         m_adjusting = false;
     }
     placeCorner();
+}
+
+bool ReportView::copiesColumn(int column) const
+{
+    return !horizontalHeader()->isSectionHidden(column);
 }
 
 void ReportView::placeCorner()

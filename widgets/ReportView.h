@@ -1,9 +1,10 @@
 #pragma once
 
+#include "widgets/CopyableTableView.h"
 #include "widgets/ReportColumns.h"
 
 #include <QColor>
-#include <QTableView>
+#include <memory>
 #include <optional>
 
 class PaneHost;
@@ -11,13 +12,15 @@ class QAction;
 class QMenu;
 class ReportCornerView;
 class ReportRow;
+class ReportRowController;
 class ReportRowModel;
 
 // The table of a run's rows. Its columns come from the column list; which are shown, their
 // order and their widths are the document's, kept in its metadata. Debt rows can carry a bar in
 // the debt's colour as long as the share still owed; the row that pays a debt off is blue and a
-// row where the money ran out red.
-class ReportView : public QTableView
+// row where the money ran out red. It looks and copies like every other list: Copy puts the
+// selected rows on the clipboard as tab text, with the shown columns in their shown order.
+class ReportView : public CopyableTableView
 {
     Q_OBJECT
 public:
@@ -26,6 +29,8 @@ public:
     static inline const QString ColumnWidthsKey = QStringLiteral("reportColumnWidths");
     static inline const QString ColorCodedRowsKey = QStringLiteral("colorCodedRows");
     static constexpr double WidthAllowance = 2.9;
+    // Rows read when a column's width is fitted to its text: the events of a run repeat.
+    static constexpr int RowsMeasured = 300;
 
     struct Bar
     {
@@ -63,6 +68,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Columns the user has not chosen are out of the table, so out of a copy too.
+    bool copiesColumn(int column) const override;
 
 private:
     enum class MenuChoice { Column, IncludeAll, IncludeNone, IncludeDefaults };
@@ -73,6 +80,7 @@ private:
 
     PaneHost &m_host;
     ReportRowModel *m_model;
+    std::unique_ptr<ReportRowController> m_controller;
     ReportCornerView *m_corner;
     bool m_adjusting = false;
 };

@@ -162,6 +162,32 @@ void ContextHousehold::load()
     }
     for (ManagedObject *account : ActionObject::retrieveEntitiesNamed(DataModel::Account, m_context))
         m_accounts.push_back(std::make_unique<Account>(account, receiving.value(account)));
+    keepStartingValues();
+}
+
+void ContextHousehold::keepStartingValues()
+{
+    // Everything a run writes: the scheduled items' dates and counters, the envelopes and periods.
+    static const QStringList moved{DataModel::ActionItem, DataModel::Envelope, DataModel::Rate,
+                                   DataModel::MinimumPayment, DataModel::FundingSource};
+    for (const QString &entity : moved) {
+        for (ManagedObject *object : m_context->fetch(entity)) {
+            std::vector<QVariant> values;
+            const size_t count = object->entity()->attributes().size();
+            values.reserve(count);
+            for (size_t i = 0; i < count; ++i)
+                values.push_back(object->primitiveAttributeValue(int(i)));
+            m_startingValues.emplace_back(object, std::move(values));
+        }
+    }
+}
+
+void ContextHousehold::restoreStartingValues()
+{
+    for (auto &[object, values] : m_startingValues)
+        for (size_t i = 0; i < values.size(); ++i)
+            if (object->primitiveAttributeValue(int(i)) != values[i])
+                object->setPrimitiveAttributeValue(int(i), values[i]);
 }
 
 QList<ReportItem *> ContextHousehold::unarchivedActionItems()
@@ -309,5 +335,8 @@ void ContextHousehold::rollback()
 {
     m_dayRankingPlan.reset();
     m_dayRanking.clear();
-    m_context->rollback();
+    // Not the context's own rollback: that would drop every object the copy holds as not yet
+    // saved (a copy of an unsaved document holds them all), and this household keeps pointers to
+    // them for its next run.
+    restoreStartingValues();
 }

@@ -35,6 +35,8 @@ public:
     void startDay(int plan) override;
     QList<DebtSnapshot::Debt> snapshotDebts() override;
     QList<Decimal> snapshotBalances() override;
+    // Puts back every stored value the run moved, so that the next run on this household starts
+    // from the same state; simulated balances are taken again from the ledger by each run.
     void rollback() override;
 
 private:
@@ -48,6 +50,9 @@ private:
     QList<OrderedDebt *> ranking(int plan);
     bool allowOverpayment(const ActionObjectItem &item, int plan);
     static Decimal balanceOf(ManagedObject *object);
+    // The stored values a run may move, as they stood when the household was loaded.
+    void keepStartingValues();
+    void restoreStartingValues();
 
     ObjectContext *m_context;
     std::unique_ptr<ObjectContext> m_owned;
@@ -57,4 +62,5 @@ private:
     bool m_loaded = false;
     QList<OrderedDebt *> m_dayRanking;
     std::optional<int> m_dayRankingPlan;
+    std::vector<std::pair<ManagedObject *, std::vector<QVariant>>> m_startingValues;
 };

@@ -20,6 +20,7 @@
 #include "platform/store/ObjectContext.h"
 
 #include <QMutexLocker>
+#include <chrono>
 
 using Money = ReportRow::Money;
 using Flag = ReportRow::Flag;
@@ -29,6 +30,7 @@ namespace {
 
 const QString LastReportRunKey = QStringLiteral("lastReportRun");
 const QString StatusFormat = QStringLiteral("MM/dd/yyyy");
+constexpr std::chrono::milliseconds StatusInterval{5};
 
 QString money(const Decimal &amount)
 {
@@ -101,6 +103,11 @@ struct Report::RunState
     bool debtOrderStale = true;
     bool fullSortNeeded = false;
     QDate day; // of the events being run; the debts' ranking was taken as it began
+
+    // The last status posted, and when.
+    QDate statusDay;
+    bool statusPosted = false;
+    std::chrono::steady_clock::time_point statusPostedAt;
 
     // The shortfall the last recovery answered, and a copy of its exception for the error that
     // ends the run when the recovery turns out to change nothing.
@@ -193,6 +200,23 @@ void Report::postStatus(const QString &text, StatusTarget *status)
     MainThread::perform([text, status] { recordStatus(text, status); }, true);
 }
 
+void Report::postProgress(RunState &run, const QDate &date)
+{
+    // The status shows a day: a new one goes out when the day changed, at most every few
+    // milliseconds and without waiting, so the run never stalls on a busy main thread. The
+    // clearing post at the end waits, and with it everything posted before.
+    if (date == run.statusDay)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (run.statusPosted && now - run.statusPostedAt < StatusInterval)
+        return;
+    run.statusDay = date;
+    run.statusPosted = true;
+    run.statusPostedAt = now;
+    StatusTarget *status = run.status;
+    MainThread::perform([text = statusText(date), status] { recordStatus(text, status); }, false);
+}
+
 // ---- the run ----
 
 void Report::recordLastRun(int plan, const QVariantMap &options, const QDate &endDate)
@@ -265,6 +289,9 @@ ReportRows Report::runReport(int plan, const QVariantMap &options, const QDate &
         }
     } catch (...) {
         run.household->rollback();
+        // What was posted names the status target: it has run before the caller goes on.
+        if (run.statusPosted)
+            MainThread::perform([] {}, true);
         setRunning(false);
         throw;
     }
@@ -447,7 +474,7 @@ Report::Ending Report::step(RunState &run)
     run.firstPass.remove(item);
     const QDate date = item->eventDate();
     if (run.status && !run.windingDown)
-        postStatus(statusText(date), run.status);
+        postProgress(run, date);
     if (date >= run.limitDate) {
         const QString text = QStringLiteral("Giving up - you'll still be in debt after 50 years. Better try "
                                             "re-organizing now.\nCan you reduce your expenses?");

@@ -102,7 +102,9 @@ private:
     void fail(RunState &run, int code, const QString &title, const QString &sheetText,
               const QString &errorText);
     void appendErrorRow(RunState &run, ReportItem *item, const QString &shortBy, const Exception *e);
+    // Waits for the main thread; only the clearing at the end of a run.
     void postStatus(const QString &text, StatusTarget *status);
+    void postProgress(RunState &run, const QDate &date);
     void recordLastRun(int plan, const QVariantMap &options, const QDate &endDate);
 
     void setResults(const QDate &date, const std::optional<Decimal> &interest);

@@ -1,5 +1,6 @@
 #include "DebtBook.h"
 
+#include "platform/CorvalenException.h"
 #include "platform/OverpaymentException.h"
 
 namespace {
@@ -192,6 +193,33 @@ TEST(LineItemSunset, DestinationsNeverCloseACycleAndDatesNeedADestination)
     EXPECT_FALSE(a->validateSunsetDate(day, &error));
     EXPECT_TRUE(error.localizedDescription().startsWith("Cannot set start date to "));
     EXPECT_TRUE(a->validateSunsetDate(none, nullptr));
+}
+
+TEST(LineItemSunset, ALineItemIsRefusedAsItsOwnDestinationAndAStoredLoopMovesNothing)
+{
+    Card card;
+    ManagedLineItem *promo = card.book.lineItem(card.debt, "Promo", d("400"));
+    promo->setSunsetDestination(card.purchases);
+    promo->setSunsetDate(May);
+
+    Error error;
+    EXPECT_FALSE(promo->setSunsetDestination(promo, &error));
+    EXPECT_EQ(error.localizedDescription(), ManagedLineItem::SunsetIntoItselfReason);
+    EXPECT_EQ(promo->sunsetDestination(), card.purchases) << "the refusal changes nothing";
+    EXPECT_EQ(promo->sunsetDate(), May);
+    EXPECT_THROW(
+        promo->setValue(QVariant::fromValue<ManagedObject *>(promo), QStringLiteral("sunsetDestination")),
+        CorvalenException);
+    EXPECT_EQ(promo->sunsetDestination(), card.purchases);
+
+    // A file written before the refusal may still hold the loop: the balance stays put.
+    promo->setPrimitiveToOne(promo->entity()->relationship(QStringLiteral("sunsetDestination"))->index,
+                             promo);
+    ASSERT_EQ(promo->sunsetDestination(), promo);
+    promo->initializeForReportWithSortOrder(-1, {});
+    promo->saveAmount(promo->balance(), March);
+    promo->sunsetOnDate(June);
+    EXPECT_EQ(promo->balance(), d("400"));
 }
 
 TEST(LineItemHistory, OutsideASimulationTheBalanceCannotBeSet)

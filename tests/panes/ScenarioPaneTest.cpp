@@ -1,10 +1,15 @@
 #include "../document/DocumentFixture.h"
 #include "HouseholdDocument.h"
 
+#include "document/DemoHousehold.h"
 #include "document/SheetQueue.h"
+#include "document/ViewMaster.h"
 #include "finance/plans/Report.h"
 #include "finance/plans/ReportOptions.h"
+#include "panes/PaneRegistration.h"
 #include "panes/ReportViewController.h"
+#include "platform/store/SqliteStore.h"
+#include "widgets/GradientHeaderView.h"
 #include "widgets/ReportIncludeButton.h"
 #include "widgets/ReportRowModel.h"
 #include "widgets/ReportSelectorButton.h"
@@ -12,14 +17,18 @@
 #include "widgets/StackedBarchartView.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -510,4 +519,171 @@ TEST_F(UntitledScenarioPane, AFailingSaveIsReportedAndKeepsThePlanAndTheFiles)
             EXPECT_FALSE(QFileInfo::exists(target));
         }
     }
+}
+
+TEST_F(ScenarioPane, TheDemoHouseholdsRunReadsWholeInTheWindow)
+{
+    registerPanes();
+    Error error;
+    {
+        auto fresh = CorvalenDocument::newDocument(&error);
+        DemoHousehold::build(*fresh->managedObjectContext(), Clock::today());
+        ASSERT_TRUE(fresh->saveDocumentAs(path(QStringLiteral("Demo.cvl3")), &error));
+    }
+    auto document = CorvalenDocument::openDocument(path(QStringLiteral("Demo.cvl3")), &error);
+    ASSERT_TRUE(document);
+    document->initializeDocument();
+    document->showWindows();
+    document->chooseView(QStringLiteral("Scenarios"));
+    auto *pane = dynamic_cast<ReportViewController *>(document->viewMaster()->selectedViewController());
+    ASSERT_TRUE(pane);
+    const QSize before = pane->view()->size();
+    ASSERT_TRUE(runAndWait(*pane));
+    QTest::qWait(50);
+    document->window()->grab().save(QStringLiteral("/tmp/scenario_demo.png"));
+
+    // The run neither widens the window nor cuts a text short, and money lines up on the right.
+    EXPECT_EQ(pane->view()->size(), before);
+    const ReportView *table = pane->reportView();
+    const ReportRowModel *model = table->reportModel();
+    ASSERT_GT(model->rowCount(), 0);
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0);
+    const QFontMetrics metrics(table->font());
+    for (const ReportColumn &column : table->currentColumns()) {
+        const int c = model->columnOf(column.identifier);
+        int widest = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(model->index(row, c).data().toString()));
+        EXPECT_LT(widest, table->columnWidth(c)) << column.identifier.toStdString();
+        if (column.formatter == ReportColumn::Formatter::Currency)
+            EXPECT_EQ(model->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+                      Qt::AlignRight);
+    }
+    // The first row comes selected, so the snapshot bar shows its debts.
+    EXPECT_EQ(table->selectionModel()->currentIndex().row(), 0);
+    EXPECT_TRUE(pane->snapshotBar()->debtSnapshot());
+    EXPECT_FALSE(pane->savePlanIndicator()->isVisible());
+    document->close();
+}
+
+TEST_F(ScenarioPane, TheReportTableLooksLikeEveryListAndCopiesItsSelectedRows)
+{
+    auto document = household(QStringLiteral("Copy.cvl3"));
+    ReportViewController pane(*document);
+    ReportView *table = pane.reportView();
+    EXPECT_TRUE(dynamic_cast<GradientHeaderView *>(table->horizontalHeader()));
+    EXPECT_EQ(table->palette().color(QPalette::Base), QColor(220, 228, 235));
+    EXPECT_TRUE(table->showGrid());
+    EXPECT_FALSE(table->alternatingRowColors());
+    ASSERT_TRUE(runAndWait(pane));
+
+    // The user hides a column and moves another: the copy holds what is shown, as it is shown.
+    std::unique_ptr<QMenu> menu(table->contextMenu(nullptr));
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("   Interest"))
+            action->trigger();
+    table->horizontalHeader()->moveSection(table->horizontalHeader()->visualIndex(1), 0);
+    const QList<ReportColumn> shown = table->currentColumns();
+    ASSERT_EQ(shown.first().identifier, QStringLiteral("event"));
+    QStringList expected;
+    QStringList titles;
+    for (const ReportColumn &column : shown)
+        titles << column.title;
+    EXPECT_FALSE(titles.contains(QStringLiteral("Interest")));
+    expected << titles.join(u'\t');
+    for (int row : {0, 2}) {
+        QStringList fields;
+        for (const ReportColumn &column : shown)
+            fields << cell(pane, row, column.identifier);
+        expected << fields.join(u'\t');
+    }
+    table->selectionModel()->clearSelection();
+    for (int row : {2, 0})
+        table->selectionModel()->select(table->model()->index(row, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->setFocus();
+    QTest::keySequence(table, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), expected.join(u'\n'));
+}
+
+TEST_F(ScenarioPane, WhileThePlanSavesThePaneStaysAndItsBarRunsToTheEndAndBack)
+{
+    auto document = household(QStringLiteral("Saving.cvl3"));
+    ReportViewController pane(*document);
+    ASSERT_TRUE(runAndWait(pane));
+    ASSERT_TRUE(saveAndWait(pane)); // a plan to delete, so the bar counts deletions and rows
+    ASSERT_TRUE(runAndWait(pane));
+    ASSERT_TRUE(pane.savePlanButton()->isEnabled());
+
+    QList<int> bar;
+    QObject::connect(pane.savePlanIndicator(), &QProgressBar::valueChanged,
+                     [&](int value) { bar.append(value); });
+    QSignalSpy saved(&pane, &ReportViewController::planSaveFinished);
+    pane.startSavingPlan();
+    EXPECT_TRUE(pane.savingPaymentPlan());
+    EXPECT_FALSE(pane.goButton()->isEnabled());
+    EXPECT_FALSE(pane.savePlanButton()->isEnabled());
+    EXPECT_FALSE(pane.planChooser()->isEnabled());
+    EXPECT_FALSE(pane.deactivateView());
+    auto *sheet = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), QStringLiteral("Payment plan is saving"));
+    EXPECT_TRUE(sheet->informativeText().contains(QStringLiteral("patient")));
+    sheet->accept();
+    pane.runReport(); // Go is disabled; a stray click starts nothing
+    EXPECT_FALSE(pane.isRunning());
+
+    ASSERT_TRUE(saved.wait(30000));
+    ASSERT_TRUE(saved.first().first().toBool());
+    ASSERT_FALSE(bar.isEmpty());
+    EXPECT_EQ(*std::max_element(bar.begin(), bar.end()), 100);
+    EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end() - 1));
+    EXPECT_EQ(bar.last(), 0);
+    EXPECT_TRUE(pane.deactivateView());
+
+    // Saved rows are not saved twice: only the next successful run enables saving again.
+    EXPECT_FALSE(pane.savePlanButton()->isEnabled());
+    EXPECT_TRUE(pane.goButton()->isEnabled());
+    pane.displayAppropriateRows();
+    EXPECT_FALSE(pane.savePlanButton()->isEnabled());
+    ASSERT_TRUE(runAndWait(pane));
+    EXPECT_TRUE(pane.savePlanButton()->isEnabled());
+}
+
+TEST_F(ScenarioPane, ProgressFractionsOfADeletedPlanAndNewRowsAddUpToAFullBar)
+{
+    auto document = household(QStringLiteral("Bar.cvl3"));
+    ReportViewController pane(*document);
+    // 30 planned transactions deleted and 70 rows written, each reported as 1/100 in single
+    // precision as the plan writer sends it.
+    const float step = float(1.0 / 100);
+    for (int i = 0; i < 100; ++i) {
+        pane.recordPlanChangeProgress(step);
+        EXPECT_EQ(pane.savePlanIndicator()->value(), i + 1) << i;
+    }
+}
+
+TEST_F(ScenarioPane, GoWhoseSaveFailsSaysWhyAndRunsNothing)
+{
+    auto document = household(QStringLiteral("NoSave.cvl3"));
+    ReportViewController pane(*document);
+    objects(*document, QStringLiteral("Expense"))
+        .first()
+        ->setValue(QVariant::fromValue(Decimal(75)), QStringLiteral("amount"));
+    document->managedObjectContext()->processPendingChanges();
+    const QByteArray onDisk = bytesOf(path(QStringLiteral("NoSave.cvl3")));
+    document->managedObjectContext()->store()->setWriteHook([](const QString &) { return false; });
+
+    QSignalSpy finished(&pane, &ReportViewController::runFinished);
+    QTest::mouseClick(pane.goButton(), Qt::LeftButton);
+    EXPECT_EQ(pane.goButton()->text(), QStringLiteral("Go"));
+    EXPECT_FALSE(pane.isRunning());
+    EXPECT_FALSE(finished.wait(200));
+    EXPECT_TRUE(pane.visibleReportRows().isEmpty());
+    auto *sheet = qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->text(), QStringLiteral("The document could not be saved"));
+    EXPECT_EQ(bytesOf(path(QStringLiteral("NoSave.cvl3"))), onDisk);
+    EXPECT_TRUE(document->isDocumentEdited());
+    document->managedObjectContext()->store()->setWriteHook({});
 }

@@ -8,6 +8,7 @@
 #include "foundation/DocumentServices.h"
 #include "platform/Clock.h"
 #include "platform/OverpaymentException.h"
+#include "platform/ShortDateFormatter.h"
 #include "platform/store/ObjectContext.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,30 @@ private:
     QString m_text;
 };
 
+// A pay cheque of nothing whose third occurrence holds its worker until the run is cancelled:
+// the status no longer makes the worker wait, so the test makes it.
+class HoldsUntilCancelled : public Income
+{
+public:
+    HoldsUntilCancelled(Report &report, Account *account)
+        : Income("Pay", account, Schedule(QDate(2027, 1, 1), 1), Decimal()), m_report(report)
+    {
+    }
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override
+    {
+        if (++m_events == 3) {
+            const QDeadlineTimer deadline(std::chrono::seconds(30));
+            while (m_report.running() && !deadline.hasExpired())
+                QThread::msleep(1);
+        }
+        return Income::performActionOnDate(date, plan, options);
+    }
+
+private:
+    Report &m_report;
+    int m_events = 0;
+};
+
 class CountingCache : public RunResultCache
 {
 public:
@@ -246,7 +271,8 @@ TEST_F(ReportRun, CancelledOnItsWorkerReturnsTheRowsSoFar)
     loan->fixedPayment = dec("100");
     CountingCache cache;
     report.setCache(&cache);
-    CancellingStatus status(report, 5);
+    household.add<HoldsUntilCancelled>(report, checking);
+    CancellingStatus status(report, 1);
 
     ReportRows rows;
     // Written by the worker and read here: atomic.
@@ -260,7 +286,12 @@ TEST_F(ReportRun, CancelledOnItsWorkerReturnsTheRowsSoFar)
     QCoreApplication::processEvents();
 
     EXPECT_FALSE(report.reportError());
-    EXPECT_EQ(rows.size(), 5) << "the event that showed the fifth status still ran; the next did not";
+    // The event under way when the cancel came still ran; the next did not.
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows.last().date, QDate(2027, 3, 1));
+    EXPECT_EQ(rows.last().text(Text::OriginalEvent), "Pay");
+    EXPECT_EQ(status.shown.first(), ShortDateFormatter::shared().format(QDate(2027, 1, 1)))
+        << "the first status went out at the first event";
     EXPECT_EQ(cache.stores, 0);
     EXPECT_EQ(household.rollbacks, 1);
     EXPECT_EQ(checking->balance(), dec("100000"));
