@@ -16,6 +16,7 @@
 #include "widgets/ColoredTableView.h"
 #include "widgets/DebtSplitView.h"
 #include "widgets/MoneyCellDelegate.h"
+#include "widgets/editors/CalendarDateEditor.h"
 #include "widgets/filters/DebtGearButton.h"
 
 #include <QFormLayout>
@@ -187,6 +188,13 @@ QWidget *DebtViewController::subList(const QString &title, ArrayController *cont
             controller->add();
     });
     connect(remove, &QPushButton::clicked, controller, [controller] { controller->remove(); });
+    // A period's start is a day: a double click on it opens the calendar there.
+    connect(table, &QAbstractItemView::doubleClicked, this,
+            [this, table, controller](const QModelIndex &cell) {
+                if (cell.column() < controller->columns().size() &&
+                    controller->columns()[cell.column()].keyPath == StartDateKey)
+                    popUpStartDateEditor(table, controller, cell);
+            });
     m_subTables << table;
     return box;
 }
@@ -204,17 +212,44 @@ QWidget *DebtViewController::buildComplexView()
     auto *row = new QHBoxLayout(periods);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(subList(QStringLiteral("Rate periods"), m_rates.get(),
-                           {dateColumn(QStringLiteral("startDate"), QStringLiteral("Starts")),
+                           {dateColumn(StartDateKey, QStringLiteral("Starts")),
                             ListColumn(QStringLiteral("apr"), QStringLiteral("APR"), percentText, true)},
                            {}, {1}));
     row->addWidget(
         subList(QStringLiteral("Minimum payments"), m_minimums.get(),
-                {dateColumn(QStringLiteral("startDate"), QStringLiteral("Starts")),
+                {dateColumn(StartDateKey, QStringLiteral("Starts")),
                  ListColumn(QStringLiteral("apr"), QStringLiteral("% of balance"), percentText, true),
                  moneyColumn(QStringLiteral("monthlyFee"), QStringLiteral("At least"))},
                 {2}, {1}));
     complex->addWidget(periods);
     return complex;
+}
+
+void DebtViewController::popUpStartDateEditor(QAbstractItemView *table, ArrayController *controller,
+                                              const QModelIndex &cell)
+{
+    auto *period = dynamic_cast<ManagedRateObject *>(controller->arrangedObjectAt(cell.row()));
+    if (!period)
+        return;
+    controller->setSelectedObjects({period});
+    QWidget *window = table->window();
+    auto *calendar = PopUpEditor::editor<CalendarDateEditor>(window);
+    calendar->popDownEditorFor(table);
+    calendar->clearCallbacks();
+    calendar->setParentWindow(window);
+    // The day goes through the period's own checks first.
+    calendar->setAcceptCheck([period](const QDate &date) {
+        QVariant value(date);
+        Error error;
+        return period->validateValue(value, StartDateKey, &error) ? QString() : error.localizedDescription();
+    });
+    calendar->setAcceptCallback([controller, period](const QDate &date) {
+        // The period may have gone while the calendar was open.
+        if (controller->arrangedObjects().contains(period) && period->startDate() != date)
+            period->setStartDate(date);
+    });
+    calendar->setDate(period->startDate());
+    calendar->popUpEditorFor(table, cell);
 }
 
 QAbstractItemView *DebtViewController::lineItemsTable() const
@@ -361,6 +396,8 @@ QSize DebtViewController::currentDebtViewSize() const
 
 void DebtViewController::saveViewSize()
 {
+    // The window's size for the pane, as every pane keeps it, and the shown view's own.
+    ListPaneController::saveViewSize();
     if (!m_selectedView)
         return;
     QVariantMap sizes = viewSizes();
@@ -370,7 +407,9 @@ void DebtViewController::saveViewSize()
 
 void DebtViewController::loadSavedViewSize()
 {
-    if (m_selectedView)
+    if (viewSizes().contains(viewKey()))
+        ListPaneController::loadSavedViewSize();
+    else if (m_selectedView)
         loadSavedViewSizeForDebtView(m_selectedView);
 }
 

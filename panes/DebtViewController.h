@@ -36,6 +36,7 @@ public:
     static inline const QString EnvelopeSplitViewFrameKey = QStringLiteral("EnvelopeSplitViewFrame");
     // How long the window takes to fit another debt view.
     static constexpr int ResizeAnimationMilliseconds = 200;
+    static inline const QString StartDateKey = QStringLiteral("startDate");
 
     explicit DebtViewController(CorvalenDocument &document);
     ~DebtViewController() override;
@@ -93,6 +94,8 @@ private:
     QWidget *buildComplexView();
     QWidget *subList(const QString &title, ArrayController *controller, const QList<ListColumn> &columns,
                      const QList<int> &moneyColumns, const QList<int> &numberColumns);
+    // The calendar at a rate period's or minimum rule's start.
+    void popUpStartDateEditor(QAbstractItemView *table, ArrayController *controller, const QModelIndex &cell);
     void chooseDebtView(QWidget *view);
     // Fits the window around the debt view about to be shown, keeping its top edge.
     void resizeWindowFor(QWidget *debtView);

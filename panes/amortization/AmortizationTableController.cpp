@@ -56,6 +56,8 @@ void AmortizationTableController::buildView()
 {
     m_view = new QWidget;
     m_view->setObjectName(QStringLiteral("amortizationTableView"));
+    // It shares the height the debt's view leaves; it never makes the pane taller.
+    m_view->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     auto *layout = new QVBoxLayout(m_view);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -76,6 +78,7 @@ void AmortizationTableController::buildView()
     m_table->setModel(m_model);
     TableLook::apply(*m_table);
     m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *row = new QHBoxLayout;
