@@ -2,6 +2,7 @@
 
 #include "document/CorvalenDocument.h"
 #include "document/Resources.h"
+#include "document/preferences/PreferencesController.h"
 #include "document/start/SplashController.h"
 #include "finance/FinanceModel.h"
 #include "foundation/ContextRegistry.h"
@@ -46,6 +47,7 @@ CorvalenDelegate::CorvalenDelegate()
 CorvalenDelegate::~CorvalenDelegate()
 {
     m_splash.reset();
+    m_preferences.reset();
     m_documents.clear();
     ModalAlert::setPresenter({});
     if (ApplicationServices::shared() == this)
@@ -191,6 +193,13 @@ void CorvalenDelegate::closeSplashScreen()
 {
     if (m_splash && m_splash->isVisible())
         m_splash->closeWindow();
+}
+
+void CorvalenDelegate::showPreferences()
+{
+    if (!m_preferences)
+        m_preferences = std::make_unique<PreferencesController>();
+    m_preferences->showWindow();
 }
 
 void CorvalenDelegate::lastWindowGone()

@@ -16,6 +16,7 @@ class DocumentServices;
 class Error;
 class ManagedObjectModel;
 class ObjectContext;
+class PreferencesController;
 class QMenu;
 class QWidget;
 class SplashController;
@@ -76,6 +77,10 @@ public:
     void closeSplashScreen();
     SplashController *splash() const { return m_splash.get(); }
 
+    // The preferences window, one for the application, made on first need and kept.
+    void showPreferences();
+    PreferencesController *preferences() const { return m_preferences.get(); }
+
     QString createDemoFile();
     // The feedback mail link; empty when the address setting is not a plain mail address.
     static QUrl feedbackUrl();
@@ -97,5 +102,6 @@ private:
 
     std::vector<std::shared_ptr<CorvalenDocument>> m_documents;
     std::unique_ptr<SplashController> m_splash;
+    std::unique_ptr<PreferencesController> m_preferences;
     bool m_launched = false;
 };

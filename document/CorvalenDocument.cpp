@@ -36,6 +36,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString LastTabKey = QStringLiteral("lastTab");
@@ -394,6 +395,16 @@ void CorvalenDocument::buildMenus()
     file->addSeparator();
     file->addAction(QStringLiteral("&Print..."), QKeySequence::Print, this, [this] { printDocument(); });
     file->addAction(QStringLiteral("&Export..."), this, [this] { exportDocument(); });
+    if (delegate) {
+        file->addSeparator();
+        // Most desktops name no key for it; Ctrl+, is the one users know.
+        const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
+        QAction *preferences =
+            file->addAction(QStringLiteral("Pr&eferences..."),
+                            standard.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Comma) : standard.first(),
+                            delegate, [delegate] { delegate->showPreferences(); });
+        preferences->setMenuRole(QAction::PreferencesRole);
+    }
 
     QMenu *edit = m_window->menuBar()->addMenu(QStringLiteral("&Edit"));
     new EditMenu(edit, m_context->undoManager(), [this] {
@@ -767,12 +778,16 @@ void CorvalenDocument::setMetadataValue(const QVariant &value, const QString &ke
 
 void CorvalenDocument::setChartsMayNeedRefresh(bool mayNeedRefresh)
 {
-    m_chartsMayNeedRefresh = mayNeedRefresh;
+    const bool previous = std::exchange(m_chartsMayNeedRefresh, mayNeedRefresh);
+    if (previous != mayNeedRefresh)
+        emit flagChanged(QStringLiteral("chartsMayNeedRefresh"), previous, mayNeedRefresh);
 }
 
 void CorvalenDocument::setPaymentPlanMayBeDirty(bool mayBeDirty)
 {
-    m_paymentPlanMayBeDirty = mayBeDirty;
+    const bool previous = std::exchange(m_paymentPlanMayBeDirty, mayBeDirty);
+    if (previous != mayBeDirty)
+        emit flagChanged(QStringLiteral("paymentPlanMayBeDirty"), previous, mayBeDirty);
 }
 
 bool CorvalenDocument::showsArchivedItems() const

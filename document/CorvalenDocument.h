@@ -191,6 +191,9 @@ signals:
     // A filter the lists are bound to changed: "currentTransactionsPredicate",
     // "futureTransactionsPredicate", "archivedItemsPredicate" or "unarchivedItemsPredicate".
     void predicateChanged(const QString &key);
+    // A document flag the ledger follows changed its value: "paymentPlanMayBeDirty" or
+    // "chartsMayNeedRefresh".
+    void flagChanged(const QString &key, bool oldValue, bool newValue);
 
 private:
     explicit CorvalenDocument(std::unique_ptr<ObjectContext> context, QString filePath);

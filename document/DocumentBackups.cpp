@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace {
@@ -128,4 +129,39 @@ bool DocumentBackups::backupFromPath(const QString &path, const QString &identif
     if (copy.open(QIODevice::ReadWrite))
         copy.setFileTime(Clock::nowUtc(), QFileDevice::FileModificationTime);
     return true;
+}
+
+bool DocumentBackups::isBackupCopyName(const QString &fileName)
+{
+    // The name, the instant of the copy, the counter of a second copy in the same second, the
+    // extension: exactly what backupName writes, so a file of the user's is never taken for one.
+    static const QRegularExpression pattern(
+        QStringLiteral("^.+-\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} \\+0000( [2-9]|"
+                       " [1-9]\\d+)?(\\.[^.]+)?$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+bool DocumentBackups::deleteAllBackups(Error *error)
+{
+    const QString root = backupRoot();
+    if (root.isEmpty() || !QFileInfo(root).isDir())
+        return true;
+    QStringList failures;
+    const QFileInfoList folders = QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &folder : folders) {
+        // Only the folders backups are made in; a linked folder may lead anywhere.
+        if (folder.isSymLink() || !DocumentMetadata::isUsableIdentifier(folder.fileName()))
+            continue;
+        const QFileInfoList entries =
+            QDir(folder.filePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &entry : entries)
+            if (isBackupCopyName(entry.fileName()) && !QFile::remove(entry.filePath()))
+                failures.append(entry.filePath());
+    }
+    if (failures.isEmpty())
+        return true;
+    if (error)
+        *error =
+            backupError(QStringLiteral("These backups could not be deleted:\n%1").arg(failures.join(u'\n')));
+    return false;
 }

@@ -28,4 +28,12 @@ public:
     static QString backupName(const QString &folder, const QString &fileName, const QDateTime &now);
     // Copies the file into its backup folder; false with *error when nothing was backed up.
     static bool backupFromPath(const QString &path, const QString &identifier, Error *error);
+
+    // Whether a file name is one that backupName makes.
+    static bool isBackupCopyName(const QString &fileName);
+    // "Delete backups": removes every backup copy from every document's folder under the root.
+    // The folders stay, and so does anything else in them or in the root, which may be a folder
+    // the user keeps other files in. False with *error naming what could not be removed (the
+    // rest is removed all the same); a missing root removes nothing and is no failure.
+    static bool deleteAllBackups(Error *error = nullptr);
 };

@@ -4,6 +4,7 @@
 #include "document/PaneHost.h"
 #include "document/PaneRegistry.h"
 #include "panes/AccountViewController.h"
+#include "panes/AdvanceViewController.h"
 #include "panes/DebtViewController.h"
 #include "panes/ExpenseViewController.h"
 #include "panes/IncomeViewController.h"
@@ -11,6 +12,7 @@
 #include "panes/TransferViewController.h"
 #include "panes/ViewController.h"
 #include "panes/graph/GraphViewController.h"
+#include "panes/ledger/LedgerViewController.h"
 
 namespace {
 struct PaneEntry
@@ -30,7 +32,7 @@ constexpr PaneEntry Panes[] = {
     {"IncomeView", "IncomeViewController", "Income"},
     {"ReportView", "ReportViewController", nullptr},
     {"GraphView", "GraphViewController", nullptr},
-    {"AdvancedView", "AdvancedViewController", nullptr},
+    {"AdvancedView", "AdvanceViewController", nullptr},
 };
 // A pane with a controller of its own replaces the bare base for its pane file; outside a
 // document window it falls back to the base.
@@ -62,4 +64,9 @@ void registerPanes()
     registerDocumentPane<DebtViewController>("DebtView", "DebtViewController");
     registerDocumentPane<IncomeViewController>("IncomeView", "IncomeViewController");
     registerDocumentPane<ExpenseViewController>("ExpenseView", "ExpenseViewController");
+    registerDocumentPane<LedgerViewController>("LedgerView", "LedgerViewController");
+    // The preferences window's pane needs no document.
+    PaneRegistry::registerPane(QStringLiteral("AdvancedView"), [](PaneHost &host) -> std::unique_ptr<Pane> {
+        return std::make_unique<AdvanceViewController>(host);
+    });
 }

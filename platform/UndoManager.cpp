@@ -194,6 +194,10 @@ void UndoManager::replay(bool forward)
     auto &to = forward ? d->undoStack : d->redoStack;
     if (from.empty())
         return;
+    if (forward)
+        emit willRedo();
+    else
+        emit willUndo();
     std::unique_ptr<Group> group = std::move(from.back());
     from.pop_back();
     {

@@ -43,6 +43,9 @@ public:
     void removeAllActions();
 
 signals:
+    // Before the actions of an undo or redo run (only when there is one to run).
+    void willUndo();
+    void willRedo();
     void didUndo();
     void didRedo();
     void stackChanged(); // anything that may change canUndo / canRedo / action names

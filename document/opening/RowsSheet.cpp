@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 RowsSheet::RowsSheet(QWidget *parent, const QString &heading, const QList<Column> &columns,
                      const QString &goTitle, const QString &skipTitle)
@@ -72,6 +75,8 @@ void RowsSheet::addRow(const QVariantList &cells, const QList<bool> &editable, c
         } else if (mayEdit) {
             flags |= Qt::ItemIsEditable;
         }
+        if (kind == CellKind::Text)
+            item->setToolTip(item->text());
         if (kind == CellKind::Money)
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (color.isValid())
@@ -115,6 +120,48 @@ void RowsSheet::commit(QTableWidgetItem *item)
         item->setText(item->data(Qt::UserRole).toString());
     item->setData(Qt::UserRole, item->text());
     m_filling = false;
+}
+
+void RowsSheet::fitColumns()
+{
+    QHeaderView *header = m_table->horizontalHeader();
+    const QAbstractItemView *view = m_table; // the table's own hint, which its class keeps protected
+    QList<int> needed;
+    int columns = 0;
+    // What each column needs, not what it has: the last one stretches over whatever is left.
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        needed.append(std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)));
+        columns += needed.last();
+    }
+    const QMargins margins = layout()->contentsMargins();
+    const int chrome = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width() +
+                       margins.left() + margins.right();
+    int widest = columns + chrome;
+    if (const QScreen *screen = parentWidget() ? parentWidget()->screen() : this->screen())
+        widest = std::max(width(), screen->availableGeometry().width() * 9 / 10);
+    const int sheetWidth = std::clamp(columns + chrome, width(), widest);
+    if (sheetWidth != width())
+        resize(sheetWidth, height());
+
+    // On a narrow screen the names give way (their full text is in the tooltip); figures and
+    // dates always show whole.
+    int excess = columns + chrome - sheetWidth;
+    for (int column = 0; column < needed.size() && excess > 0; ++column) {
+        if (m_columns.at(column).kind != CellKind::Text)
+            continue;
+        const int narrowest = std::min(needed[column], header->sectionSizeHint(column) + 80);
+        const int given = std::max(narrowest, needed[column] - excess);
+        excess -= needed[column] - given;
+        needed[column] = given;
+    }
+    for (int column = 0; column + 1 < needed.size(); ++column)
+        m_table->setColumnWidth(column, needed[column]);
+}
+
+void RowsSheet::showEvent(QShowEvent *event)
+{
+    fitColumns();
+    QDialog::showEvent(event);
 }
 
 void RowsSheet::finish(int tag)

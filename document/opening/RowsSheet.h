@@ -33,11 +33,14 @@ public:
     QTableWidget *table() const { return m_table; }
     // Closes as that button would.
     void finish(int tag);
+    // Widens the sheet so that every column shows whole, within the screen; done when it shows.
+    void fitColumns();
 
     static QString textOf(const QVariant &value, CellKind kind);
 
 protected:
     void reject() override { finish(1); }
+    void showEvent(QShowEvent *event) override;
 
 private:
     void commit(QTableWidgetItem *item);

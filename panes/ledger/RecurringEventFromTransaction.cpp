@@ -7,8 +7,8 @@
 #include "finance/ManagedTransactionObject.h"
 #include "finance/ManagedTransferObject.h"
 #include "finance/TransactionTypes.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 #include <QMenu>
@@ -24,30 +24,6 @@ ManagedAccountObject *accountOf(const ManagedEnvelopeObject *envelope)
 {
     return dynamic_cast<ManagedAccountObject *>(sourceOf(envelope));
 }
-
-// Closes the group with its name however the creation ends.
-class NamedUndoGroup
-{
-public:
-    NamedUndoGroup(UndoManager *manager, QString name) : m_manager(manager), m_name(std::move(name))
-    {
-        if (m_manager)
-            m_manager->beginUndoGrouping();
-    }
-    ~NamedUndoGroup()
-    {
-        if (!m_manager)
-            return;
-        m_manager->setActionName(m_name);
-        m_manager->endUndoGrouping();
-    }
-    NamedUndoGroup(const NamedUndoGroup &) = delete;
-    NamedUndoGroup &operator=(const NamedUndoGroup &) = delete;
-
-private:
-    UndoManager *m_manager;
-    QString m_name;
-};
 
 } // namespace
 
@@ -99,8 +75,7 @@ ActionObject *RecurringEventFromTransaction::create(ManagedTransactionObject *tr
     if (!canCreate(transaction))
         return nullptr;
     ObjectContext *context = transaction->context();
-    context->processPendingChanges();
-    NamedUndoGroup group(context->undoManager(), ItemTitle);
+    UndoGroup group(context, ItemTitle);
 
     ActionObject *item = nullptr;
     switch (transaction->type()) {

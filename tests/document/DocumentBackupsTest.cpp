@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 struct BackupFixture : ::testing::Test
@@ -134,4 +135,104 @@ TEST_F(DocumentBackupsCopy, ARefusedBackupNameSaysSoNotThatNoFolderIsSet)
     Error error;
     EXPECT_FALSE(DocumentBackups::backupFromPath(document, QStringLiteral("home-id"), &error));
     EXPECT_TRUE(error.localizedDescription().contains(QStringLiteral("No backup folder is set")));
+}
+
+TEST(DocumentBackupsNames, OnlyTheNamesBackupsAreMadeUnderAreBackupCopies)
+{
+    struct Case
+    {
+        const char *name;
+        bool copy;
+    };
+    const Case cases[] = {
+        {"Home-2026-03-10 09:30:05 +0000.cvl3", true},
+        {"Home-2026-03-10 09:30:05 +0000 2.cvl3", true}, // a second copy in the same second
+        {"my.house-2026-03-10 09:30:05 +0000.cvl3", true},
+        {"Home-2026-03-10 09:30:05 +0000", true}, // a document without an extension
+        {"Home 2026-03-10 09:30:05 +0000.cvl3", false},
+        {"-2026-03-10 09:30:05 +0000.cvl3", false},
+        {"Home-2026-03-10.cvl3", false},
+        {"Home-2026-03-10 09:30:05.cvl3", false},
+        {"Home-2026-03-10 09:30:05 +0100.cvl3", false},
+        {"Home-2026-03-10 09:30:05 +0000 1.cvl3", false},
+        {"Home-2026-03-10 09:30:05 +0000.cvl3.txt", false},
+        {"notes.txt", false},
+        {"Home.cvl3", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DocumentBackups::isBackupCopyName(QString::fromUtf8(c.name)), c.copy) << c.name;
+}
+
+namespace {
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes = "kept")
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+} // namespace
+
+using DocumentBackupsDeletion = BackupFixture;
+
+TEST_F(DocumentBackupsDeletion, RemovesEveryCopyAndLeavesTheUsersFilesAndTheFolders)
+{
+    Error error;
+    ASSERT_TRUE(DocumentBackups::backupFromPath(document, QStringLiteral("first-id"), &error));
+    ASSERT_TRUE(DocumentBackups::backupFromPath(document, QStringLiteral("first-id"), &error));
+    ASSERT_TRUE(DocumentBackups::backupFromPath(document, QStringLiteral("second-id"), &error));
+    const QDir root(dir.filePath(QStringLiteral("backups")));
+    // What the user keeps in the folder they chose, beside and inside the backup folders.
+    const QStringList foreign{
+        root.filePath(QStringLiteral("notes.txt")),
+        root.filePath(QStringLiteral("Home-2026-03-10 09:30:05 +0000.cvl3")), // not in a document's folder
+        root.filePath(QStringLiteral("first-id/my notes.txt")),
+        root.filePath(QStringLiteral("Tax papers/Return-2025-04-01 10:00:00 +0000.pdf")),
+    };
+    for (const QString &file : foreign)
+        writeFile(file);
+    ASSERT_EQ(DocumentBackups::backUps(QStringLiteral("first-id")).size(), 3);
+
+    EXPECT_TRUE(DocumentBackups::deleteAllBackups(&error)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(DocumentBackups::backUps(QStringLiteral("first-id")),
+              QStringList{QStringLiteral("my notes.txt")});
+    EXPECT_TRUE(DocumentBackups::backUps(QStringLiteral("second-id")).isEmpty());
+    EXPECT_TRUE(root.exists(QStringLiteral("second-id")));
+    for (const QString &file : foreign)
+        EXPECT_EQ(bytesOf(file), QByteArray("kept")) << file.toStdString();
+    // With its copies gone, the next opening backs the document up again.
+    EXPECT_FALSE(DocumentBackups::newestBackupTime(QStringLiteral("second-id")).isValid());
+    EXPECT_TRUE(DocumentBackups::isBackupDue(DocumentBackups::Weekly, {}, QDate(2026, 3, 10)));
+}
+
+TEST_F(DocumentBackupsDeletion, AMissingRootRemovesNothingAndIsNoFailure)
+{
+    UserDefaults::standard().setValue(dir.filePath(QStringLiteral("never made")),
+                                      QStringLiteral("backupDirectory"));
+    Error error;
+    EXPECT_TRUE(DocumentBackups::deleteAllBackups(&error));
+    EXPECT_TRUE(error.isNull());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("never made"))));
+}
+
+TEST_F(DocumentBackupsDeletion, ACopyThatCannotBeRemovedIsNamedAndTheRestAreRemoved)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not stop the superuser";
+    Error error;
+    ASSERT_TRUE(DocumentBackups::backupFromPath(document, QStringLiteral("locked-id"), &error));
+    ASSERT_TRUE(DocumentBackups::backupFromPath(document, QStringLiteral("open-id"), &error));
+    const QString locked = DocumentBackups::backupDirectoryForName(QStringLiteral("locked-id"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_FALSE(DocumentBackups::deleteAllBackups(&error));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(error.localizedDescription().contains(locked)) << error.localizedDescription().toStdString();
+    EXPECT_EQ(DocumentBackups::backUps(QStringLiteral("locked-id")).size(), 1);
+    EXPECT_TRUE(DocumentBackups::backUps(QStringLiteral("open-id")).isEmpty());
 }

@@ -18,8 +18,12 @@
 #include "foundation/repeat/RepeatRule.h"
 #include "platform/NotificationCenter.h"
 
+#include <QHeaderView>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -206,6 +210,44 @@ TEST_F(BalanceAuditPass, TheSheetShowsTheRowsAndRefusesAFractionOfACent)
     sheet->grab().save(QStringLiteral("/tmp/start-audit-sheet.png"));
     sheet->finish(0);
     EXPECT_EQ(checking->primaryBudget()->auditedBalance(), money("12.34"));
+}
+
+TEST_F(BalanceAuditPass, TheSheetShowsEveryColumnWhole)
+{
+    // Long names and large sums: the sheet must widen rather than cut its last column off.
+    checking->setName(QStringLiteral("Joint household checking account at the credit union"));
+    checking->primaryBudget()->setPrimitiveValue(QVariant::fromValue(money("-1234567.89")),
+                                                 QStringLiteral("balance"));
+    ManagedAccountObject *savings = account(QStringLiteral("Emergency savings for the car and the roof"));
+    savings->primaryBudget()->setPrimitiveValue(QVariant::fromValue(money("987654.32")),
+                                                QStringLiteral("balance"));
+    context->processPendingChanges();
+    document->makeWindow();
+    document->window()->resize(900, 600);
+    document->window()->show();
+    OpenTimePasses passes(*document);
+    passes.auditBalances();
+    RowsSheet *sheet = passes.auditSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QTableWidget *table = sheet->table();
+    ASSERT_EQ(table->rowCount(), 2);
+    QCoreApplication::processEvents();
+    const QAbstractItemView *view = table;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        // The names may give way on this small screen, with the whole name in the tooltip.
+        if (column == 0)
+            EXPECT_EQ(table->item(1, 0)->toolTip(), table->item(1, 0)->text());
+        else
+            EXPECT_GE(table->columnWidth(column), view->sizeHintForColumn(column)) << column;
+        EXPECT_GE(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)) << column;
+        EXPECT_LE(table->columnViewportPosition(column) + table->columnWidth(column),
+                  table->viewport()->width())
+            << column;
+    }
+    EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
+    sheet->grab().save(QStringLiteral("/tmp/prefs-audit-sheet.png"));
+    sheet->finish(1);
 }
 
 // ---- the advance of due items ----

@@ -2,8 +2,10 @@
 #include "LedgerExportFixture.h"
 #include "finance/EnvelopeProxy.h"
 #include "finance/PaymentSourceProxy.h"
+#include "panes/ledger/LedgerExportPanel.h"
 #include "panes/ledger/LedgerQifExport.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -166,4 +168,27 @@ TEST(LedgerExportChoices, QifHoldsOnlyAppliedTransactions)
     }
     EXPECT_EQ(E::fileSuffix(E::Qif), QStringLiteral("qif"));
     EXPECT_EQ(E::fileSuffix(E::Utf8Text), QStringLiteral("txt"));
+}
+
+TEST_F(LedgerExportTest, ThePanelKeepsItsChoicesConsistentAndWritesTheChosenFile)
+{
+    LedgerExportPanel panel(*document, LedgerExport::selectionOf(nodes({groceries->moneyProxy()})));
+    EXPECT_TRUE(panel.proposedName().endsWith(QStringLiteral(" - Transaction")))
+        << panel.proposedName().toStdString();
+    EXPECT_EQ(panel.defaultSuffix(), QStringLiteral("txt"));
+
+    panel.exportFutureButton()->setCurrentIndex(LedgerExport::Planned);
+    panel.exportEncodingButton()->setCurrentIndex(LedgerExport::Qif);
+    EXPECT_EQ(panel.transactions(), int(LedgerExport::Applied)) << "QIF holds applied transactions only";
+    EXPECT_EQ(panel.defaultSuffix(), QStringLiteral("qif"));
+    panel.exportFutureButton()->setCurrentIndex(LedgerExport::Planned);
+    EXPECT_EQ(panel.encoding(), int(LedgerExport::AsciiText));
+    EXPECT_EQ(panel.defaultSuffix(), QStringLiteral("qif")) << "the file type stays as it was";
+
+    panel.exportEncodingButton()->setCurrentIndex(LedgerExport::Qif);
+    const QString file = path(QStringLiteral("chosen.qif"));
+    emit panel.fileSelected(file);
+    EXPECT_EQ(
+        bytesOf(file),
+        LedgerQifExport::qifText(LedgerExport::selectionOf(nodes({groceries->moneyProxy()}))).toLatin1());
 }
