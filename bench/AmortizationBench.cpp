@@ -10,6 +10,7 @@
 #include "finance/ManagedRateObject.h"
 #include "foundation/DataModel.h"
 #include "foundation/repeat/RepeatRule.h"
+#include "panes/ArrayController.h"
 #include "panes/DebtViewController.h"
 #include "panes/amortization/AmortizationTableController.h"
 #include "platform/Clock.h"
