@@ -1,4 +1,5 @@
 #include "finance/ManagedDebtObject.h"
+#include "finance/rules/MinimumComposition.h"
 
 #include "finance/DebtRunSteps.h"
 #include "finance/DebtShares.h"
@@ -35,17 +36,9 @@ namespace {
 constexpr int EveryMonth = 2;
 const QDate DistantFuture(4001, 1, 1);
 
-enum Composition { Sum = 0, Lesser = 1, Greater = 2, SumAlso = 3 };
-
 QString money(const Decimal &amount)
 {
     return CurrencyFormatter::shared().format(amount);
-}
-
-// The largest amount the composition of minimums starts its "lesser" search from.
-Decimal largestAmount()
-{
-    return Decimal::parse(u"99999999999999999999999999999999999999");
 }
 
 Error validationError(const QString &message, const ManagedObject *object)
@@ -266,7 +259,12 @@ Decimal ManagedDebtObject::periodicInterest(const Decimal &principal, const Deci
 {
     // Computed, not looked up: the shared cache builds a text key for every call, which costs
     // more than the two products and the division it saves.
-    return ActionObject::periodicInterest(principal, rate, multiplierForCompounding());
+    return ActionObject::periodicInterest(principal, rate, periodsPerYearForInterest());
+}
+
+Decimal ManagedDebtObject::periodsPerYearForInterest() const
+{
+    return m_runPeriodsPerYear ? *m_runPeriodsPerYear : multiplierForCompounding();
 }
 
 QList<ManagedLineItem *> ManagedDebtObject::unarchivedEnvelopes() const
@@ -335,29 +333,10 @@ ManagedDebtObject::minimumFeeDictionaryOnDate(const QDate &date, const LineItemA
 
 Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date, const LineItemAmounts &minimums) const
 {
-    Decimal composed;
-    switch (minimumComposition()) {
-    case Sum:
-    case SumAlso:
-        for (const Decimal &amount : minimums)
-            composed += amount;
-        break;
-    case Lesser:
-        // With no line item to ask, nothing is the least (not the largest amount there is).
-        composed = minimums.isEmpty() ? Decimal() : largestAmount();
-        for (const Decimal &amount : minimums)
-            composed = std::min(composed, amount);
-        break;
-    case Greater:
-        for (const Decimal &amount : minimums)
-            composed = std::max(composed, amount);
-        break;
-    default:
-        break;
-    }
-    if (const std::optional<Decimal> floor = enforcedMinimumPayment())
-        composed = std::max(composed, *floor);
-    return composed + additionalFeesOnDate(date);
+    MinimumComposition composition(minimumComposition());
+    for (const Decimal &amount : minimums)
+        composition.add(amount);
+    return composition.withFloorAndFees(enforcedMinimumPayment(), additionalFeesOnDate(date));
 }
 
 Decimal ManagedDebtObject::additionalFeesOnDate(const QDate &) const
@@ -377,8 +356,7 @@ Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date) const
 {
     const LineItemAmounts interest = interestAndFeeDictionaryOnDate(date);
     const Decimal withFees = minimumFeeOnDate(date, minimumFeeDictionaryOnDate(date, interest));
-    const Decimal capped = std::min(withFees, balance() + interestAndFeeOnDate(date));
-    return capped.isNegative() ? Decimal() : capped;
+    return MinimumComposition::capped(withFees, balance() + interestAndFeeOnDate(date));
 }
 
 Decimal ManagedDebtObject::minimumFee() const
@@ -546,6 +524,9 @@ bool ManagedDebtObject::shouldRefreshUpcomingAmount() const
 void ManagedDebtObject::initializeForReportWithSortOrder(int sortOrder, const QVariantMap &options)
 {
     ManagedPaymentSourceObject::initializeForReportWithSortOrder(sortOrder, options);
+    m_runPeriodsPerYear.reset();
+    if (sortOrder != -1 && inReportMode())
+        m_runPeriodsPerYear = multiplierForCompounding();
     for (ManagedLineItem *item : unarchivedSortedEnvelopes())
         item->initializeForReportWithSortOrder(sortOrder, options);
     if (IncomeDateMapping::applies(*this, options))

@@ -108,6 +108,9 @@ public:
     // The periodic interest on `principal` at the yearly percentage `rate` over the debt's own
     // schedule, rounded to cents; remembered per principal and rate.
     Decimal periodicInterest(const Decimal &principal, const Decimal &rate) const;
+    // The payments a year that a yearly rate is spread over; taken once per run in a report
+    // context, where the schedule's rule does not change.
+    Decimal periodsPerYearForInterest() const;
     Decimal occurrencesPerYear() const;
 
     LineItemAmounts interestAndFeeDictionaryOnDate(const QDate &date) const;
@@ -260,4 +263,5 @@ private:
     static void settleAfterLoad(uint64_t contextSerial, const ObjectId &id);
 
     bool m_canRefreshUpcomingAmount = false;
+    std::optional<Decimal> m_runPeriodsPerYear;
 };

@@ -22,7 +22,6 @@
 #include <algorithm>
 
 namespace {
-const QDate DistantPast(1, 1, 1);
 
 QList<ManagedRateObject *> sortedByStartDate(QList<ManagedRateObject *> periods)
 {
@@ -318,6 +317,15 @@ bool ManagedLineItem::isComplex() const
 
 // ---- interest and minimum ----
 
+std::vector<RatePeriod> ManagedLineItem::periodValues(const QList<ManagedRateObject *> &periods)
+{
+    std::vector<RatePeriod> values;
+    values.reserve(size_t(periods.size()));
+    for (const ManagedRateObject *period : periods)
+        values.push_back(period->ratePeriod());
+    return values;
+}
+
 Decimal ManagedLineItem::interestOnDate(const QDate &date, const Decimal &amount)
 {
     if (!balance().isPositive())
@@ -325,15 +333,12 @@ Decimal ManagedLineItem::interestOnDate(const QDate &date, const Decimal &amount
     ManagedDebtObject *owner = debt();
     const int billingPeriod = owner ? int(owner->billingPeriod().toInt64()) : 0;
     const int grace = owner ? owner->gracePeriods() : 0;
-    Decimal principal = amount;
-    QList<Charge> stillInGrace;
-    for (const Charge &charge : std::as_const(m_myCharges)) {
-        if (charge.billingPeriod + grace > billingPeriod) {
-            principal = std::max(principal - charge.amount, Decimal());
-            stillInGrace.append(charge);
-        }
+    const Decimal principal = m_history.principalOutsideGrace(amount, billingPeriod, grace);
+    if (m_ratePeriods) {
+        const RatePeriod *rate = RatePeriod::active(*m_ratePeriods, date);
+        return rate && owner ? rate->charge(principal, Decimal(), owner->periodsPerYearForInterest())
+                             : Decimal();
     }
-    m_myCharges = stillInGrace;
     ManagedRateObject *rate = activeRateOnDate(date);
     return rate ? rate->interestAndFeeForAmount(principal, date) : Decimal();
 }
@@ -356,6 +361,12 @@ Decimal ManagedLineItem::minimumFeeOnDate(const QDate &date, const Decimal &amou
 {
     if (amount.isZero())
         return Decimal();
+    if (m_minimumPeriods) {
+        const RatePeriod *minimum = RatePeriod::active(*m_minimumPeriods, date);
+        ManagedDebtObject *owner = debt();
+        return minimum && owner ? minimum->charge(amount, pendingInterest, owner->periodsPerYearForInterest())
+                                : Decimal();
+    }
     ManagedRateObject *minimum = activeMinimumFeeOnDate(date);
     return minimum ? minimum->interestAndFeeForAmount(amount, date, pendingInterest) : Decimal();
 }
@@ -386,11 +397,17 @@ void ManagedLineItem::initializeForReportWithSortOrder(int sortOrder, const QVar
     if (sortOrder != -1) {
         m_cachedRates = unarchivedSorted(RatesKey);
         m_cachedMinimumFees = unarchivedSorted(MinimumFeesKey);
+        // The run charges by the periods' values: they cannot change inside a report context.
+        m_ratePeriods.reset();
+        m_minimumPeriods.reset();
+        if (inReportMode()) {
+            m_ratePeriods = periodValues(*m_cachedRates);
+            m_minimumPeriods = periodValues(*m_cachedMinimumFees);
+        }
         if (inReportMode())
             setBalance(start);
     }
-    m_balanceOnDate = {{DistantPast, start}};
-    m_myCharges.clear();
+    m_history.reset(start);
 }
 
 Decimal ManagedLineItem::applyInterest(const Decimal &interest, const QDate &date)
@@ -422,32 +439,18 @@ void ManagedLineItem::makePayment(const Decimal &amount, const QDate &date)
 
 void ManagedLineItem::saveAmount(const Decimal &amount, const QDate &date)
 {
-    if (m_futureImperfect) {
-        // A rollback left the history of this day and later stale: the run writes it anew.
-        m_futureImperfect = false;
-        m_balanceOnDate.erase(m_balanceOnDate.lowerBound(date), m_balanceOnDate.end());
-        m_myCharges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
-    }
-    m_balanceOnDate.insert(date, amount);
+    m_history.record(amount, date);
 }
 
 void ManagedLineItem::restoreAmountFromBeforeDate(const QDate &date)
 {
-    auto it = m_balanceOnDate.lowerBound(date);
-    if (it == m_balanceOnDate.begin())
-        return;
-    --it;
-    setBalance(it.value());
+    if (const std::optional<Decimal> before = m_history.balanceBefore(date))
+        setBalance(*before);
 }
 
 void ManagedLineItem::discardHistoryFromDate(const QDate &date)
 {
-    // The entry of the distant past always stays: it is where every run starts from.
-    auto from = m_balanceOnDate.lowerBound(date);
-    if (from == m_balanceOnDate.begin() && from != m_balanceOnDate.end())
-        ++from;
-    m_balanceOnDate.erase(from, m_balanceOnDate.end());
-    m_myCharges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
+    m_history.discardFrom(date);
 }
 
 void ManagedLineItem::sunsetOnDate(const QDate &date, const QDate &recordedOn)

@@ -2,6 +2,8 @@
 
 #include "finance/BalanceSummary.h"
 #include "finance/ManagedEnvelopeObject.h"
+#include "finance/rules/LineItemHistory.h"
+#include "finance/rules/RatePeriod.h"
 
 #include <QDate>
 #include <QMap>
@@ -30,13 +32,7 @@ public:
 
     // A charge of the current simulation: it bears no interest while its billing period plus the
     // debt's grace periods is still ahead of the debt's billing period.
-    struct Charge
-    {
-        Decimal amount;
-        QDate date;
-        int billingPeriod = 0;
-        friend bool operator==(const Charge &, const Charge &) = default;
-    };
+    using Charge = LineItemHistory::Charge;
 
     static QString entityName();
 
@@ -118,11 +114,11 @@ public:
     void sunsetOnDate(const QDate &date) { sunsetOnDate(date, date); }
     // Forgets the balances recorded and the charges made on the date and later.
     void discardHistoryFromDate(const QDate &date);
-    const QMap<QDate, Decimal> &balanceOnDate() const { return m_balanceOnDate; }
-    const QList<Charge> &myCharges() const { return m_myCharges; }
-    void addCharge(const Charge &charge) { m_myCharges.append(charge); }
-    bool futureImperfect() const { return m_futureImperfect; }
-    void setFutureImperfect(bool imperfect) { m_futureImperfect = imperfect; }
+    const QMap<QDate, Decimal> &balanceOnDate() const { return m_history.balances(); }
+    const QList<Charge> &myCharges() const { return m_history.charges(); }
+    void addCharge(const Charge &charge) { m_history.addCharge(charge); }
+    bool futureImperfect() const { return m_history.isStale(); }
+    void setFutureImperfect(bool imperfect) { m_history.setStale(imperfect); }
 
     // ---- sunset ----
     bool isSunsetDestinationFor(const ManagedLineItem *other) const;
@@ -185,10 +181,12 @@ private:
     void addPeriod(ManagedRateObject *period, const PropertyKey &key);
     void removePeriod(ManagedRateObject *period, const PropertyKey &key);
     QList<ManagedRateObject *> unarchivedSorted(const PropertyKey &key) const;
+    static std::vector<RatePeriod> periodValues(const QList<ManagedRateObject *> &periods);
 
-    QMap<QDate, Decimal> m_balanceOnDate;
-    QList<Charge> m_myCharges;
+    LineItemHistory m_history;
     std::optional<QList<ManagedRateObject *>> m_cachedRates;
     std::optional<QList<ManagedRateObject *>> m_cachedMinimumFees;
-    bool m_futureImperfect = false;
+    // Their values, in a report context for the length of a run.
+    std::optional<std::vector<RatePeriod>> m_ratePeriods;
+    std::optional<std::vector<RatePeriod>> m_minimumPeriods;
 };

@@ -1,4 +1,5 @@
 #include "finance/ManagedRateObject.h"
+#include "finance/rules/RatePeriod.h"
 
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedLineItem.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 
 namespace {
-enum Composition { Sum = 0, Lesser = 1, Greater = 2 };
 
 Decimal decimalFrom(const QVariant &value)
 {
@@ -57,31 +57,25 @@ Decimal ManagedRateObject::interestAndFeeForAmount(const Decimal &amount, const 
 Decimal ManagedRateObject::chargeFor(const Decimal &amount, const Decimal &pendingInterest,
                                      const Decimal &apr, const Decimal &fixed) const
 {
-    // Accrued interest is charged on its own; otherwise it joins the principal first.
-    const bool accrued = interestAccrued();
-    const Decimal principal = accrued ? amount : amount + pendingInterest;
-    const Decimal pending = accrued ? pendingInterest : Decimal();
     ManagedDebtObject *owner = debt();
     if (!owner)
         return Decimal();
-    const Decimal part =
-        (isMinimumPayment() ? principal * apr / Decimal(100) : owner->periodicInterest(principal, apr))
-            .roundedToCents();
-    Decimal combined;
-    switch (composition()) {
-    case Sum:
-        combined = fixed + part;
-        break;
-    case Lesser:
-        combined = std::min(part, fixed);
-        break;
-    case Greater:
-        combined = std::max(part, fixed);
-        break;
-    default:
-        break;
-    }
-    return (combined + pending).roundedToCents();
+    RatePeriod period = ratePeriod();
+    period.apr = apr;
+    period.fixed = fixed;
+    return period.charge(amount, pendingInterest, owner->periodsPerYearForInterest());
+}
+
+RatePeriod ManagedRateObject::ratePeriod() const
+{
+    RatePeriod period;
+    period.kind = isMinimumPayment() ? RatePeriod::Kind::MinimumPayment : RatePeriod::Kind::Rate;
+    period.startDate = startDate();
+    period.apr = decimalOf(AprKey);
+    period.fixed = decimalOf(MonthlyFeeKey);
+    period.composition = composition();
+    period.interestAccrued = interestAccrued();
+    return period;
 }
 
 QDate ManagedRateObject::ownerStartDate() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/rules/RatePeriod.h"
 #include "foundation/CalculatedObject.h"
 
 #include <QList>
@@ -29,6 +30,8 @@ public:
     Decimal interestAndFeeForAmount(const Decimal &amount, const QDate &date,
                                     const Decimal &pendingInterest = Decimal()) const;
 
+    // The period's values, for a run to charge by without reading the store.
+    RatePeriod ratePeriod() const;
     // The debt's next due date: a period of each kind must be in force from then on.
     QDate ownerStartDate() const;
     // The line item's unarchived periods of this kind, by start date.

@@ -27,11 +27,14 @@ namespace {
 const QString ClassName = QStringLiteral("AdvanceViewController");
 const QString TagProperty = QStringLiteral("tag");
 
+bool openInFileBrowser(const QString &folder)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
 AdvanceViewController::FolderOpener &folderOpener()
 {
-    static AdvanceViewController::FolderOpener opener = [](const QString &folder) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    };
+    static AdvanceViewController::FolderOpener opener = openInFileBrowser;
     return opener;
 }
 } // namespace
@@ -60,9 +63,7 @@ QString AdvanceViewController::folderForKey(const QString &key)
 
 void AdvanceViewController::setFolderOpener(FolderOpener opener)
 {
-    folderOpener() = opener ? std::move(opener) : [](const QString &folder) {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    };
+    folderOpener() = opener ? std::move(opener) : openInFileBrowser;
 }
 
 void AdvanceViewController::buildView()

@@ -3,9 +3,9 @@
 #include "foundation/ActionObject.h"
 #include "platform/store/UndefinedKeyException.h"
 
-ReportItem::Kind ActionObjectItem::kind() const
+ActionObjectItem::ActionObjectItem(ActionObject *object)
+    : m_object(object), m_kind(Kind(object->classRank().value_or(int(Kind::Expense))))
 {
-    return Kind(m_object->classRank().value_or(int(Kind::Expense)));
 }
 
 QString ActionObjectItem::name() const

@@ -9,11 +9,12 @@ class ActionObject;
 class ActionObjectItem : public ReportItem
 {
 public:
-    explicit ActionObjectItem(ActionObject *object) : m_object(object) {}
+    // The kind is read once: the item's entity never changes.
+    explicit ActionObjectItem(ActionObject *object);
 
     ActionObject *object() const { return m_object; }
 
-    Kind kind() const override;
+    Kind kind() const override { return m_kind; }
     QString name() const override;
     QString eventName() const override;
     QString accountName() const override;
@@ -39,4 +40,5 @@ public:
 
 private:
     ActionObject *m_object;
+    Kind m_kind;
 };

@@ -2,6 +2,7 @@
 
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedDebtObject.h"
+#include "finance/ManagedLineItem.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/plans/DebtOrdering.h"
 #include "finance/plans/OrderedDebt.h"
@@ -12,6 +13,8 @@
 #include "platform/CalendarDay.h"
 #include "platform/store/ObjectContext.h"
 #include "platform/store/UndefinedKeyException.h"
+
+#include <array>
 
 namespace {
 
@@ -53,12 +56,73 @@ private:
     bool m_receiving;
 };
 
-// A stored debt for the plan orderings: every measure is the stored debt's own accessor.
+// A stored debt for the plan orderings: every measure is the stored debt's own accessor. The
+// measures of a debt whose state has not moved since they were last read are answered again
+// without being worked out: a day's ranking costs what changed, not every debt's periods.
 class ContextHousehold::Debt : public OrderedDebt
 {
 public:
     Debt(ManagedDebtObject *debt, ActionObjectItem *item) : object(debt), item(item) {}
     Decimal decimalMeasure(DebtMeasure measure) const override
+    {
+        std::optional<Decimal> &kept = m_decimals[size_t(measure)];
+        if (!stateUnchanged() || !kept)
+            kept = computeDecimal(measure);
+        return *kept;
+    }
+    RateComparison dateMeasure(DebtMeasure measure) const override
+    {
+        std::optional<RateComparison> &kept = m_dates[size_t(measure)];
+        if (!stateUnchanged() || !kept)
+            kept = computeDate(measure);
+        return *kept;
+    }
+    const void *payingAccount() const override { return object->account(); }
+    std::optional<Decimal> maximumPayment() const override { return object->maximumPayment(); }
+    bool isOutstanding() const { return item && object->balance().isPositive(); }
+
+    ManagedDebtObject *object;
+    ActionObjectItem *item; // null when archived
+    bool rankedToday = false;
+
+private:
+    static constexpr size_t MeasureCount = size_t(DebtMeasure::DolpScore) + 1;
+
+    // Everything a measure reads that a run moves: the due date, the billing period that keeps
+    // charges out of the interest, the charges themselves and every line item's balance.
+    struct State
+    {
+        QDate next;
+        Decimal billingPeriod;
+        std::vector<Decimal> balances;
+        std::vector<qsizetype> charges;
+        bool operator==(const State &) const = default;
+    };
+
+    State currentState() const
+    {
+        State state{object->nextDate(), object->billingPeriod(), {}, {}};
+        for (ManagedLineItem *lineItem : object->envelopes()) {
+            state.balances.push_back(lineItem->balance());
+            state.charges.push_back(lineItem->myCharges().size());
+        }
+        return state;
+    }
+
+    // Forgets the kept measures when the state moved. Charges only ever join a line item's list
+    // or leave it, so their count tells a change.
+    bool stateUnchanged() const
+    {
+        State now = currentState();
+        if (m_state && *m_state == now)
+            return true;
+        m_state = std::move(now);
+        m_decimals = {};
+        m_dates = {};
+        return false;
+    }
+
+    Decimal computeDecimal(DebtMeasure measure) const
     {
         switch (measure) {
         case DebtMeasure::EffectiveInterestRate:
@@ -87,7 +151,7 @@ public:
         // An ordering asking for a measure nobody answers is a fault in the plan table.
         throw std::logic_error("a plan ordering asked a stored debt for a dated measure as a decimal");
     }
-    RateComparison dateMeasure(DebtMeasure measure) const override
+    RateComparison computeDate(DebtMeasure measure) const
     {
         switch (measure) {
         case DebtMeasure::NextEffectiveInterestRateIncreaseDate:
@@ -107,13 +171,10 @@ public:
         }
         throw std::logic_error("a plan ordering asked a stored debt for a decimal measure as a date");
     }
-    const void *payingAccount() const override { return object->account(); }
-    std::optional<Decimal> maximumPayment() const override { return object->maximumPayment(); }
-    bool isOutstanding() const { return item && object->balance().isPositive(); }
 
-    ManagedDebtObject *object;
-    ActionObjectItem *item; // null when archived
-    bool rankedToday = false;
+    mutable std::optional<State> m_state;
+    mutable std::array<std::optional<Decimal>, MeasureCount> m_decimals;
+    mutable std::array<std::optional<RateComparison>, MeasureCount> m_dates;
 };
 
 ContextHousehold::ContextHousehold(ObjectContext *context, std::unique_ptr<ObjectContext> owned)
@@ -326,8 +387,9 @@ QList<Decimal> ContextHousehold::snapshotBalances()
 {
     load();
     QList<Decimal> balances;
+    balances.reserve(qsizetype(m_debts.size()));
     for (const auto &debt : m_debts)
-        balances << balanceOf(debt->object);
+        balances << std::as_const(*debt->object).balance();
     return balances;
 }
 

@@ -12,6 +12,7 @@ StoredDebtItem::StoredDebtItem(ManagedDebtObject *debt, OverpaymentRule allowOve
 QList<ReportRow> StoredDebtItem::performActionOnDate(const QDate &date, int plan, const QVariantMap &options)
 {
     StoredDebtSubject subject(
-        *m_debt, [this](int asked) { return m_allowOverpayment && m_allowOverpayment(*this, asked); });
+        *m_debt, [this](int asked) { return m_allowOverpayment && m_allowOverpayment(*this, asked); },
+        &m_lineItemKeys);
     return DebtSimulationStep::perform(subject, date, plan, options);
 }

@@ -2,9 +2,11 @@
 
 #include "finance/plans/ActionObjectItem.h"
 
+#include <QHash>
 #include <functional>
 
 class ManagedDebtObject;
+class ManagedLineItem;
 
 // A stored debt in a run: its step is the shared debt step over the stored debt, so the stored
 // model and the plain test households pay debts by the same rules.
@@ -21,4 +23,5 @@ public:
 private:
     ManagedDebtObject *m_debt;
     OverpaymentRule m_allowOverpayment;
+    QHash<const ManagedLineItem *, QString> m_lineItemKeys;
 };

@@ -26,7 +26,7 @@ DebtStepSubject::InterestDictionary StoredDebtSubject::interestAndFeeDictionaryO
         if (found == m_interest.cend())
             continue;
         m_interestOrder << item;
-        interest.append({item->name(), found.value(), keyOf(item)});
+        interest.append({item->name(), found.value(), cachedKeyOf(item)});
     }
     return interest;
 }
@@ -34,6 +34,17 @@ DebtStepSubject::InterestDictionary StoredDebtSubject::interestAndFeeDictionaryO
 QString StoredDebtSubject::keyOf(const ManagedLineItem *item)
 {
     return item->objectId().toString();
+}
+
+QString StoredDebtSubject::cachedKeyOf(const ManagedLineItem *item) const
+{
+    if (!m_keys)
+        return keyOf(item);
+    // One text per line item, shared by every row that names it.
+    auto found = m_keys->constFind(item);
+    if (found == m_keys->cend())
+        found = m_keys->insert(item, keyOf(item));
+    return *found;
 }
 
 ManagedDebtObject::LineItemAmounts StoredDebtSubject::byLineItem(const InterestDictionary &interest) const
@@ -45,11 +56,11 @@ ManagedDebtObject::LineItemAmounts StoredDebtSubject::byLineItem(const InterestD
     for (qsizetype i = 0; i < interest.size(); ++i) {
         const LineItemInterest &entry = interest.at(i);
         ManagedLineItem *item = nullptr;
-        if (same && keyOf(m_interestOrder.at(i)) == entry.lineItem)
+        if (same && cachedKeyOf(m_interestOrder.at(i)) == entry.lineItem)
             item = m_interestOrder.at(i);
         else if (!entry.lineItem.isEmpty())
             for (ManagedLineItem *candidate : m_debt.unarchivedSortedEnvelopes())
-                if (keyOf(candidate) == entry.lineItem)
+                if (cachedKeyOf(candidate) == entry.lineItem)
                     item = candidate;
         if (!item && entry.lineItem.isEmpty())
             item = m_debt.envelopeWithName(entry.name);

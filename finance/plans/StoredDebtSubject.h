@@ -12,8 +12,11 @@ class StoredDebtSubject : public DebtStepSubject
 public:
     using OverpaymentRule = std::function<bool(int plan)>;
 
-    StoredDebtSubject(ManagedDebtObject &debt, OverpaymentRule allowOverpayment)
-        : m_debt(debt), m_allowOverpayment(std::move(allowOverpayment))
+    using LineItemKeys = QHash<const ManagedLineItem *, QString>;
+
+    // `keys`, when given, keeps the line items' keys from one event to the next.
+    StoredDebtSubject(ManagedDebtObject &debt, OverpaymentRule allowOverpayment, LineItemKeys *keys = nullptr)
+        : m_debt(debt), m_allowOverpayment(std::move(allowOverpayment)), m_keys(keys)
     {
     }
 
@@ -51,9 +54,11 @@ public:
 private:
     // The line items' interest keyed by the items themselves: two of them may share a name.
     ManagedDebtObject::LineItemAmounts byLineItem(const InterestDictionary &interest) const;
+    QString cachedKeyOf(const ManagedLineItem *item) const;
 
     ManagedDebtObject &m_debt;
     OverpaymentRule m_allowOverpayment;
+    LineItemKeys *m_keys;
     ManagedDebtObject::LineItemAmounts m_interest;
     QList<ManagedLineItem *> m_interestOrder;
     mutable QList<ManagedLineItem *> m_paying;

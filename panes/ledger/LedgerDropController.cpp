@@ -323,6 +323,11 @@ Decimal LedgerDropController::amountToMove(int way, const Decimal &entered, Mana
     }
 }
 
+TransferFundsSheet *LedgerDropController::transferSheet() const
+{
+    return m_sheet;
+}
+
 ManagedEnvelopeObject *LedgerDropController::donor() const
 {
     return dynamic_cast<ManagedEnvelopeObject *>(objectWithId(m_donor));

@@ -63,7 +63,7 @@ public:
     // The sheet's buttons: tag 0 moves the amount (the sheet stays open while the amount does not
     // read), tag 1 cancels.
     void closeTransferFundsSheet(int tag);
-    TransferFundsSheet *transferSheet() const { return m_sheet; }
+    TransferFundsSheet *transferSheet() const;
     ManagedEnvelopeObject *donor() const;
     ManagedCorvalenObject *recipient() const;
 

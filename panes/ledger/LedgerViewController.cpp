@@ -11,6 +11,7 @@
 #include "panes/ledger/LedgerChartPanel.h"
 #include "panes/ledger/LedgerFundsCheck.h"
 #include "panes/ledger/LedgerOutlineMemory.h"
+#include "panes/ledger/LedgerPaneCommands.h"
 #include "panes/ledger/LedgerPaymentPlanActions.h"
 #include "panes/ledger/TransactionArrayController.h"
 #include "platform/Clock.h"
@@ -106,6 +107,7 @@ LedgerViewController::LedgerViewController(CorvalenDocument &document)
         std::make_unique<LedgerOutlineMemory>(document, *m_budgetTree, *m_ui->outline, *m_ui->splitView);
     setUpControllers();
     connectControls();
+    LedgerPaneCommands::attach(*this);
     LedgerSelection::setForDocument(&document, this);
     m_cannotRefreshInterface = false;
 }
@@ -616,6 +618,8 @@ QMenu *LedgerViewController::transactionMenu(ColoredTableView *table)
     }
     menu->addSeparator();
     menu->addAction(m_ui->qifExportAction);
-    menu->addAction(m_ui->createRecurringEventAction);
+    // A planned transaction comes from the plan already: only the current list offers it.
+    if (table == m_ui->transactionsTable)
+        menu->addAction(m_ui->createRecurringEventAction);
     return menu;
 }

@@ -1,0 +1,57 @@
+#include "finance/rules/LineItemHistory.h"
+
+#include "platform/CalendarDay.h"
+
+#include <algorithm>
+
+void LineItemHistory::reset(const Decimal &start)
+{
+    m_balances = {{CalendarDay::distantPast(), start}};
+    m_charges.clear();
+}
+
+void LineItemHistory::record(const Decimal &balance, const QDate &date)
+{
+    if (m_stale) {
+        // A rollback left the history of this day and later stale: the run writes it anew.
+        m_stale = false;
+        m_balances.erase(m_balances.lowerBound(date), m_balances.end());
+        m_charges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
+    }
+    m_balances.insert(date, balance);
+}
+
+std::optional<Decimal> LineItemHistory::balanceBefore(const QDate &date) const
+{
+    auto it = m_balances.lowerBound(date);
+    if (it == m_balances.begin())
+        return std::nullopt;
+    --it;
+    return it.value();
+}
+
+void LineItemHistory::discardFrom(const QDate &date)
+{
+    auto from = m_balances.lowerBound(date);
+    if (from == m_balances.begin() && from != m_balances.end())
+        ++from;
+    m_balances.erase(from, m_balances.end());
+    m_charges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
+}
+
+Decimal LineItemHistory::principalOutsideGrace(const Decimal &amount, int billingPeriod, int gracePeriods)
+{
+    // Most line items take no charges: no list to rebuild then.
+    if (m_charges.isEmpty())
+        return amount;
+    Decimal principal = amount;
+    QList<Charge> stillInGrace;
+    for (const Charge &charge : std::as_const(m_charges)) {
+        if (charge.billingPeriod + gracePeriods > billingPeriod) {
+            principal = std::max(principal - charge.amount, Decimal());
+            stillInGrace.append(charge);
+        }
+    }
+    m_charges = stillInGrace;
+    return principal;
+}

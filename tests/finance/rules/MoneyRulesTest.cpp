@@ -1,0 +1,141 @@
+#include "finance/rules/LineItemHistory.h"
+#include "finance/rules/MinimumComposition.h"
+#include "finance/rules/RatePeriod.h"
+
+#include <gtest/gtest.h>
+
+// The money rules as plain values: what the stored periods and debts compute through.
+namespace {
+
+Decimal d(const char *text)
+{
+    return Decimal::parse(QString::fromLatin1(text));
+}
+
+RatePeriod minimum(const char *percent, const char *fixed, int composition, bool accrued = false)
+{
+    RatePeriod period;
+    period.kind = RatePeriod::Kind::MinimumPayment;
+    period.apr = d(percent);
+    period.fixed = d(fixed);
+    period.composition = composition;
+    period.interestAccrued = accrued;
+    return period;
+}
+
+} // namespace
+
+TEST(RatePeriodCharge, MinimumsCombineTheirPartsAndPendingInterest)
+{
+    const Decimal monthly(12);
+    struct Case
+    {
+        RatePeriod period;
+        const char *pending;
+        const char *expected;
+    } cases[] = {
+        {minimum("2", "5", RatePeriod::Greater), "0", "12"},
+        {minimum("2", "5", RatePeriod::Lesser), "0", "5"},
+        {minimum("2", "5", RatePeriod::Sum), "0", "17"},
+        {minimum("2", "5", RatePeriod::Greater), "40", "12.8"},     // joins the principal
+        {minimum("2", "5", RatePeriod::Greater, true), "40", "52"}, // added to the result
+        {minimum("2", "5", 3), "0", "0"},                           // no such composition
+        {minimum("2", "5", 3, true), "40", "40"},
+        {minimum("1", "0", RatePeriod::Lesser), "0", "0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.period.charge(d("600"), d(c.pending), monthly), d(c.expected))
+            << c.period.composition << " " << c.pending;
+}
+
+TEST(RatePeriodCharge, RatesSpreadTheYearOverThePaymentsAndRoundHalfToEven)
+{
+    RatePeriod rate;
+    rate.apr = d("6");
+    // 1,000 at 6 % over 12 payments: exactly 5.
+    EXPECT_EQ(rate.charge(d("1000"), Decimal(), Decimal(12)), d("5"));
+    // 10.50 at 1 % over 1 payment is 0.105: an exact half cent goes to the even cent.
+    rate.apr = d("1");
+    EXPECT_EQ(rate.charge(d("10.50"), Decimal(), Decimal(1)), d("0.10"));
+    EXPECT_EQ(rate.charge(d("11.50"), Decimal(), Decimal(1)), d("0.12"));
+    rate.fixed = d("2.5");
+    EXPECT_EQ(rate.charge(d("1000"), Decimal(), Decimal(1)), d("12.5"));
+    rate.apr = Decimal();
+    rate.fixed = Decimal();
+    rate.interestAccrued = true;
+    EXPECT_EQ(rate.charge(d("1000"), d("3.25"), Decimal(12)), d("3.25"));
+}
+
+TEST(RatePeriodLookup, TheNewestStartedPeriodElseTheEarliest)
+{
+    std::vector<RatePeriod> periods(3);
+    periods[0].startDate = QDate(2026, 3, 1);
+    periods[1].startDate = QDate(2026, 6, 1);
+    periods[2].startDate = QDate(2026, 9, 1);
+    EXPECT_EQ(RatePeriod::active(periods, QDate(2026, 1, 1)), &periods[0]);
+    EXPECT_EQ(RatePeriod::active(periods, QDate(2026, 6, 1)), &periods[1]);
+    EXPECT_EQ(RatePeriod::active(periods, QDate(2026, 8, 31)), &periods[1]);
+    EXPECT_EQ(RatePeriod::active(periods, QDate(2030, 1, 1)), &periods[2]);
+    EXPECT_EQ(RatePeriod::active({}, QDate(2030, 1, 1)), nullptr);
+}
+
+TEST(MinimumCompositionRule, ComposesFloorsAddsFeesAndCaps)
+{
+    struct Case
+    {
+        int composition;
+        const char *expected;
+    } cases[] = {{0, "65"}, {1, "25"}, {2, "40"}, {3, "65"}, {7, "0"}};
+    for (const Case &c : cases) {
+        MinimumComposition minimums(c.composition);
+        minimums.add(d("25"));
+        minimums.add(d("40"));
+        EXPECT_EQ(minimums.composed(), d(c.expected)) << c.composition;
+    }
+    MinimumComposition none(MinimumComposition::Lesser);
+    EXPECT_EQ(none.composed(), Decimal()) << "no line item: nothing is the least";
+
+    MinimumComposition one(MinimumComposition::Sum);
+    one.add(d("30"));
+    EXPECT_EQ(one.withFloorAndFees(d("50"), d("110")), d("160"));
+    EXPECT_EQ(one.withFloorAndFees(std::nullopt, d("110")), d("140"));
+    EXPECT_EQ(MinimumComposition::capped(d("75"), d("41.50")), d("41.50"));
+    EXPECT_EQ(MinimumComposition::capped(d("75"), d("-3")), Decimal());
+}
+
+TEST(LineItemHistoryRule, ARollbackKeepsTheStaleDaysUntilTheNextRecordDropsThem)
+{
+    const QDate march(2026, 3, 1), april(2026, 4, 1), may(2026, 5, 1);
+    LineItemHistory history;
+    history.reset(d("1000"));
+    history.record(d("900"), march);
+    history.record(d("800"), april);
+    history.addCharge({d("50"), april, 2});
+    history.record(d("700"), may);
+
+    EXPECT_EQ(history.balanceBefore(april), d("900"));
+    EXPECT_EQ(history.balanceBefore(march), d("1000"));
+    EXPECT_EQ(history.balanceBefore(QDate(1, 1, 1)), std::nullopt);
+
+    history.markStale();
+    EXPECT_EQ(history.balances().size(), 4) << "stale entries stay until the next record";
+    history.record(d("850"), april);
+    EXPECT_EQ(history.balances().keys(), (QList<QDate>{QDate(1, 1, 1), march, april}));
+    EXPECT_EQ(history.balances().value(april), d("850"));
+    EXPECT_TRUE(history.charges().isEmpty()) << "the charge of the rewritten day went with it";
+
+    history.discardFrom(QDate(1, 1, 1));
+    EXPECT_EQ(history.balances().size(), 1) << "the start of every run stays";
+}
+
+TEST(LineItemHistoryRule, ChargesStayOutOfTheInterestForTheirGracePeriods)
+{
+    LineItemHistory history;
+    history.reset(Decimal());
+    history.addCharge({d("300"), QDate(2026, 4, 1), 5});
+    EXPECT_EQ(history.principalOutsideGrace(d("1000"), 5, 1), d("700"));
+    EXPECT_EQ(history.principalOutsideGrace(d("200"), 5, 1), Decimal()) << "never below zero";
+    EXPECT_EQ(history.charges().size(), 1);
+    EXPECT_EQ(history.principalOutsideGrace(d("1000"), 6, 1), d("1000"));
+    EXPECT_TRUE(history.charges().isEmpty()) << "past its grace a charge is forgotten";
+}
