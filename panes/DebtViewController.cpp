@@ -81,6 +81,7 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
     details->addWidget(m_amortization->view());
     details->setStretchFactor(0, 1);
     details->setStretchFactor(1, 0);
+    m_amortizationSplitView = details;
     m_debtSplitView->addWidget(details);
     m_debtSplitView->setStretchFactor(0, 0);
     m_debtSplitView->setStretchFactor(1, 1);
@@ -285,8 +286,19 @@ void DebtViewController::activateView()
             chooseComplex();
     });
     chooseAmortizationTableWithTag(m_amortization->selectedTag());
+    showAmortizationTable();
     refreshDebtValue();
     QTimer::singleShot(500, this, &DebtViewController::refreshDebtValue);
+}
+
+void DebtViewController::showAmortizationTable()
+{
+    // The table claims no height of its own, so the pane is never taller for it; once the pane
+    // has its size, the table takes two fifths of the height until the user moves the divider.
+    const QList<int> sizes = m_amortizationSplitView->sizes();
+    const int height = m_amortizationSplitView->height();
+    if (sizes.size() == 2 && sizes[1] == 0 && height > 0)
+        m_amortizationSplitView->setSizes({height - height * 2 / 5, height * 2 / 5});
 }
 
 void DebtViewController::chooseAmortizationTableWithTag(int tag)

@@ -14,6 +14,7 @@ class ManagedLineItem;
 class MoneyCellDelegate;
 class QLineEdit;
 class QPropertyAnimation;
+class QSplitter;
 class QStackedWidget;
 
 // The household's debts and the editing of the selected one, in one of two views: the simple
@@ -96,6 +97,7 @@ private:
                      const QList<int> &moneyColumns, const QList<int> &numberColumns);
     // The calendar at a rate period's or minimum rule's start.
     void popUpStartDateEditor(QAbstractItemView *table, ArrayController *controller, const QModelIndex &cell);
+    void showAmortizationTable();
     void chooseDebtView(QWidget *view);
     // Fits the window around the debt view about to be shown, keeping its top edge.
     void resizeWindowFor(QWidget *debtView);
@@ -122,6 +124,7 @@ private:
     QLabel *m_upcomingLabel = nullptr;
     DebtSplitView *m_debtSplitView = nullptr;
     DebtSplitView *m_lineItemSplitView = nullptr;
+    QSplitter *m_amortizationSplitView = nullptr;
     DebtGearButton *m_gearButton = nullptr;
     QPropertyAnimation *m_resizeAnimation = nullptr;
     QStackedWidget *m_debtViewSlot = nullptr;

@@ -4,6 +4,7 @@
 #include "finance/ManagedRateObject.h"
 #include "foundation/DataModel.h"
 #include "panes/DebtViewController.h"
+#include "panes/amortization/AmortizationTableController.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/UserDefaults.h"
 #include "widgets/DebtSplitView.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +153,12 @@ TEST_F(DebtPane, EntersACardWithTwoLineItemsAndAPromotionalRate)
                   .value<Decimal>(),
               Decimal());
     pane.view()->grab().save(QStringLiteral("/tmp/ed/debt-complex.png"));
+    // In a window of a usual size the amortization table is in sight under the complex view.
+    pane.view()->resize(900, 640);
+    pane.activateView();
+    QCoreApplication::processEvents();
+    EXPECT_GT(pane.amortization()->tableView()->height(), 60);
+    pane.view()->grab().save(QStringLiteral("/tmp/amort-debt-complex.png"));
 
     pane.chooseSimple();
     QCoreApplication::processEvents();
