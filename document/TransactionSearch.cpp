@@ -5,6 +5,8 @@
 #include "platform/NaturalDateParser.h"
 #include "platform/NumberTextFormatter.h"
 
+#include <algorithm>
+
 using Op = Predicate::Operator;
 
 namespace {
@@ -37,6 +39,15 @@ bool onlyDigitsAndMarks(const QString &text, const QLocale &locale)
         return false;
     }
     return true;
+}
+
+// A transaction's date text ("2026-03-04 00:00:00 +0000") holds only these; a text with anything
+// else is never part of one, and the test is left out rather than run on every row for nothing.
+bool couldBePartOfDateText(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || c == u'-' || c == u' ' || c == u':' || c == u'+';
+    });
 }
 
 } // namespace
@@ -105,8 +116,9 @@ Predicate TransactionSearch::searchPredicate(const std::optional<QString> &searc
     if (!search || text.isEmpty()) {
         textTests << Predicate::truePredicate();
     } else {
-        textTests << containsText(QStringLiteral("name"), text)
-                  << containsText(QStringLiteral("dateText"), text);
+        textTests << containsText(QStringLiteral("name"), text);
+        if (couldBePartOfDateText(text))
+            textTests << containsText(QStringLiteral("dateText"), text);
         const QString month = searchMonthForSearchFilter(text, locale);
         if (month != Nothing)
             textTests << containsText(QStringLiteral("dateText"), month);

@@ -107,10 +107,20 @@ void ArrayController::setEntityName(const QString &entityName)
     m_entityName = entityName;
     m_owner = nullptr;
     m_toManyKey.clear();
-    QList<ManagedObject *> objects = m_context ? m_context->fetch(entityName) : QList<ManagedObject *>();
-    // Stored lists keep their user's order in `order`; the content starts out in it.
-    std::stable_sort(objects.begin(), objects.end(),
-                     [](const ManagedObject *a, const ManagedObject *b) { return orderOf(a) < orderOf(b); });
+    const QList<ManagedObject *> fetched =
+        m_context ? m_context->fetch(entityName) : QList<ManagedObject *>();
+    // Stored lists keep their user's order in `order`; the content starts out in it. Each order is
+    // read once: a long list would otherwise read it at every comparison.
+    std::vector<std::pair<int, ManagedObject *>> ordered;
+    ordered.reserve(size_t(fetched.size()));
+    for (ManagedObject *object : fetched)
+        ordered.emplace_back(orderOf(object), object);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<ManagedObject *> objects;
+    objects.reserve(qsizetype(ordered.size()));
+    for (const auto &entry : ordered)
+        objects.append(entry.second);
     replaceContent(objects);
 }
 
@@ -147,11 +157,12 @@ void ArrayController::replaceContent(const QList<ManagedObject *> &objects)
         unwatch(object);
     m_content.clear();
     m_rowOf.clear();
+    const QStringList keys = watchedKeys();
     for (ManagedObject *object : objects)
         if (object && !m_rowOf.contains(object)) {
             m_rowOf.insert(object, int(m_content.size()));
             m_content.append(object);
-            watch(object);
+            watch(object, keys);
         }
     m_sortKeys.assign(size_t(m_content.size()), {});
     m_sortKeysValid.assign(size_t(m_content.size()), false);
@@ -163,9 +174,10 @@ void ArrayController::setColumns(const QList<ListColumn> &columns)
 {
     beginResetModel();
     m_columns = columns;
+    const QStringList keys = watchedKeys();
     for (ManagedObject *object : std::as_const(m_content)) {
         unwatch(object);
-        watch(object);
+        watch(object, keys);
     }
     endResetModel();
     rearrangeObjects();
@@ -195,9 +207,9 @@ QStringList ArrayController::watchedKeys() const
     return keys;
 }
 
-void ArrayController::watch(ManagedObject *object)
+void ArrayController::watch(ManagedObject *object, const QStringList &keys)
 {
-    observeObject(object, watchedKeys());
+    observeObject(object, keys);
 }
 
 void ArrayController::unwatch(ManagedObject *object)
@@ -272,12 +284,13 @@ void ArrayController::insertContentObjects(const QList<ManagedObject *> &objects
         return;
     const int first = int(m_content.size());
     beginInsertRows({}, first, first + int(objects.size()) - 1);
+    const QStringList keys = watchedKeys();
     for (ManagedObject *object : objects) {
         m_rowOf.insert(object, int(m_content.size()));
         m_content.append(object);
         m_sortKeys.emplace_back();
         m_sortKeysValid.push_back(false);
-        watch(object);
+        watch(object, keys);
     }
     endInsertRows();
     emit arrangedObjectsChanged();
@@ -347,6 +360,12 @@ void ArrayController::observeValueForKeyPath(const QString &keyPath, Observable 
         scheduleContentOrderRefresh();
 }
 
+void ArrayController::objectsChanged(const QList<ManagedObject *> &objects)
+{
+    for (ManagedObject *object : objects)
+        rowChanged(object);
+}
+
 void ArrayController::rowChanged(ManagedObject *object)
 {
     const int row = m_rowOf.value(object, -1);
@@ -376,11 +395,13 @@ void ArrayController::setSortDescriptors(const QList<SortDescriptor> &proposed)
         return keys;
     }();
     m_sortDescriptors = chosen;
-    if (newKeys)
+    if (newKeys) {
+        const QStringList keys = watchedKeys();
         for (ManagedObject *object : std::as_const(m_content)) {
             unwatch(object);
-            watch(object);
+            watch(object, keys);
         }
+    }
     std::fill(m_sortKeysValid.begin(), m_sortKeysValid.end(), false);
     rearrangeObjects();
 }

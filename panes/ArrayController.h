@@ -82,6 +82,9 @@ public:
     QList<SortDescriptor> sortDescriptors() const override { return m_sortDescriptors; }
     // Removes every sort descriptor: the rows show in content order.
     void removeSort();
+    // These objects changed in a way the shown keys do not tell (a key the filter reads): their
+    // rows are sorted and filtered again, and the rest stay where they are.
+    void objectsChanged(const QList<ManagedObject *> &objects);
 
     QList<ManagedObject *> arrangedObjects() const;
     ManagedObject *arrangedObjectAt(int row) const;
@@ -170,7 +173,7 @@ private:
     void removeContentObjects(const QList<ManagedObject *> &objects);
     void syncRelationshipContent();
     void replaceContent(const QList<ManagedObject *> &objects);
-    void watch(ManagedObject *object);
+    void watch(ManagedObject *object, const QStringList &keys);
     void unwatch(ManagedObject *object);
     void reindexFrom(int row);
     QStringList watchedKeys() const;

@@ -2,11 +2,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <algorithm>
 
+// A set: a list controller observes every row of a long ledger, and each row that goes must not
+// cost a search through all the others.
 struct Observer::Registry
 {
-    QList<Observable *> observed;
+    QSet<Observable *> observed;
 };
 
 struct Observable::Observation
@@ -46,7 +49,7 @@ Observer::~Observer()
 {
     if (!m_registry)
         return;
-    const QList<Observable *> observed = m_registry->observed;
+    const QSet<Observable *> observed = m_registry->observed;
     for (Observable *object : observed)
         stopObservingObject(object);
 }
@@ -65,7 +68,7 @@ void Observer::observeObject(Observable *object, const QStringList &keyPaths)
         entry = &object->m_observation->entries.last();
         if (!m_registry)
             m_registry = std::make_unique<Registry>();
-        m_registry->observed.append(object);
+        m_registry->observed.insert(object);
     }
     for (const QString &path : keyPaths) {
         if (!entry->keyPaths.contains(path))
@@ -89,7 +92,7 @@ void Observer::stopObservingObject(Observable *object, const QStringList &keyPat
     }
     observation->entries.removeIf([this](const auto &e) { return e.observer == this; });
     if (m_registry)
-        m_registry->observed.removeAll(object);
+        m_registry->observed.remove(object);
     if (observation->entries.isEmpty() && observation->pending.isEmpty()) {
         delete observation;
         object->m_observation = nullptr;
@@ -107,7 +110,7 @@ Observable::~Observable()
         return;
     for (const auto &entry : std::as_const(m_observation->entries)) {
         if (entry.observer->m_registry)
-            entry.observer->m_registry->observed.removeAll(this);
+            entry.observer->m_registry->observed.remove(this);
     }
     delete m_observation;
 }

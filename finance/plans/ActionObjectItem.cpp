@@ -49,7 +49,14 @@ QList<ReportRow> ActionObjectItem::performActionOnDate(const QDate &date, int pl
     QList<ReportRow> rows;
     for (const QVariantMap &row : m_object->performActionOnDate(date, plan, options))
         rows << ReportRow::fromVariantMap(row);
+    shareTexts(rows);
     return rows;
+}
+
+void ActionObjectItem::shareTexts(QList<ReportRow> &rows)
+{
+    for (ReportRow &row : rows)
+        m_sharing.share(row);
 }
 
 void ActionObjectItem::advanceToNextDate(const QVariantMap &options)

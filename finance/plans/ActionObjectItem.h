@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/plans/ReportItem.h"
+#include "finance/plans/RowTextSharing.h"
 
 class ActionObject;
 
@@ -38,7 +39,12 @@ public:
     // The value under the key path, or zero when the item has none.
     Decimal decimalFor(const QString &keyPath) const;
 
+protected:
+    // The rows of one item share their repeated texts.
+    void shareTexts(QList<ReportRow> &rows);
+
 private:
     ActionObject *m_object;
     Kind m_kind;
+    RowTextSharing m_sharing;
 };

@@ -14,5 +14,7 @@ QList<ReportRow> StoredDebtItem::performActionOnDate(const QDate &date, int plan
     StoredDebtSubject subject(
         *m_debt, [this](int asked) { return m_allowOverpayment && m_allowOverpayment(*this, asked); },
         &m_lineItemKeys);
-    return DebtSimulationStep::perform(subject, date, plan, options);
+    QList<ReportRow> rows = DebtSimulationStep::perform(subject, date, plan, options);
+    shareTexts(rows);
+    return rows;
 }

@@ -90,7 +90,8 @@ QWidget *LedgerPaneLayout::buildTransactionsSide()
     auto *controls = new QHBoxLayout;
     transactionFilter = new TransactionFilterButton(side);
     transactionFilter->setObjectName(QStringLiteral("transactionFilterButton"));
-    transactionFilter->setText(QStringLiteral("Cleared"));
+    transactionFilter->setText(QStringLiteral("Show"));
+    transactionFilter->setToolTip(QStringLiteral("Which cleared transactions the list shows"));
     transactionFilter->setMetadata(&m_document.metadata());
     auto *filterStatus = new QLabel(side);
     filterStatus->setObjectName(QStringLiteral("transactionFilterStatus"));
@@ -147,8 +148,8 @@ QWidget *LedgerPaneLayout::buildTransactionsSide()
     tabView->setSearchDelegate(m_owner);
     tabView->setMinimumHeight(240);
     body->addWidget(tabView);
-    body->setStretchFactor(0, 3);
-    body->setStretchFactor(1, 2);
+    body->setStretchFactor(0, 1);
+    body->setStretchFactor(1, 1);
     layout->addWidget(body, 1);
 
     qifExportAction = new QAction(QStringLiteral("Export QIF..."), m_owner);
@@ -183,6 +184,7 @@ QWidget *LedgerPaneLayout::buildPlanPage()
     runningIndicator->setValue(0);
     runningIndicator->setTextVisible(false);
     runningIndicator->setMaximumWidth(120);
+    runningIndicator->setVisible(false);
     controls->addWidget(planFilter);
     controls->addWidget(applyButton);
     controls->addStretch(1);

@@ -193,6 +193,7 @@ bool LedgerPaymentPlanActions::startRefresh()
     m_simulating = true;
     m_pane.stopObserving();
     m_pane.runningIndicator()->setRange(0, 0);
+    m_pane.runningIndicator()->setVisible(true);
 
     const int plan = parameters.value(QStringLiteral("sortOrder")).toInt();
     const QVariantMap options = parameters.value(QStringLiteral("reportOptions")).toMap();
@@ -241,6 +242,7 @@ bool LedgerPaymentPlanActions::startRefresh()
 void LedgerPaymentPlanActions::finishRefresh(bool replaced, const QString &failure)
 {
     m_pane.runningIndicator()->setRange(0, 1);
+    m_pane.runningIndicator()->setVisible(false);
     m_pane.runningIndicator()->setValue(0);
     m_refreshing = false;
     m_document.setPaymentPlanMayBeDirty(false);

@@ -132,11 +132,13 @@ void LedgerViewController::setUpControllers()
     m_ui->outline->header()->setStretchLastSection(false);
     m_ui->outline->header()->setSectionResizeMode(0, QHeaderView::Stretch);
 
+    // Columns and filters first: the long ledger is then read, watched and sorted once.
     const QList<ListColumn> current = transactionColumns(false);
     m_transactions->setColumns(current);
-    m_transactions->setEntityName(ManagedTransactionObject::entityName());
-    m_transactions->setArchivedItems(ArrayController::ArchivedItems::Shown);
     m_futureTransactions->setColumns(transactionColumns(true));
+    updateCurrentListScope();
+    m_futureTransactions->setFilterPredicate(m_document.futureTransactionsPredicate());
+    m_transactions->setEntityName(ManagedTransactionObject::entityName());
     m_futureTransactions->setEntityName(ManagedTransactionObject::entityName());
     for (TransactionArrayController *list : {m_transactions.get(), m_futureTransactions.get()}) {
         list->setDnaTreeController(m_budgetTree.get());
@@ -147,8 +149,10 @@ void LedgerViewController::setUpControllers()
     m_futureTransactions->setTransactionArrayController(m_transactions.get());
     m_transactions->setAssociatedTableView(m_ui->transactionsTable);
     m_futureTransactions->setAssociatedTableView(m_ui->futureTable);
-    updateCurrentListScope();
-    m_futureTransactions->setFilterPredicate(m_document.futureTransactionsPredicate());
+    // Rows of one height: the header of a long ledger then keeps no size per row.
+    for (QTableView *table : {static_cast<QTableView *>(m_ui->transactionsTable),
+                              static_cast<QTableView *>(m_ui->futureTable)})
+        table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_ui->transactionsTable->setAssociatedArrayController(m_transactions.get());
     m_ui->transactionsTable->setAutosaveName(QStringLiteral("LedgerTransactionsTable"));
     m_ui->futureTable->setAssociatedArrayController(m_futureTransactions.get());
@@ -182,6 +186,10 @@ void LedgerViewController::connectControls()
     connect(m_ui->reconcileButton, &QPushButton::clicked, this, &LedgerViewController::reconcileToToday);
     m_ui->transactionFilter->setCallback([this](DateFilterButton &) { updateTransactionFilter(); });
     connect(m_ui->searchField, &QLineEdit::textChanged, this, &LedgerViewController::searchTransactions);
+    for (QAbstractItemView *table : {static_cast<QAbstractItemView *>(m_ui->transactionsTable),
+                                     static_cast<QAbstractItemView *>(m_ui->futureTable)})
+        connect(table, &QAbstractItemView::doubleClicked, this,
+                [this, table](const QModelIndex &cell) { popUpCalendarEditorForCell(table, cell); });
     connect(m_ui->addTransaction, &QPushButton::clicked, this, [this] { m_transactions->addTransaction(); });
     connect(m_ui->removeTransaction, &QPushButton::clicked, this,
             [this] { m_transactions->removeSelectedTransactions(); });
@@ -529,19 +537,37 @@ void LedgerViewController::reconcileToToday()
 
 void LedgerViewController::popUpCalendarEditorForTransaction(QWidget *sender)
 {
-    const QList<ManagedObject *> selected = m_transactions->selectedObjects();
-    auto *transaction =
-        selected.size() == 1 ? dynamic_cast<ManagedTransactionObject *>(selected.first()) : nullptr;
-    QWidget *window = m_document.window();
-    if (!transaction || !sender || !window)
+    if (CalendarDateEditor *calendar = calendarForTransaction(*m_transactions, sender))
+        calendar->popUpEditorFor(sender);
+}
+
+void LedgerViewController::popUpCalendarEditorForCell(QAbstractItemView *view, const QModelIndex &cell)
+{
+    TransactionArrayController *list =
+        view == m_ui->futureTable ? m_futureTransactions.get() : m_transactions.get();
+    if (!cell.isValid() || list->columns().value(cell.column()).keyPath != u"date")
         return;
+    if (CalendarDateEditor *calendar = calendarForTransaction(*list, view))
+        calendar->popUpEditorFor(view, cell);
+}
+
+CalendarDateEditor *LedgerViewController::calendarForTransaction(TransactionArrayController &list,
+                                                                 QWidget *sender)
+{
+    const QList<ManagedObject *> selected = list.selectedObjects();
+    auto *transaction = dynamic_cast<ManagedTransactionObject *>(selected.value(0));
+    // A planned transaction is selected with its related ones, which move with it.
+    const bool one = selected.size() == 1 || (transaction && transaction->future());
+    QWidget *window = m_document.window();
+    if (!transaction || !one || !sender || !window)
+        return nullptr;
     CalendarDateEditor *calendar = PopUpEditor::editor<CalendarDateEditor>(window);
     calendar->popDownEditorFor(sender);
     calendar->clearCallbacks();
     calendar->setParentWindow(window);
     calendar->setAcceptCallback([transaction](const QDate &date) { transaction->setDate(date); });
     calendar->setDate(transaction->date());
-    calendar->popUpEditorFor(sender);
+    return calendar;
 }
 
 void LedgerViewController::popUpCalendarEditorForReconciliation(QWidget *sender)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class BudgetTreeController;
+class CalendarDateEditor;
 class ColoredOutlineView;
 class ColoredTableView;
 class CorvalenDocument;
@@ -106,6 +107,8 @@ public:
     void updateTransactionFilter();
     void reconcileToToday();
     void popUpCalendarEditorForTransaction(QWidget *sender);
+    // A double click on a date cell of either list opens the calendar there.
+    void popUpCalendarEditorForCell(QAbstractItemView *view, const QModelIndex &cell);
     void popUpCalendarEditorForReconciliation(QWidget *sender);
 
     // ---- controls ----
@@ -158,6 +161,7 @@ private:
     void updateCurrentListScope();
     void tabSelected(int index);
     void postFundsCheckResult(bool someShort);
+    CalendarDateEditor *calendarForTransaction(TransactionArrayController &list, QWidget *sender);
     void rearrangeLists();
 
     CorvalenDocument &m_document;

@@ -257,9 +257,11 @@ bool TransactionArrayController::applySelectedTransactions(bool prompt, bool map
     setPaneRefreshSuspended(false);
     refreshPane();
     group.close();
+    // Only the applied rows move between the lists; the long ledger around them stays sorted.
+    const QList<ManagedObject *> applied(apply.transactions().begin(), apply.transactions().end());
     if (m_other)
-        m_other->rearrangeObjects();
-    rearrangeObjects();
+        m_other->objectsChanged(applied);
+    objectsChanged(applied);
     scrollOtherListTo(apply.transactions().last());
     return true;
 }

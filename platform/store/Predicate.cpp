@@ -140,6 +140,14 @@ bool textTest(const QVariant &left, Predicate::Operator op, const QVariant &righ
         return false;
     const bool ci = options & Predicate::CaseInsensitive;
     const bool di = options & Predicate::DiacriticInsensitive;
+    if (!di) {
+        // Qt folds case character by character as it compares: no folded copies of every row.
+        const Qt::CaseSensitivity sensitivity = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const QString l = left.toString();
+        const QString r = right.toString();
+        return op == Predicate::Operator::Contains ? l.contains(r, sensitivity)
+                                                   : l.startsWith(r, sensitivity);
+    }
     const QString l = ValueComparison::fold(left.toString(), ci, di);
     const QString r = ValueComparison::fold(right.toString(), ci, di);
     return op == Predicate::Operator::Contains ? l.contains(r) : l.startsWith(r);

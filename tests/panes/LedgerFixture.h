@@ -4,16 +4,20 @@
 
 #include "document/DemoHousehold.h"
 #include "document/SheetQueue.h"
+#include "finance/EnvelopeProxy.h"
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedBudgetObject.h"
 #include "finance/ManagedTransactionObject.h"
+#include "finance/PaymentSourceProxy.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
 #include "finance/plans/Report.h"
 #include "finance/plans/ReportRowsSeries.h"
+#include "foundation/DataModel.h"
 #include "panes/BudgetTreeController.h"
 #include "panes/ledger/LedgerViewController.h"
 #include "panes/ledger/TransactionArrayController.h"
+#include "platform/UndoManager.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

@@ -318,6 +318,59 @@ TEST_F(ReportRun, StatusOnlyMovesForward)
     EXPECT_EQ(field.value, QString());
 }
 
+// A pay cheque that notes when its worker reached its tenth occurrence.
+class CountsItsEvents : public Income
+{
+public:
+    CountsItsEvents(Account *account, std::atomic<bool> &reached)
+        : Income("Pay", account, Schedule(QDate(2027, 1, 1), 1), dec("10")), m_reached(reached)
+    {
+    }
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override
+    {
+        if (++m_events == 10)
+            m_reached = true;
+        return Income::performActionOnDate(date, plan, options);
+    }
+
+private:
+    std::atomic<bool> &m_reached;
+    int m_events = 0;
+};
+
+TEST_F(ReportRun, TheStatusNeverHoldsTheRunUpWhileTheWindowIsBusy)
+{
+    Account *checking = household.addAccount("Checking", dec("100000"));
+    Debt *loan = household.addDebt("Loan", checking, QDate(2027, 1, 5), dec("10000"), dec("6"));
+    loan->fixedPayment = dec("100");
+    std::atomic<bool> reached = false;
+    household.add<CountsItsEvents>(checking, reached);
+    struct Field : StatusTarget
+    {
+        QString text() const override { return value; }
+        void setText(const QString &t) override { value = t; }
+        QString value;
+    } field;
+
+    ReportRows rows;
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        rows = report.runReport(21, {}, {}, &field, false, &household);
+        done = true;
+    });
+    // The main thread takes no events: a run that waited for its status would stay at its first.
+    const QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (!reached && !deadline.hasExpired())
+        QThread::msleep(1);
+    EXPECT_TRUE(reached) << "the run went on while the window was busy";
+    runEventsUntil(done, "the run with a status");
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(report.reportError());
+    EXPECT_FALSE(rows.isEmpty());
+    EXPECT_EQ(field.value, QString()) << "the clearing at the end came after every status posted";
+}
+
 TEST_F(ReportRun, EndDateAndEmptyHouseholds)
 {
     Account *checking = household.addAccount("Checking", dec("5000"));
