@@ -77,6 +77,11 @@ DocumentServices *CorvalenDelegate::documentForManagedObjectContext(const Object
     return registry().documentForManagedObjectContext(context);
 }
 
+DocumentServices *CorvalenDelegate::documentForContextSerial(uint64_t serial) const
+{
+    return registry().documentForContextSerial(serial);
+}
+
 bool CorvalenDelegate::isReportObjectContext(const ObjectContext *context) const
 {
     return registry().isReportObjectContext(context);

@@ -54,6 +54,7 @@ public:
     // both by context serial number. Documents register themselves whether or not a delegate runs.
     static ContextRegistry &registry();
     DocumentServices *documentForManagedObjectContext(const ObjectContext *context) const override;
+    DocumentServices *documentForContextSerial(uint64_t serial) const override;
     bool isReportObjectContext(const ObjectContext *context) const override;
     uint64_t registerReportObjectContext(const ObjectContext &context);
     void unregisterReportObjectContextHashKey(uint64_t key) override;

@@ -10,7 +10,7 @@
 #include "finance/ManagedRateObject.h"
 #include "finance/PlanMeasures.h"
 #include "foundation/ApplicationServices.h"
-#include "foundation/ContextRegistry.h"
+#include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
@@ -1185,12 +1185,14 @@ void ManagedDebtObject::setUpFetched()
 void ManagedDebtObject::settleAfterLoad(uint64_t contextSerial, const ObjectId &id)
 {
     // Found again by id in the document's context, so a document closed meanwhile is left alone.
-    auto *registry = dynamic_cast<ContextRegistry *>(ApplicationServices::shared());
-    DocumentServices *owner = registry ? registry->documentForContextSerial(contextSerial) : nullptr;
+    ApplicationServices *services = ApplicationServices::shared();
+    DocumentServices *owner = services ? services->documentForContextSerial(contextSerial) : nullptr;
     ObjectContext *objects = owner ? owner->managedObjectContext() : nullptr;
     auto *debt = objects ? dynamic_cast<ManagedDebtObject *>(objects->objectWithId(id)) : nullptr;
     if (!debt)
         return;
+    // A report run may be copying these objects on a worker at this moment.
+    ObjectContext::Locker locker(*objects);
     debt->refreshUpcomingAmount();
     if (debt->archived() || !debt->balance().isZero())
         return;

@@ -4,7 +4,7 @@
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedRateObject.h"
 #include "foundation/ApplicationServices.h"
-#include "foundation/ContextRegistry.h"
+#include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
@@ -147,12 +147,14 @@ void ManagedLineItem::awakeFromFetch()
 
 void ManagedLineItem::unarchiveIfHoldingMoney(uint64_t contextSerial, const ObjectId &id)
 {
-    auto *registry = dynamic_cast<ContextRegistry *>(ApplicationServices::shared());
-    DocumentServices *owner = registry ? registry->documentForContextSerial(contextSerial) : nullptr;
+    ApplicationServices *services = ApplicationServices::shared();
+    DocumentServices *owner = services ? services->documentForContextSerial(contextSerial) : nullptr;
     ObjectContext *objects = owner ? owner->managedObjectContext() : nullptr;
     auto *lineItem = objects ? dynamic_cast<ManagedLineItem *>(objects->objectWithId(id)) : nullptr;
     if (!lineItem || !lineItem->archived())
         return;
+    // A report run may be copying these objects on a worker at this moment.
+    ObjectContext::Locker locker(*objects);
     const std::optional<Decimal> audited = lineItem->auditedBalance();
     if (!audited || !audited->isZero())
         lineItem->setArchived(false);

@@ -16,6 +16,8 @@ public:
 
     // The open document whose main context this is; null for report contexts and any other.
     virtual DocumentServices *documentForManagedObjectContext(const ObjectContext *context) const = 0;
+    // The same by the context's serial, for deferred work that must not hold a context pointer.
+    virtual DocumentServices *documentForContextSerial(uint64_t serial) const = 0;
     virtual bool isReportObjectContext(const ObjectContext *context) const = 0;
     // Sent when whoever made a report context releases it; the key is what registering returned.
     virtual void unregisterReportObjectContextHashKey(uint64_t key) = 0;

@@ -18,7 +18,7 @@ public:
     bool isReportObjectContext(const ObjectContext *context) const override;
     void unregisterReportObjectContextHashKey(uint64_t key) override;
 
-    DocumentServices *documentForContextSerial(uint64_t serial) const;
+    DocumentServices *documentForContextSerial(uint64_t serial) const override;
     bool isReportContextSerial(uint64_t serial) const;
 
     void registerDocument(const ObjectContext &mainContext, DocumentServices *document);

@@ -408,25 +408,28 @@ void LedgerDropController::forgetTransfer()
 
 // ---- the views' events ----
 
+QMimeData *LedgerDropController::dragDataAt(QAbstractItemView *view, const QPoint &position)
+{
+    const QModelIndex pressed = view ? view->indexAt(position) : QModelIndex();
+    if (!pressed.isValid())
+        return nullptr;
+    if (view == m_outlineView)
+        return budgetDragData({BudgetTreeController::proxyOf(m_outline.nodeAt(pressed))});
+    if (view != m_tableView)
+        return nullptr;
+    // The selected rows when the press was on one of them, else the pressed row alone.
+    ManagedObject *row = m_transactions.arrangedObjectAt(pressed.row());
+    const QList<ManagedObject *> selected = m_transactions.selectedObjects();
+    QList<ManagedTransactionObject *> transactions;
+    for (ManagedObject *object : selected.contains(row) ? selected : QList<ManagedObject *>{row})
+        if (auto *transaction = dynamic_cast<ManagedTransactionObject *>(object))
+            transactions.append(transaction);
+    return transactionDragData(transactions);
+}
+
 bool LedgerDropController::startDragFrom(QAbstractItemView *view)
 {
-    QMimeData *data = nullptr;
-    if (view == m_outlineView) {
-        const QModelIndex pressed = m_outlineView->indexAt(m_pressPosition);
-        if (pressed.isValid())
-            data = budgetDragData({BudgetTreeController::proxyOf(m_outline.nodeAt(pressed))});
-    } else if (view == m_tableView) {
-        const QModelIndex pressed = m_tableView->indexAt(m_pressPosition);
-        if (pressed.isValid()) {
-            QList<ManagedTransactionObject *> transactions;
-            ManagedObject *row = m_transactions.arrangedObjectAt(pressed.row());
-            const QList<ManagedObject *> selected = m_transactions.selectedObjects();
-            for (ManagedObject *object : selected.contains(row) ? selected : QList<ManagedObject *>{row})
-                if (auto *transaction = dynamic_cast<ManagedTransactionObject *>(object))
-                    transactions.append(transaction);
-            data = transactionDragData(transactions);
-        }
-    }
+    QMimeData *data = dragDataAt(view, m_pressPosition);
     if (!data)
         return false;
     auto *drag = new QDrag(view);

@@ -43,6 +43,8 @@ public:
     // ---- starting drags (null: the drag does not start) ----
     QMimeData *budgetDragData(const QList<MoneyProxy *> &nodes);
     QMimeData *transactionDragData(const QList<ManagedTransactionObject *> &transactions);
+    // What a drag that starts at a point of one of the two views' viewports carries.
+    QMimeData *dragDataAt(QAbstractItemView *view, const QPoint &position);
 
     // ---- dropping on the outline ----
     // The node the drop lands on (a debt's line item gives the debt for a budget drag), or null

@@ -7,6 +7,7 @@
 #include "finance/ManagedRateObject.h"
 #include "foundation/DataModel.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 using DemoHouseholdTest = DocumentFixture;
@@ -53,4 +54,31 @@ TEST_F(DemoHouseholdTest, BuiltIntoANewDocumentItsBalancesAreItsLedgers)
     EXPECT_EQ(checking->balance(), Decimal::parse(u"2620.00"));
     ASSERT_TRUE(document->saveDocumentAs(path(QStringLiteral("Demo.cvl3")), &error))
         << error.localizedDescription().toStdString();
+}
+
+TEST_F(DemoHouseholdTest, ReopenedItsDebtsCountTheMinimumsComingDue)
+{
+    Error error;
+    {
+        auto document = CorvalenDocument::newDocument(&error);
+        DemoHousehold::build(*document->managedObjectContext(), Clock::today());
+        ASSERT_TRUE(document->saveDocumentAs(path(QStringLiteral("Demo.cvl3")), &error))
+            << error.localizedDescription().toStdString();
+    }
+    std::shared_ptr<CorvalenDocument> reopened =
+        CorvalenDocument::openDocument(path(QStringLiteral("Demo.cvl3")), &error);
+    ASSERT_TRUE(reopened) << error.localizedDescription().toStdString();
+    // The upcoming minimums are not stored: they are worked out once the document has settled.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+
+    const QDate limit =
+        Clock::today().addDays(UserDefaults::standard().intValue(ManagedDebtObject::SnapshotDurationSetting));
+    Decimal upcoming;
+    for (ManagedObject *object : objects(*reopened, DataModel::Debt)) {
+        auto *debt = dynamic_cast<ManagedDebtObject *>(object);
+        EXPECT_EQ(debt->amountToEndOfMonth(), debt->amountUntil(limit)) << debt->name().toStdString();
+        upcoming += debt->amountToEndOfMonth();
+    }
+    EXPECT_GT(upcoming, Decimal());
 }

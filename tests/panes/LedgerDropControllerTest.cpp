@@ -315,3 +315,36 @@ TEST_F(LedgerDrops, ADropFromAnotherWindowIsRefused)
     EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(sheet(), nullptr);
 }
+
+TEST_F(LedgerDrops, ADragStartsFromTheRowUnderThePressAndCarriesTheSelectionHoldingIt)
+{
+    T *coffee = record("Coffee", checking->primaryBudget(), T::Withdrawal, "4", QDate(2026, 3, 3));
+    T *lunch = record("Lunch", checking->primaryBudget(), T::Withdrawal, "11", QDate(2026, 3, 4));
+    T *tea = record("Tea", checking->primaryBudget(), T::Withdrawal, "2", QDate(2026, 3, 5));
+    const auto rowPoint = [this](T *t) {
+        return views.table
+            ->visualRect(views.transactions.arrangedModel()->index(views.transactions.arrangedRowOf(t), 0))
+            .center();
+    };
+    views.transactions.setSelectedObjects({coffee, lunch});
+    std::unique_ptr<QMimeData> data(views.controller->dragDataAt(views.table, rowPoint(lunch)));
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(dropOn(data.get(), savings->moneyProxy(), views.table));
+    EXPECT_EQ(coffee->envelope(), savings->primaryBudget());
+    EXPECT_EQ(lunch->envelope(), savings->primaryBudget());
+    EXPECT_EQ(tea->envelope(), checking->primaryBudget());
+
+    // A press outside the selection drags that row alone; a press on no row drags nothing.
+    data.reset(views.controller->dragDataAt(views.table, rowPoint(tea)));
+    ASSERT_TRUE(dropOn(data.get(), savings->moneyProxy(), views.table));
+    EXPECT_EQ(tea->envelope(), savings->primaryBudget());
+    EXPECT_EQ(views.controller->dragDataAt(views.table, QPoint(5, views.table->viewport()->height() - 3)),
+              nullptr);
+
+    // In the outline, the pressed budget.
+    record("In", groceries, T::Deposit, "30", QDate(2026, 3, 1));
+    data.reset(views.controller->dragDataAt(views.outline, views.pointOf(groceries->moneyProxy())));
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(dropOn(data.get(), fun->moneyProxy()));
+    EXPECT_EQ(views.controller->donor(), groceries);
+}
