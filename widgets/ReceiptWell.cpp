@@ -325,10 +325,15 @@ void ReceiptWell::paintEvent(QPaintEvent *)
     prompt.setHtml(
         QStringLiteral("<div align=\"center\"><span style=\"font-size:24pt\">Drag in receipt</span>"
                        "<br/><span style=\"font-size:18pt\">or click to add</span></div>"));
-    prompt.setTextWidth(bounds.width());
-    const qreal height = prompt.size().height();
+    // A narrow well shrinks the prompt rather than cutting its lines off.
+    const qreal inset = 2 * InnerInset;
+    const qreal scale =
+        std::min<qreal>(1, (bounds.width() - inset) / std::max<qreal>(1, prompt.idealWidth()));
+    prompt.setTextWidth((bounds.width() - inset) / scale);
+    const qreal height = prompt.size().height() * scale;
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.translate(0, promptArea.top() + std::max<qreal>(0, (promptArea.height() - height) / 2));
+    painter.translate(InnerInset, promptArea.top() + std::max<qreal>(0, (promptArea.height() - height) / 2));
+    painter.scale(scale, scale);
     prompt.drawContents(&painter);
 }
 

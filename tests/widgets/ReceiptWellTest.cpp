@@ -316,3 +316,28 @@ TEST_F(ReceiptWellTest, AStoredPathThatIsNoImageIsNeverHandedToTheDesktop)
     well->activate();
     EXPECT_TRUE(opened.isEmpty());
 }
+
+TEST_F(ReceiptWellTest, ANarrowWellShrinksItsPromptInsteadOfCuttingItOff)
+{
+    // The prompt's text is drawn in the window's text colour; the dashed border is grey. No text
+    // may reach the strip between the border and the inner area, where a cut-off line would run.
+    well->setTransaction(first);
+    well->resize(80, 240);
+    const QImage drawn = well->grab().toImage();
+    const QColor text = well->palette().color(QPalette::WindowText);
+    const auto isText = [&](int x, int y) {
+        const QColor pixel = drawn.pixelColor(x, y);
+        return std::abs(pixel.red() - text.red()) < 40 && std::abs(pixel.green() - text.green()) < 40 &&
+               std::abs(pixel.blue() - text.blue()) < 40;
+    };
+    int inside = 0;
+    for (int y = 12; y < drawn.height() - 12; ++y) {
+        for (int x = 4; x < 9; ++x) {
+            EXPECT_FALSE(isText(x, y)) << "text at the left edge, row " << y;
+            EXPECT_FALSE(isText(drawn.width() - 1 - x, y)) << "text at the right edge, row " << y;
+        }
+        for (int x = 10; x < drawn.width() - 10; ++x)
+            inside += isText(x, y);
+    }
+    EXPECT_GT(inside, 100) << "the prompt is drawn";
+}
