@@ -234,28 +234,38 @@ void ManagedExpenseObject::setName(const QString &name)
     ImageWindow::revealForName(name, ImageWindow::ExpensePicture);
 }
 
+const KeyTable<ManagedExpenseObject> &ManagedExpenseObject::keyTable()
+{
+    using E = ManagedExpenseObject;
+    const auto paymentSource = [](const E &e) { return e.MonthlyObject::value(PaymentSourceKey.name()); };
+    static const KeyTable<E> table{
+        {AccountKey, paymentSource},
+        {DebtKey, paymentSource},
+        {NameKeyText, nullptr, [](E &e, const QVariant &v) { e.setName(v.toString()); }, false},
+        {QStringLiteral("percentageOfTotalIncomeToolTip"),
+         [](const E &e) { return QVariant(e.percentageOfTotalIncomeToolTip()); }},
+        {QStringLiteral("percentageOfTotalIncomeAsImageData"),
+         [](const E &e) { return QVariant(e.percentageOfTotalIncomeAsImageData()); }},
+        {QStringLiteral("percentageOfTotalCashOutputToolTip"),
+         [](const E &e) { return QVariant(e.percentageOfTotalCashOutputToolTip()); }},
+        {QStringLiteral("percentageOfTotalCashOutputAsImageData"),
+         [](const E &e) { return QVariant(e.percentageOfTotalCashOutputAsImageData()); }},
+    };
+    return table;
+}
+
 QVariant ManagedExpenseObject::value(const QString &key) const
 {
-    if (key == AccountKey || key == DebtKey)
-        return MonthlyObject::value(PaymentSourceKey.name());
-    if (key == QLatin1String("percentageOfTotalIncomeToolTip"))
-        return percentageOfTotalIncomeToolTip();
-    if (key == QLatin1String("percentageOfTotalIncomeAsImageData"))
-        return percentageOfTotalIncomeAsImageData();
-    if (key == QLatin1String("percentageOfTotalCashOutputToolTip"))
-        return percentageOfTotalCashOutputToolTip();
-    if (key == QLatin1String("percentageOfTotalCashOutputAsImageData"))
-        return percentageOfTotalCashOutputAsImageData();
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return MonthlyObject::value(key);
 }
 
 void ManagedExpenseObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == NameKeyText) {
-        setName(value.toString());
-        return;
-    }
-    MonthlyObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        MonthlyObject::setValue(value, key);
 }
 
 bool ManagedExpenseObject::validateValue(QVariant &value, const QString &key, Error *error)

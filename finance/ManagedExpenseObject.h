@@ -78,6 +78,7 @@ public:
     // The name opens the picture window when it is the secret one.
     void setName(const QString &name);
     // An expense has no account or debt of its own: both keys answer its payment source.
+    static const KeyTable<ManagedExpenseObject> &keyTable();
     QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
     bool validateValue(QVariant &value, const QString &key, Error *error) override;

@@ -175,21 +175,29 @@ ManagedFundingSourceObject *ManagedFundingSourceObject::retrieveEntity(const QSt
     return source;
 }
 
+const KeyTable<ManagedFundingSourceObject> &ManagedFundingSourceObject::keyTable()
+{
+    using F = ManagedFundingSourceObject;
+    static const KeyTable<F> table{
+        {AmountKey.name(), nullptr, [](F &f, const QVariant &v) { f.setAmount(decimalFrom(v), true); },
+         false},
+        {OrderKey, [](const F &f) { return QVariant::fromValue(qint64(f.fundingOrder())); }},
+        {PrimaryKey, [](const F &f) { return QVariant(f.primaryEnvelope()); }},
+    };
+    return table;
+}
+
 void ManagedFundingSourceObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == AmountKey.name()) {
-        setAmount(decimalFrom(value), true);
-        return;
-    }
-    ManagedCorvalenObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        ManagedCorvalenObject::setValue(value, key);
 }
 
 QVariant ManagedFundingSourceObject::value(const QString &key) const
 {
-    if (key == OrderKey)
-        return QVariant::fromValue(qint64(fundingOrder()));
-    if (key == PrimaryKey)
-        return primaryEnvelope();
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return ManagedCorvalenObject::value(key);
 }
 

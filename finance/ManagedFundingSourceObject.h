@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ManagedCorvalenObject.h"
+#include "platform/store/KeyTable.h"
 
 #include <QDate>
 #include <QHash>
@@ -58,6 +59,7 @@ public:
                                                       ObjectContext *context);
 
     // `amount` by key runs the rebalancing setter, as an edit in a list does.
+    static const KeyTable<ManagedFundingSourceObject> &keyTable();
     void setValue(const QVariant &value, const QString &key) override;
     QVariant value(const QString &key) const override;
 

@@ -158,13 +158,24 @@ void ManagedIncomeObject::setDefaultOrder()
     moveToAccount(ManagedAccountObject::defaultAccountInContext(context()));
 }
 
+const KeyTable<ManagedIncomeObject> &ManagedIncomeObject::keyTable()
+{
+    using I = ManagedIncomeObject;
+    static const KeyTable<I> table{
+        // Moving to another account moves the budget funding with it.
+        {AccountKey.name(), nullptr,
+         [](I &i, const QVariant &v) {
+             i.moveToAccount(dynamic_cast<ManagedAccountObject *>(v.value<ManagedObject *>()));
+         },
+         false},
+    };
+    return table;
+}
+
 void ManagedIncomeObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == AccountKey.name()) {
-        moveToAccount(dynamic_cast<ManagedAccountObject *>(value.value<ManagedObject *>()));
-        return;
-    }
-    MonthlyObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        MonthlyObject::setValue(value, key);
 }
 
 bool ManagedIncomeObject::isCurrentTransaction(const ManagedTransactionObject &transaction) const

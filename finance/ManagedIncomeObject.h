@@ -58,6 +58,7 @@ public:
 
     // Order and name, then the default account.
     void setDefaultOrder() override;
+    static const KeyTable<ManagedIncomeObject> &keyTable();
     void setValue(const QVariant &value, const QString &key) override;
 
 protected:

@@ -154,13 +154,21 @@ bool ManagedSplitRecord::validateValue(QVariant &value, const QString &key, Erro
     return ManagedCorvalenObject::validateValue(value, key, error);
 }
 
+const KeyTable<ManagedSplitRecord> &ManagedSplitRecord::keyTable()
+{
+    using S = ManagedSplitRecord;
+    static const KeyTable<S> table{
+        {AmountKey.name(), nullptr,
+         [](S &s, const QVariant &v) { s.setAmount(TransactionValues::decimalFrom(v).value_or(Decimal())); },
+         false},
+    };
+    return table;
+}
+
 void ManagedSplitRecord::setValue(const QVariant &value, const QString &key)
 {
-    if (key == AmountKey.name()) {
-        setAmount(TransactionValues::decimalFrom(value).value_or(Decimal()));
-        return;
-    }
-    ManagedCorvalenObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        ManagedCorvalenObject::setValue(value, key);
 }
 
 QString ManagedSplitRecord::qifString() const

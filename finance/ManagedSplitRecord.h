@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ManagedCorvalenObject.h"
+#include "platform/store/KeyTable.h"
 
 class ManagedTransactionObject;
 
@@ -42,6 +43,7 @@ public:
 
     bool validateAmount(QVariant &value, Error *error);
     bool validateValue(QVariant &value, const QString &key, Error *error) override;
+    static const KeyTable<ManagedSplitRecord> &keyTable();
     void setValue(const QVariant &value, const QString &key) override;
 
     // "S<name>\n$<amount>\n"; negated when written under an outgoing transaction, so the split

@@ -3,6 +3,7 @@
 #include "finance/TransactionTypes.h"
 #include "foundation/ExportableObject.h"
 #include "foundation/ManagedCorvalenObject.h"
+#include "platform/store/KeyTable.h"
 
 #include <QDate>
 #include <QStringList>
@@ -266,6 +267,7 @@ public:
     QList<SortDescriptor> exportSortDescriptors() const override;
 
     // ---- keyed access ----
+    static const KeyTable<ManagedTransactionObject> &keyTable();
     QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
 

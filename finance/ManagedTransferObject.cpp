@@ -304,17 +304,24 @@ bool ManagedTransferObject::canBeUnarchivedWithReason(QString *reason) const
     return ActionObject::canBeUnarchivedWithReason(reason);
 }
 
+const KeyTable<ManagedTransferObject> &ManagedTransferObject::keyTable()
+{
+    using T = ManagedTransferObject;
+    static const KeyTable<T> table{
+        {AccountKey, [](const T &t) { return QVariant::fromValue<ManagedObject *>(t.fromAccount()); }},
+        // What the run and the lists read by name.
+        {QStringLiteral("minimumAmount"), [](const T &t) { return QVariant::fromValue(t.minimumAmount()); }},
+        {QStringLiteral("transferRule"), [](const T &t) { return QVariant(t.transferRule()); }},
+        {QStringLiteral("transferRules"), [](const T &t) { return QVariant(t.transferRules()); }},
+    };
+    return table;
+}
+
 QVariant ManagedTransferObject::value(const QString &key) const
 {
-    if (key == AccountKey)
-        return QVariant::fromValue<ManagedObject *>(fromAccount());
-    // What the run and the lists read by name.
-    if (key == QLatin1String("minimumAmount"))
-        return QVariant::fromValue(minimumAmount());
-    if (key == QLatin1String("transferRule"))
-        return transferRule();
-    if (key == QLatin1String("transferRules"))
-        return QVariant(transferRules());
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return ActionObject::value(key);
 }
 

@@ -3,6 +3,7 @@
 #include "finance/IncomeDateMapping.h"
 #include "finance/TransferRules.h"
 #include "foundation/ActionObject.h"
+#include "platform/store/KeyTable.h"
 
 class ManagedAccountObject;
 
@@ -74,6 +75,7 @@ public:
     bool validateBankAccount(QVariant &value, const QString &key, Error *error) const;
     bool validateValue(QVariant &value, const QString &key, Error *error) override;
     bool canBeUnarchivedWithReason(QString *reason) const override;
+    static const KeyTable<ManagedTransferObject> &keyTable();
     QVariant value(const QString &key) const override;
 
 protected:

@@ -309,32 +309,39 @@ void MonthlyObject::setAmount(const Decimal &amount)
     setDecimal(AmountKey, amount);
 }
 
+const KeyTable<MonthlyObject> &MonthlyObject::keyTable()
+{
+    using M = MonthlyObject;
+    static const KeyTable<M> table{
+        // `amount` by key runs setAmount, as an edit in a list does.
+        {AmountKey.name(), nullptr,
+         [](M &m, const QVariant &v) { m.setAmount(v.isValid() ? v.value<Decimal>() : Decimal()); }, false},
+        {AmountToEndOfMonthKey.name(), [](const M &m) { return QVariant::fromValue(m.m_amountToEndOfMonth); },
+         [](M &m, const QVariant &v) {
+             m.setAmountToEndOfMonth(v.isValid() ? v.value<Decimal>() : Decimal());
+         },
+         false},
+        // The derived keys the lists show.
+        {QStringLiteral("yearlyAmount"), [](const M &m) { return QVariant::fromValue(m.yearlyAmount()); }},
+        {QStringLiteral("percentageOfTotal"), [](const M &m) { return QVariant(m.percentageOfTotal()); }},
+        {QStringLiteral("percentageOfTotalToolTip"),
+         [](const M &m) { return QVariant(m.percentageOfTotalToolTip()); }},
+        {PieImageKey, [](const M &m) { return QVariant(m.percentageOfTotalAsImageData()); }},
+    };
+    return table;
+}
+
 void MonthlyObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == AmountKey.name()) {
-        setAmount(value.isValid() ? value.value<Decimal>() : Decimal());
-        return;
-    }
-    if (key == AmountToEndOfMonthKey.name()) {
-        setAmountToEndOfMonth(value.isValid() ? value.value<Decimal>() : Decimal());
-        return;
-    }
-    ActionObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        ActionObject::setValue(value, key);
 }
 
 QVariant MonthlyObject::value(const QString &key) const
 {
-    if (key == AmountToEndOfMonthKey.name())
-        return QVariant::fromValue(m_amountToEndOfMonth);
-    // The derived keys the lists show.
-    if (key == QLatin1String("yearlyAmount"))
-        return QVariant::fromValue(yearlyAmount());
-    if (key == QLatin1String("percentageOfTotal"))
-        return percentageOfTotal();
-    if (key == QLatin1String("percentageOfTotalToolTip"))
-        return percentageOfTotalToolTip();
-    if (key == PieImageKey)
-        return percentageOfTotalAsImageData();
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return ActionObject::value(key);
 }
 

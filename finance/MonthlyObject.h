@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ActionObject.h"
+#include "platform/store/KeyTable.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -91,7 +92,8 @@ public:
     static QStringList keyPathsForValuesAffectingActiveColor() { return {AmountKey.name()}; }
     static Decimal yearlyTotalInContext(ObjectContext *context, const QString &entityName);
 
-    // `amount` by key runs setAmount, as an edit in a list does.
+    // The keys answered and set here rather than stored as they are.
+    static const KeyTable<MonthlyObject> &keyTable();
     void setValue(const QVariant &value, const QString &key) override;
     QVariant value(const QString &key) const override;
     void observeValueForKeyPath(const QString &keyPath, Observable *object,

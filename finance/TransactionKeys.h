@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QString>
-#include <QVariant>
+#include "platform/store/KeyTable.h"
 
 class ManagedTransactionObject;
 
-// The keys a transaction answers beyond its stored values (what the ledger's controls bind to),
-// and the keys whose setting by name must go through its own setters so balances stay current.
+// The transaction's key table: the keys it answers beyond its stored values (what the ledger's
+// controls bind to), and the keys whose setting by name must go through its own setters so
+// balances stay current.
 class TransactionKeys
 {
 public:
-    // False for a key this table does not know.
-    static bool value(const ManagedTransactionObject &transaction, const QString &key, QVariant &result);
-    static bool setValue(ManagedTransactionObject &transaction, const QVariant &value, const QString &key);
+    static const KeyTable<ManagedTransactionObject> &table();
 };

@@ -214,13 +214,27 @@ void ManagedCorvalenObject::copyRelationshipsFromObject(const ManagedObject &sou
     ObjectCopier::copyRelationships(*this, source, mapping, options);
 }
 
+const KeyTable<ManagedCorvalenObject> &ManagedCorvalenObject::keyTable()
+{
+    using C = ManagedCorvalenObject;
+    static const KeyTable<C> table{
+        {ArchivedKey.name(), nullptr,
+         [](C &c, const QVariant &v) {
+             // Only an item that can be archived runs the archiving; others store the flag.
+             if (c.isArchivableObject())
+                 c.setArchived(v.toBool());
+             else
+                 c.ManagedObject::setValue(v, ArchivedKey.name());
+         },
+         false},
+    };
+    return table;
+}
+
 void ManagedCorvalenObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == ArchivedKey.name() && isArchivableObject()) {
-        setArchived(value.toBool());
-        return;
-    }
-    ManagedObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        ManagedObject::setValue(value, key);
 }
 
 QVariant ManagedCorvalenObject::valueForUndefinedKey(const QString &key) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/PropertyKey.h"
+#include "platform/store/KeyTable.h"
 #include "platform/store/ManagedObject.h"
 #include "platform/store/SortDescriptor.h"
 
@@ -92,6 +93,7 @@ public:
                                      const QVariantMap &options = {});
 
     // Setting `archived` by key runs setArchived, as any other way of archiving does.
+    static const KeyTable<ManagedCorvalenObject> &keyTable();
     void setValue(const QVariant &value, const QString &key) override;
     QVariant valueForUndefinedKey(const QString &key) const override;
     // Fills a missing value with the model default before the ordinary checks.

@@ -184,21 +184,27 @@ void RepeatDateObject::setClosestWeekday(int choice)
     datesChanged();
 }
 
+const KeyTable<RepeatDateObject> &RepeatDateObject::keyTable()
+{
+    using R = RepeatDateObject;
+    static const KeyTable<R> table{
+        {NextDateKey.name(), nullptr, [](R &r, const QVariant &v) { r.setNextDate(v.toDate()); }, false},
+        {RepeatRuleKey.name(), nullptr, [](R &r, const QVariant &v) { r.setRepeatRule(v.toInt()); }, false},
+        {CustomRepeatRuleKey.name(), nullptr,
+         [](R &r, const QVariant &v) { r.setCustomRepeatRule(v.toInt()); }, false},
+        {EndsKey.name(), nullptr, [](R &r, const QVariant &v) { r.setEnds(v.toInt()); }, false},
+    };
+    return table;
+}
+
 void RepeatDateObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == NextDateKey.name())
-        setNextDate(value.toDate());
-    else if (key == RepeatRuleKey.name())
-        setRepeatRule(value.toInt());
-    else if (key == CustomRepeatRuleKey.name())
-        setCustomRepeatRule(value.toInt());
-    else if (key == EndsKey.name())
-        setEnds(value.toInt());
-    else {
-        ManagedCorvalenObject::setValue(value, key);
-        if (RepeatRule::isCacheDefiningKey(key))
-            datesChanged();
-    }
+    if (keyTable().write(*this, value, key))
+        return;
+    ManagedCorvalenObject::setValue(value, key);
+    // The other values the dates are worked out from.
+    if (RepeatRule::isCacheDefiningKey(key))
+        datesChanged();
 }
 
 QString RepeatDateObject::validationEntityName() const

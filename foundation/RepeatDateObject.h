@@ -5,6 +5,7 @@
 #include "foundation/repeat/NextDateEngine.h"
 #include "foundation/repeat/RepeatHooks.h"
 #include "foundation/repeat/RepeatRule.h"
+#include "platform/store/KeyTable.h"
 
 #include <QDate>
 #include <QStringList>
@@ -76,6 +77,7 @@ public:
     void setRepeatRuleFields(const RepeatRule &rule);
 
     // Setting a rule field by key runs the same edit as its setter.
+    static const KeyTable<RepeatDateObject> &keyTable();
     void setValue(const QVariant &value, const QString &key) override;
     // The next date and the masks must fit the rule; a two-digit year or an empty mask is replaced.
     bool validateValue(QVariant &value, const QString &key, Error *error) override;

@@ -132,6 +132,8 @@ private:
     // How a low-level change is made: tracked for saving, registered for undo, announced.
     enum : int { Silent = 0, TrackBit = 1, UndoBit = 2, NoticeBit = 4, Full = 7 };
 
+    // A to-many's members as the QVariantList that keyed reads answer.
+    static QVariant listValue(const QList<ManagedObject *> &objects);
     void attach(ObjectContext *context, const EntityDescription *entity, ObjectId id);
     void ensureSnapshot();
     void markUpdated();

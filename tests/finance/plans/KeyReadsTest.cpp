@@ -374,3 +374,58 @@ TEST_F(KeyReads, TransactionKeysAnswerWhatTheAccessorsAnswer)
     expectKeyReadsMatchAccessors(payment, reads, "payment");
     expectKeyReadsMatchAccessors(deposit, reads, "deposit");
 }
+
+// ---- the key tables themselves ----
+
+namespace {
+
+// Walks a class's key table on one of its objects: a key is derived exactly when the entity
+// stores nothing under its name, and reading it by key answers what its getter answers, so no
+// branch of a subclass or base class stands in front of the table.
+template <class Table, class Item> void expectTableHolds(const Table &table, Item *item, const char *state)
+{
+    ASSERT_NE(item, nullptr) << state;
+    const EntityDescription *entity = item->entity();
+    for (const auto &key : table.keys()) {
+        const std::string name = key.name.toStdString();
+        const bool stored = entity->attribute(key.name) || entity->relationship(key.name);
+        EXPECT_EQ(key.derived, !stored) << state << ": " << name;
+        EXPECT_TRUE(key.get || key.set) << state << ": " << name << " neither read nor set";
+        if (!key.get)
+            continue;
+        const auto byKey = answerOf([&] { return item->value(key.name); });
+        const auto byTable = answerOf([&] { return key.get(*item); });
+        ASSERT_EQ(byKey.has_value(), byTable.has_value()) << state << ": " << name;
+        if (byKey)
+            EXPECT_TRUE(same(*byKey, *byTable))
+                << state << ": " << name << " by key " << shown(*byKey) << ", by table " << shown(*byTable);
+    }
+}
+
+} // namespace
+
+TEST_F(KeyReads, EveryKeyTableAnswersThroughValueAndMarksWhatIsDerived)
+{
+    auto *salary = dynamic_cast<ManagedIncomeObject *>(home.checking->incomes().first());
+    auto *funding = home.insert<ManagedFundingSourceObject>(DataModel::FundingSource);
+    funding->setEnvelope(savingsGoal);
+    funding->setIncome(salary);
+    funding->setAmount(Decimal(50));
+    ManagedTransactionObject *deposit = home.record(home.checking->primaryBudget(), TransactionTypes::Deposit,
+                                                    "75", StoredRunHousehold::Opened);
+    auto *split = home.insert<ManagedSplitRecord>(DataModel::SplitRecord);
+    deposit->addSplitsObject(split);
+    home.context->processPendingChanges();
+
+    expectTableHolds(MonthlyObject::keyTable(), food, "expense as monthly item");
+    expectTableHolds(MonthlyObject::keyTable(), salary, "income as monthly item");
+    expectTableHolds(ManagedExpenseObject::keyTable(), food, "expense");
+    expectTableHolds(ManagedIncomeObject::keyTable(), salary, "income");
+    expectTableHolds(ManagedTransferObject::keyTable(), sweep, "transfer");
+    expectTableHolds(RepeatDateObject::keyTable(), food, "expense dates");
+    expectTableHolds(RepeatDateObject::keyTable(), sweep, "transfer dates");
+    expectTableHolds(ManagedFundingSourceObject::keyTable(), funding, "funding");
+    expectTableHolds(ManagedSplitRecord::keyTable(), split, "split");
+    expectTableHolds(ManagedTransactionObject::keyTable(), deposit, "deposit");
+    expectTableHolds(ManagedCorvalenObject::keyTable(), food, "expense archiving");
+}

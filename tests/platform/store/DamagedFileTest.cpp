@@ -1,3 +1,4 @@
+#include "StoreTestHelpers.h"
 #include "TestModel.h"
 
 #include "platform/store/ObjectContext.h"
@@ -17,33 +18,6 @@
 // Files damaged or tampered with after they were saved: each one is refused whole, with a
 // message naming the file and the fault, and is left exactly as it was.
 namespace {
-
-QString str(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QByteArray digest(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-bool runSql(const QString &path, const char *sql, QString *message = nullptr)
-{
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK)
-        return false;
-    char *text = nullptr;
-    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, &text) == SQLITE_OK;
-    if (message && text)
-        *message = QString::fromUtf8(text);
-    sqlite3_free(text);
-    sqlite3_close(db);
-    return ok;
-}
 
 class DamagedFiles : public ::testing::Test
 {

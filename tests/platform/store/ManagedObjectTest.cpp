@@ -1,3 +1,4 @@
+#include "StoreTestHelpers.h"
 #include "TestModel.h"
 
 #include "platform/Decimal.h"
@@ -10,11 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString str(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 ManagedObject *rel(const ManagedObject *object, const char *key)
 {

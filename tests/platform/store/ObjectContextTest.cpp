@@ -1,3 +1,4 @@
+#include "StoreTestHelpers.h"
 #include "TestModel.h"
 
 #include "platform/Decimal.h"
@@ -16,24 +17,12 @@ namespace {
 
 using Op = Predicate::Operator;
 
-QString str(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 QStringList titles(const QList<ManagedObject *> &objects, const char *key = "title")
 {
     QStringList list;
     for (const ManagedObject *object : objects)
         list.append(object->value(str(key)).toString());
     return list;
-}
-
-ManagedObject *only(ObjectContext &context, const char *entity, const char *key, const QVariant &value)
-{
-    const QList<ManagedObject *> found =
-        context.fetch(str(entity), Predicate::compare(str(key), Op::Equal, value));
-    return found.size() == 1 ? found.first() : nullptr;
 }
 
 // Collects one context's notices for the life of a test.

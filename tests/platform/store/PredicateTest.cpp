@@ -1,3 +1,4 @@
+#include "StoreTestHelpers.h"
 #include "TestModel.h"
 
 #include "platform/Decimal.h"
@@ -10,11 +11,6 @@
 namespace {
 
 using Op = Predicate::Operator;
-
-QString str(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 QVariant dec(const char *text)
 {

@@ -1,3 +1,4 @@
+#include "StoreTestHelpers.h"
 #include "TestModel.h"
 
 #include "platform/Decimal.h"
@@ -13,36 +14,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-QString str(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-QByteArray digest(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
-
-void runSql(const QString &path, const char *sql)
-{
-    sqlite3 *db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    char *message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-}
-
-ManagedObject *only(ObjectContext &context, const char *entity, const char *key, const QVariant &value)
-{
-    const QList<ManagedObject *> found =
-        context.fetch(str(entity), Predicate::compare(str(key), Predicate::Operator::Equal, value));
-    return found.size() == 1 ? found.first() : nullptr;
-}
 
 class Document : public ::testing::Test
 {
@@ -282,13 +253,15 @@ TEST_F(Document, FilesThatAreNotOurDocumentsAreRefusedAndNeverChanged)
          },
          SqliteStore::NotADocument},
         {"someone else's database",
-         [](const QString &p) { runSql(p, "CREATE TABLE notes(x); INSERT INTO notes VALUES (1);"); },
+         [](const QString &p) {
+             EXPECT_TRUE(runSql(p, "CREATE TABLE notes(x); INSERT INTO notes VALUES (1);"));
+         },
          SqliteStore::NotADocument},
         {"newer version",
          [&](const QString &p) {
              QFile::copy(path, p);
-             runSql(p, "UPDATE \"CorvalenStore\" SET value = 99 WHERE key = 'schemaVersion'; PRAGMA "
-                       "user_version = 99;");
+             EXPECT_TRUE(runSql(p, "UPDATE \"CorvalenStore\" SET value = 99 WHERE key = 'schemaVersion'; "
+                                   "PRAGMA user_version = 99;"));
          },
          SqliteStore::UnknownVersion},
         {"damaged pages",
