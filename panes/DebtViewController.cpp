@@ -8,18 +8,24 @@
 #include "foundation/DataModel.h"
 #include "panes/ArrangedSum.h"
 #include "panes/ArrayController.h"
+#include "panes/amortization/AmortizationTableController.h"
 #include "platform/Clock.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/Error.h"
 #include "platform/store/ObjectContext.h"
 #include "widgets/ColoredTableView.h"
+#include "widgets/DebtSplitView.h"
 #include "widgets/MoneyCellDelegate.h"
+#include "widgets/editors/CalendarDateEditor.h"
+#include "widgets/filters/DebtGearButton.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -45,7 +51,8 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
       m_totalDebt(std::make_unique<ArrangedSum>(QStringLiteral("adjustingBalance"))),
       m_upcoming(std::make_unique<ArrangedSum>(ManagedDebtObject::AmountToEndOfMonthKey.name())),
       m_lineItems(subController(document, this)), m_rates(subController(document, this)),
-      m_minimums(subController(document, this))
+      m_minimums(subController(document, this)), m_amortization(std::make_unique<AmortizationTableController>(
+                                                     document, [this] { return selectedDebt(); }))
 {
     setColumns(
         {ListColumn(QStringLiteral("name"), QStringLiteral("Name"), {}, true),
@@ -59,13 +66,23 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
     paneLayout()->insertWidget(1, m_upcomingLabel);
 
     // The debt table on the left keeps its width; the debt's own view takes the rest.
-    m_debtSplitView = new QSplitter(Qt::Horizontal, view());
+    m_debtSplitView = new DebtSplitView(Qt::Horizontal, view());
     m_debtSplitView->setObjectName(QStringLiteral("debtSplitView"));
     delete paneLayout()->replaceWidget(tableView(), m_debtSplitView);
     m_debtSplitView->addWidget(tableView());
-    m_debtViewSlot = new QStackedWidget(m_debtSplitView);
+    // The debt's own view, and the amortization table of the debt under it; the table keeps
+    // its height when the window fits another debt view.
+    auto *details = new QSplitter(Qt::Vertical, m_debtSplitView);
+    details->setObjectName(QStringLiteral("amortizationSplitView"));
+    details->setChildrenCollapsible(false);
+    m_debtViewSlot = new QStackedWidget(details);
     m_debtViewSlot->setObjectName(QStringLiteral("debtViewSlot"));
-    m_debtSplitView->addWidget(m_debtViewSlot);
+    details->addWidget(m_debtViewSlot);
+    details->addWidget(m_amortization->view());
+    details->setStretchFactor(0, 1);
+    details->setStretchFactor(1, 0);
+    m_amortizationSplitView = details;
+    m_debtSplitView->addWidget(details);
     m_debtSplitView->setStretchFactor(0, 0);
     m_debtSplitView->setStretchFactor(1, 1);
     paneLayout()->setStretchFactor(m_debtSplitView, 1);
@@ -73,9 +90,26 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
     m_complexView = buildComplexView();
     m_debtViewSlot->addWidget(m_simpleView);
     m_debtViewSlot->addWidget(m_complexView);
+    for (DebtSplitView *split : {m_debtSplitView, m_lineItemSplitView})
+        connect(split, &DebtSplitView::firstSubviewResized, this,
+                [this, split](const QRect &frame) { rememberSplitFrame(split, frame); });
+    loadSplitFrames();
 
-    connect(m_totalDebt.get(), &ArrangedSum::changed, this, &DebtViewController::refreshDebtValue);
-    connect(m_upcoming.get(), &ArrangedSum::changed, this, &DebtViewController::refreshDebtValue);
+    // The gear beside the list's buttons switches between the views.
+    m_gearButton = new DebtGearButton(QStringLiteral("\u2699"), view());
+    m_gearButton->setObjectName(QStringLiteral("debtGearButton"));
+    m_gearButton->setToolTip(QStringLiteral("Simple or complex view"));
+    m_gearButton->setFixedWidth(32);
+    m_gearButton->setDebtViewController(this);
+    for (int i = 0; i < paneLayout()->count(); ++i)
+        if (auto *row = qobject_cast<QBoxLayout *>(paneLayout()->itemAt(i)->layout()))
+            if (row->indexOf(addButton()) >= 0) {
+                row->insertWidget(row->indexOf(removeButton()) + 1, m_gearButton);
+                break;
+            }
+
+    connect(m_totalDebt.get(), &ArrangedSum::changed, this, &DebtViewController::debtValuesChanged);
+    connect(m_upcoming.get(), &ArrangedSum::changed, this, &DebtViewController::debtValuesChanged);
     m_totalDebt->setController(associatedObjectsController());
     m_upcoming->setController(associatedObjectsController());
     connect(associatedObjectsController()->arrangedSelectionModel(), &QItemSelectionModel::selectionChanged,
@@ -155,14 +189,22 @@ QWidget *DebtViewController::subList(const QString &title, ArrayController *cont
             controller->add();
     });
     connect(remove, &QPushButton::clicked, controller, [controller] { controller->remove(); });
+    // A period's start is a day: a double click on it opens the calendar there.
+    connect(table, &QAbstractItemView::doubleClicked, this,
+            [this, table, controller](const QModelIndex &cell) {
+                if (cell.column() < controller->columns().size() &&
+                    controller->columns()[cell.column()].keyPath == StartDateKey)
+                    popUpStartDateEditor(table, controller, cell);
+            });
     m_subTables << table;
     return box;
 }
 
 QWidget *DebtViewController::buildComplexView()
 {
-    auto *complex = new QSplitter(Qt::Vertical);
+    auto *complex = new DebtSplitView(Qt::Vertical);
     complex->setObjectName(QStringLiteral("lineItemSplitView"));
+    m_lineItemSplitView = complex;
     complex->addWidget(subList(QStringLiteral("Line items"), m_lineItems.get(),
                                {ListColumn(QStringLiteral("name"), QStringLiteral("Line item"), {}, true),
                                 moneyColumn(QStringLiteral("adjustingBalance"), QStringLiteral("Balance"))},
@@ -171,17 +213,44 @@ QWidget *DebtViewController::buildComplexView()
     auto *row = new QHBoxLayout(periods);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(subList(QStringLiteral("Rate periods"), m_rates.get(),
-                           {dateColumn(QStringLiteral("startDate"), QStringLiteral("Starts")),
+                           {dateColumn(StartDateKey, QStringLiteral("Starts")),
                             ListColumn(QStringLiteral("apr"), QStringLiteral("APR"), percentText, true)},
                            {}, {1}));
     row->addWidget(
         subList(QStringLiteral("Minimum payments"), m_minimums.get(),
-                {dateColumn(QStringLiteral("startDate"), QStringLiteral("Starts")),
+                {dateColumn(StartDateKey, QStringLiteral("Starts")),
                  ListColumn(QStringLiteral("apr"), QStringLiteral("% of balance"), percentText, true),
                  moneyColumn(QStringLiteral("monthlyFee"), QStringLiteral("At least"))},
                 {2}, {1}));
     complex->addWidget(periods);
     return complex;
+}
+
+void DebtViewController::popUpStartDateEditor(QAbstractItemView *table, ArrayController *controller,
+                                              const QModelIndex &cell)
+{
+    auto *period = dynamic_cast<ManagedRateObject *>(controller->arrangedObjectAt(cell.row()));
+    if (!period)
+        return;
+    controller->setSelectedObjects({period});
+    QWidget *window = table->window();
+    auto *calendar = PopUpEditor::editor<CalendarDateEditor>(window);
+    calendar->popDownEditorFor(table);
+    calendar->clearCallbacks();
+    calendar->setParentWindow(window);
+    // The day goes through the period's own checks first.
+    calendar->setAcceptCheck([period](const QDate &date) {
+        QVariant value(date);
+        Error error;
+        return period->validateValue(value, StartDateKey, &error) ? QString() : error.localizedDescription();
+    });
+    calendar->setAcceptCallback([controller, period](const QDate &date) {
+        // The period may have gone while the calendar was open.
+        if (controller->arrangedObjects().contains(period) && period->startDate() != date)
+            period->setStartDate(date);
+    });
+    calendar->setDate(period->startDate());
+    calendar->popUpEditorFor(table, cell);
 }
 
 QAbstractItemView *DebtViewController::lineItemsTable() const
@@ -216,8 +285,32 @@ void DebtViewController::activateView()
         else
             chooseComplex();
     });
+    chooseAmortizationTableWithTag(m_amortization->selectedTag());
+    showAmortizationTable();
     refreshDebtValue();
     QTimer::singleShot(500, this, &DebtViewController::refreshDebtValue);
+}
+
+void DebtViewController::showAmortizationTable()
+{
+    // The table claims no height of its own, so the pane is never taller for it; once the pane
+    // has its size, the table takes two fifths of the height until the user moves the divider.
+    const QList<int> sizes = m_amortizationSplitView->sizes();
+    const int height = m_amortizationSplitView->height();
+    if (sizes.size() == 2 && sizes[1] == 0 && height > 0)
+        m_amortizationSplitView->setSizes({height - height * 2 / 5, height * 2 / 5});
+}
+
+void DebtViewController::chooseAmortizationTableWithTag(int tag)
+{
+    m_amortization->chooseAmortizationTableWithTag(tag);
+}
+
+void DebtViewController::debtValuesChanged()
+{
+    refreshDebtValue();
+    if (!m_amortization->runningAmortizationTable())
+        chooseAmortizationTableWithTag(m_amortization->selectedTag());
 }
 
 void DebtViewController::chooseSimple()
@@ -235,17 +328,132 @@ void DebtViewController::chooseComplex()
 {
     chooseDebtView(m_complexView);
     setAddedObjectEditField(lineItemsTable());
+    chooseAmortizationTableWithTag(m_amortization->selectedTag());
 }
 
 void DebtViewController::chooseDebtView(QWidget *view)
 {
     if (view == m_selectedView)
         return;
+    if (m_selectedView)
+        saveViewSize();
+    m_choosingDebtView = true;
+    resizeWindowFor(view);
     m_debtViewSlot->setCurrentWidget(view);
     m_selectedView = view;
     const bool complex = view == m_complexView;
     if (document().metadataValueForKey(LastSelectedViewKey).toBool() != complex)
         document().setMetadataValue(complex, LastSelectedViewKey);
+    m_choosingDebtView = false;
+}
+
+void DebtViewController::resizeWindowFor(QWidget *debtView)
+{
+    QMainWindow *window = document().window();
+    // Only a pane shown in its document window fits the window to its views.
+    if (!window || !window->isVisible() || !window->isAncestorOf(m_debtViewSlot))
+        return;
+    const QSize slot = m_debtViewSlot->size();
+    QSize wanted = slot;
+    if (const QVariantMap sizes = viewSizes(); sizes.contains(sizeKeyFor(debtView))) {
+        const QSize stored = sizeFromText(sizes.value(sizeKeyFor(debtView)).toString());
+        if (stored.width() > 0 && stored.height() > 0)
+            wanted = stored;
+    }
+    // A list still at the width it was built with takes the width it was given last.
+    int extraWidth = 0;
+    const QRect left = m_debtSplitView->firstSubviewFrame();
+    if (const std::optional<QRect> remembered = m_debtSplitView->rememberedFirstFrame();
+        remembered && left.width() == 154)
+        extraWidth = remembered->width() - 154;
+    const QRect content = window->geometry();
+    const QRect target(content.topLeft(), QSize(wanted.width() + content.width() - slot.width() + extraWidth,
+                                                wanted.height() + content.height() - slot.height()));
+    if (target == content)
+        return;
+    // The program's own resize stores no size.
+    auto &host = corvalenDocument();
+    host.setAutosizing(true);
+    if (m_resizeAnimation)
+        m_resizeAnimation->stop();
+    m_resizeAnimation = new QPropertyAnimation(window, "geometry", this);
+    m_resizeAnimation->setDuration(ResizeAnimationMilliseconds);
+    m_resizeAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    m_resizeAnimation->setStartValue(content);
+    m_resizeAnimation->setEndValue(target);
+    QPropertyAnimation *animation = m_resizeAnimation;
+    connect(animation, &QPropertyAnimation::finished, this, [this, animation, &host] {
+        if (m_resizeAnimation == animation)
+            m_resizeAnimation = nullptr;
+        host.setAutosizing(false);
+        animation->deleteLater();
+    });
+    animation->start();
+}
+
+QVariantMap DebtViewController::viewSizes() const
+{
+    return document().metadataValueForKey(ViewSizesKey).toMap();
+}
+
+QString DebtViewController::sizeKeyFor(const QWidget *debtView) const
+{
+    return debtView == m_simpleView ? SimpleSizeKey : ComplexSizeKey;
+}
+
+QSize DebtViewController::currentDebtViewSize() const
+{
+    return m_selectedView ? m_debtViewSlot->size() : QSize(0, 0);
+}
+
+void DebtViewController::saveViewSize()
+{
+    // The window's size for the pane, as every pane keeps it, and the shown view's own.
+    ListPaneController::saveViewSize();
+    if (!m_selectedView)
+        return;
+    QVariantMap sizes = viewSizes();
+    sizes.insert(sizeKeyFor(m_selectedView), sizeText(currentDebtViewSize()));
+    document().setMetadataValue(sizes, ViewSizesKey);
+}
+
+void DebtViewController::loadSavedViewSize()
+{
+    if (viewSizes().contains(viewKey()))
+        ListPaneController::loadSavedViewSize();
+    else if (m_selectedView)
+        loadSavedViewSizeForDebtView(m_selectedView);
+}
+
+void DebtViewController::loadSavedViewSizeForDebtView(QWidget *debtView)
+{
+    const QVariantMap sizes = viewSizes();
+    if (!sizes.contains(sizeKeyFor(debtView)))
+        return;
+    const QSize stored = sizeFromText(sizes.value(sizeKeyFor(debtView)).toString());
+    if (stored.width() < 0 || stored.height() < 0)
+        return;
+    // The pane grows or shrinks by what the debt view gains, so the window fits it.
+    view()->resize(view()->size() + stored - m_debtViewSlot->size());
+}
+
+void DebtViewController::loadSplitFrames()
+{
+    const QVariantMap sizes = viewSizes();
+    for (const auto &[split, key] : {std::pair{m_debtSplitView, DebtSplitViewFrameKey},
+                                     std::pair{m_lineItemSplitView, EnvelopeSplitViewFrameKey}})
+        if (const std::optional<QRect> frame = DebtSplitView::frameFromText(sizes.value(key).toString()))
+            split->setRememberedFirstFrame(*frame);
+}
+
+void DebtViewController::rememberSplitFrame(DebtSplitView *split, const QRect &frame)
+{
+    QVariantMap sizes = viewSizes();
+    sizes.insert(split == m_lineItemSplitView ? EnvelopeSplitViewFrameKey : DebtSplitViewFrameKey,
+                 DebtSplitView::frameText(frame));
+    document().setMetadataValue(sizes, ViewSizesKey);
+    if (!m_choosingDebtView)
+        saveViewSize();
 }
 
 void DebtViewController::selectionChanged()

@@ -194,7 +194,36 @@ void ListPaneController::setScheduleCellActions()
         popUpCalendarEditor(m_table, cell, RepeatDateObject::NextDateKey.name());
     });
     setCellAction(RepeatDateObject::RepeatRuleKey.name(),
-                  [this](ManagedObject *, const QModelIndex &cell) { selectRepeatRule(m_table, cell); });
+                  [this](ManagedObject *object, const QModelIndex &cell) {
+                      if (auto *item = dynamic_cast<RepeatDateObject *>(object))
+                          popUpRepeatRules(cell, item);
+                  });
+}
+
+void ListPaneController::popUpRepeatRules(const QModelIndex &cell, RepeatDateObject *item)
+{
+    if (m_choiceMenu)
+        m_choiceMenu->deleteLater();
+    m_choiceMenu = new QMenu(m_table);
+    const QStringList titles = item->repeatRules();
+    const QPersistentModelIndex at(cell);
+    for (int rule = 0; rule < titles.size(); ++rule) {
+        QAction *action = m_choiceMenu->addAction(titles.at(rule));
+        action->setCheckable(true);
+        action->setChecked(rule == item->repeatRule());
+        connect(action, &QAction::triggered, this, [this, item, rule, at] {
+            // The item may have gone while the menu was open.
+            if (!m_controller->arrangedObjects().contains(item))
+                return;
+            if (item->repeatRule() != rule)
+                item->setValue(rule, RepeatDateObject::RepeatRuleKey.name());
+            // The custom rule opens its editor at the cell.
+            if (at.isValid())
+                selectRepeatRule(m_table, at);
+        });
+    }
+    const QRect rect = m_table->visualRect(cell);
+    m_choiceMenu->popup(m_table->viewport()->mapToGlobal(rect.bottomLeft()));
 }
 
 ListColumn ListPaneController::dateColumn(const QString &keyPath, const QString &title)

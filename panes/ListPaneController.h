@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QVBoxLayout;
+class RepeatDateObject;
 
 // The shared frame of the panes that edit one kind of item in a list: the styled table over the
 // pane's list controller (sorting, archive menu, copy), add and remove buttons, a line for the
@@ -56,6 +57,8 @@ public:
     void popUpChoices(const QModelIndex &cell, const QList<ManagedObject *> &candidates,
                       std::function<void(ManagedObject *)> choose);
     QMenu *choiceMenu() const { return m_choiceMenu; }
+    // Offers the item's repeat rules in a menu at the cell; the custom one then opens its editor.
+    void popUpRepeatRules(const QModelIndex &cell, RepeatDateObject *item);
     // The usual cell actions of a scheduled item's next date and repeat rule.
     void setScheduleCellActions();
     static ListColumn dateColumn(const QString &keyPath, const QString &title);

@@ -25,16 +25,13 @@
 #include <QTextDocument>
 #include <QWidget>
 
-namespace {
-const QString ViewSizesKey = QStringLiteral("viewSizes");
-
-QString sizeText(QSize size)
+QString ViewController::sizeText(QSize size)
 {
     return QStringLiteral("{%1, %2}").arg(size.width()).arg(size.height());
 }
 
 // Reads "{w, h}" as written above; anything else is no size.
-QSize sizeFromText(const QString &text)
+QSize ViewController::sizeFromText(const QString &text)
 {
     QString inner = text.trimmed();
     if (!inner.startsWith(u'{') || !inner.endsWith(u'}'))
@@ -47,7 +44,6 @@ QSize sizeFromText(const QString &text)
     const double h = parts[1].trimmed().toDouble(&okH);
     return okW && okH ? QSize(int(w), int(h)) : QSize(-1, -1);
 }
-} // namespace
 
 ViewController::ViewController(PaneHost &host, QString className, QString governedEntity)
     : m_host(host), m_className(std::move(className)), m_governedEntity(std::move(governedEntity)),

@@ -60,6 +60,12 @@ public:
     bool deactivateView() override;
     void viewDidResize() override {}
 
+    // The metadata entry of the remembered sizes, and a size as it is kept there: "{w, h}";
+    // -1 by -1 for text that is no size.
+    static inline const QString ViewSizesKey = QStringLiteral("viewSizes");
+    static QString sizeText(QSize size);
+    static QSize sizeFromText(const QString &text);
+
     // The content size of the document window (the pane's area), 0 by 0 without a window.
     QSize currentViewSize() const;
     virtual QString viewKey() const { return m_className; }

@@ -75,6 +75,18 @@ std::unique_ptr<ObjectContext> ObjectContext::openDocument(std::shared_ptr<const
     return context;
 }
 
+std::unique_ptr<ObjectContext>
+ObjectContext::inMemoryReportContext(std::shared_ptr<const ManagedObjectModel> model, Error *error)
+{
+    auto store = std::make_shared<SqliteStore>(SqliteStore::InMemoryPath, model);
+    if (!store->open(error))
+        return nullptr;
+    std::unique_ptr<ObjectContext> context(new ObjectContext(std::move(model), false));
+    context->m_isReport = true;
+    context->m_store = std::move(store);
+    return context;
+}
+
 QString ObjectContext::storePath() const
 {
     return m_store ? m_store->path() : QString();

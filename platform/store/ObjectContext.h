@@ -56,6 +56,12 @@ public:
     static std::unique_ptr<ObjectContext> openDocument(std::shared_ptr<const ManagedObjectModel> model,
                                                        const QString &path, Error *error);
 
+    // A report context of its own on a private in-memory database (its own connection, no undo
+    // manager), for jobs that build a few objects and simulate them away from the document. On
+    // failure returns null and fills *error.
+    static std::unique_ptr<ObjectContext>
+    inMemoryReportContext(std::shared_ptr<const ManagedObjectModel> model, Error *error);
+
     // Process-wide, never reused; a report context's identity.
     uint64_t serial() const { return m_serial; }
     const ManagedObjectModel &model() const { return *m_model; }

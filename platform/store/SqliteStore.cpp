@@ -95,10 +95,12 @@ bool SqliteStore::open(Error *error)
 {
     if (m_db)
         return true;
-    if (!StoreFileCheck::checkDocument(m_path, error))
+    const bool inMemory = isInMemory();
+    if (!inMemory && !StoreFileCheck::checkDocument(m_path, error))
         return false;
-    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
+    const int flags =
+        inMemory ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         close();
         setError(error, CannotOpen,
                  QStringLiteral("The document “%1” could not be opened.").arg(displayName(m_path)));
@@ -108,6 +110,8 @@ bool SqliteStore::open(Error *error)
     m_writer = std::make_unique<Writer>();
     m_writer->db = m_db;
     m_writer->hook = &m_writeHook;
+    if (inMemory)
+        return true;
     m_writer->exec(QStringLiteral("PRAGMA journal_mode=DELETE"), false);
     StoreFileCheck::removeLeftovers(m_path);
     return true;

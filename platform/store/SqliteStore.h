@@ -25,12 +25,17 @@ public:
     static inline const QString ErrorDomain = QStringLiteral("CorvalenStoreErrorDomain");
     enum ErrorCode { NotADocument = 1, Damaged = 2, UnknownVersion = 3, CannotOpen = 4, WriteFailed = 5 };
 
+    // The path of a private database that lives in memory on its own connection and goes with
+    // it: no file is checked, created or left behind.
+    static inline const QString InMemoryPath = QStringLiteral(":memory:");
+
     SqliteStore(QString path, std::shared_ptr<const ManagedObjectModel> model);
     ~SqliteStore();
     SqliteStore(const SqliteStore &) = delete;
     SqliteStore &operator=(const SqliteStore &) = delete;
 
     const QString &path() const { return m_path; }
+    bool isInMemory() const { return m_path == InMemoryPath; }
 
     // Read-only look at a file: is it one of our documents, intact, of a version we know?
     static bool checkDocument(const QString &path, Error *error);

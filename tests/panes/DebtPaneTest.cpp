@@ -4,13 +4,20 @@
 #include "finance/ManagedRateObject.h"
 #include "foundation/DataModel.h"
 #include "panes/DebtViewController.h"
+#include "panes/amortization/AmortizationTableController.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/UserDefaults.h"
+#include "widgets/DebtSplitView.h"
 #include "widgets/MoneyCellDelegate.h"
+#include "widgets/filters/DebtGearButton.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +153,12 @@ TEST_F(DebtPane, EntersACardWithTwoLineItemsAndAPromotionalRate)
                   .value<Decimal>(),
               Decimal());
     pane.view()->grab().save(QStringLiteral("/tmp/ed/debt-complex.png"));
+    // In a window of a usual size the amortization table is in sight under the complex view.
+    pane.view()->resize(900, 640);
+    pane.activateView();
+    QCoreApplication::processEvents();
+    EXPECT_GT(pane.amortization()->tableView()->height(), 60);
+    pane.view()->grab().save(QStringLiteral("/tmp/amort-debt-complex.png"));
 
     pane.chooseSimple();
     QCoreApplication::processEvents();
@@ -168,6 +181,129 @@ TEST_F(DebtPane, KeepsTheChosenViewAndHonoursAlwaysComplex)
     pane.chooseSimple();
     EXPECT_FALSE(pane.displayingComplexView());
     document->setMetadataValue(true, DebtViewController::AlwaysUseComplexKey);
+    pane.activateView();
+    EXPECT_TRUE(pane.displayingComplexView());
+}
+
+namespace {
+// The pane inside its document window, as the pane switcher installs it.
+struct DebtPaneInWindow : DebtPane
+{
+    ~DebtPaneInWindow() override
+    {
+        // The pane owns its view; the window must not delete it.
+        if (document->window())
+            document->window()->takeCentralWidget();
+    }
+    void install(DebtViewController &pane)
+    {
+        QMainWindow *window = document->window();
+        window->setCentralWidget(pane.view());
+        window->resize(800, 600);
+        window->show();
+        pane.activateView();
+        QCoreApplication::processEvents();
+    }
+    static void finishResize(DebtViewController &pane)
+    {
+        if (QPropertyAnimation *animation = pane.resizeAnimation())
+            QTest::qWaitFor([&] { return pane.resizeAnimation() == nullptr; }, 5000);
+        QCoreApplication::processEvents();
+    }
+    QString storedSize(const QString &key) const
+    {
+        return document->metadataValueForKey(ViewController::ViewSizesKey).toMap().value(key).toString();
+    }
+};
+} // namespace
+
+TEST_F(DebtPaneInWindow, SwitchingViewsFitsTheWindowToTheStoredSizeKeepingItsTop)
+{
+    auto *visa = debt("Visa", "100");
+    DebtViewController pane(*document);
+    install(pane);
+    pane.associatedObjectsController()->setSelectedObjects({visa});
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(pane.displayingComplexView());
+    QMainWindow *window = document->window();
+    const QRect before = window->geometry();
+    const QSize slot = pane.currentDebtViewSize();
+    QVariantMap sizes;
+    sizes.insert(DebtViewController::ComplexSizeKey,
+                 ViewController::sizeText(QSize(slot.width(), slot.height() + 120)));
+    document->setMetadataValue(sizes, ViewController::ViewSizesKey);
+
+    pane.chooseComplex();
+    EXPECT_TRUE(pane.displayingComplexView());
+    ASSERT_NE(pane.resizeAnimation(), nullptr);
+    EXPECT_TRUE(document->autosizing());
+    finishResize(pane);
+    EXPECT_FALSE(document->autosizing());
+    EXPECT_EQ(window->geometry().topLeft(), before.topLeft());
+    EXPECT_EQ(window->geometry().height(), before.height() + 120);
+    EXPECT_EQ(window->geometry().width(), before.width());
+    EXPECT_EQ(storedSize(DebtViewController::SimpleSizeKey), ViewController::sizeText(slot));
+    EXPECT_EQ(pane.currentDebtViewSize().height(), slot.height() + 120);
+
+    // Back to the simple view: the window takes the simple view's size again.
+    pane.chooseSimple();
+    finishResize(pane);
+    EXPECT_EQ(window->geometry().height(), before.height());
+    EXPECT_EQ(storedSize(DebtViewController::ComplexSizeKey),
+              ViewController::sizeText(QSize(slot.width(), slot.height() + 120)));
+}
+
+TEST_F(DebtPaneInWindow, TheDebtListKeepsTheWidthItWasDraggedTo)
+{
+    debt("Visa", "100");
+    DebtViewController pane(*document);
+    install(pane);
+    DebtSplitView *split = pane.debtSplitView();
+    split->moveDividerTo(230);
+    QCoreApplication::processEvents();
+    const std::optional<QRect> stored =
+        DebtSplitView::frameFromText(storedSize(DebtViewController::DebtSplitViewFrameKey));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->width(), split->firstSubviewFrame().width());
+    const int width = split->firstSubviewFrame().width();
+
+    document->window()->resize(document->window()->width() + 150, document->window()->height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(split->firstSubviewFrame().width(), width);
+
+    // A new pane on the same document lays its list out at the remembered width.
+    DebtViewController again(*document);
+    again.view()->resize(900, 500);
+    again.view()->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.debtSplitView()->firstSubviewFrame().width(), width);
+}
+
+TEST_F(DebtPane, TheGearSwitchesViewsAndRecordsAlwaysComplex)
+{
+    auto *visa = debt("Visa", "100");
+    DebtViewController pane(*document);
+    show(pane);
+    pane.associatedObjectsController()->setSelectedObjects({visa});
+    QCoreApplication::processEvents();
+    const auto actionTitled = [](QMenu *menu, const QString &title) -> QAction * {
+        for (QAction *action : menu->actions())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    };
+    std::unique_ptr<QMenu> menu(pane.gearButton()->contextMenu());
+    QAction *toComplex = actionTitled(menu.get(), DebtGearButton::SwitchToComplexTitle);
+    ASSERT_NE(toComplex, nullptr);
+    toComplex->trigger();
+    EXPECT_TRUE(pane.displayingComplexView());
+
+    menu.reset(pane.gearButton()->contextMenu());
+    ASSERT_NE(actionTitled(menu.get(), DebtGearButton::SwitchToSimpleTitle), nullptr);
+    QAction *always = actionTitled(menu.get(), DebtGearButton::AlwaysComplexTitle);
+    ASSERT_NE(always, nullptr);
+    always->trigger();
+    EXPECT_TRUE(document->metadataValueForKey(DebtViewController::AlwaysUseComplexKey).toBool());
     pane.activateView();
     EXPECT_TRUE(pane.displayingComplexView());
 }

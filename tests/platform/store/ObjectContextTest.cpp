@@ -8,6 +8,7 @@
 #include "platform/store/ObjectContext.h"
 #include "platform/store/SqliteStore.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
@@ -310,6 +311,31 @@ TEST(StorelessContext, SavesInMemoryForScratchJobs)
     EXPECT_FALSE(scratch.hasChanges());
     owner->setValue(str("Changed"), str("name"));
     EXPECT_EQ(owner->committedValues({str("name")}).value(str("name")).toString(), str("Temp"));
+}
+
+// A private in-memory database: rows really go through SQLite, a rollback returns to what was
+// saved, and no file appears anywhere.
+TEST(InMemoryReportContext, SavesToItsOwnDatabaseWithoutUndoOrFile)
+{
+    Error error;
+    std::unique_ptr<ObjectContext> scratch = ObjectContext::inMemoryReportContext(testModel(), &error);
+    ASSERT_NE(scratch, nullptr) << error.localizedDescription().toStdString();
+    EXPECT_TRUE(scratch->isReportContext());
+    EXPECT_EQ(scratch->undoManager(), nullptr);
+    ASSERT_NE(scratch->store(), nullptr);
+    EXPECT_TRUE(scratch->store()->isInMemory());
+    EXPECT_FALSE(QFile::exists(SqliteStore::InMemoryPath));
+
+    ManagedObject *owner = scratch->insertNewObject(str("Owner"));
+    owner->setValue(str("Saved"), str("name"));
+    ASSERT_TRUE(scratch->save(&error)) << error.localizedDescription().toStdString();
+    EXPECT_FALSE(owner->objectId().isTemporary());
+    owner->setValue(str("Simulated"), str("name"));
+    scratch->insertNewObject(str("Owner"));
+    scratch->rollback();
+    ASSERT_EQ(scratch->fetch(str("Owner")).size(), 1);
+    EXPECT_EQ(owner->value(str("name")).toString(), str("Saved"));
+    EXPECT_FALSE(QFile::exists(SqliteStore::InMemoryPath));
 }
 
 TEST(StorelessContext, ReportSavesMergedBackNeverReuseAKey)
