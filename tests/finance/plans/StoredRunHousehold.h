@@ -6,6 +6,7 @@
 #include "finance/plans/ContextHousehold.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/Report.h"
+#include "finance/plans/run/ValueHousehold.h"
 #include "foundation/repeat/RepeatRule.h"
 
 #include <QTemporaryDir>
@@ -112,7 +113,11 @@ struct StoredRunHousehold : LedgerHousehold
         return reopened ? reportCopyOf(*reopened) : nullptr;
     }
 
-    std::unique_ptr<ContextHousehold> reportCopyOf(ObjectContext &source)
+    // The same copy run over the value household, which copies the items into plain values.
+    std::unique_ptr<ValueHousehold> valueReportCopy() { return reportCopyOf<ValueHousehold>(*context); }
+
+    template <class Household = ContextHousehold>
+    std::unique_ptr<Household> reportCopyOf(ObjectContext &source)
     {
         auto copy = source.cloneForReport();
         scope.registry.registerReportObjectContext(*copy);
@@ -123,7 +128,7 @@ struct StoredRunHousehold : LedgerHousehold
                     stored && !object->value(QStringLiteral("archived")).toBool())
                     stored->prepForROC();
         ObjectContext *raw = copy.get();
-        return std::make_unique<ContextHousehold>(raw, std::move(copy));
+        return std::make_unique<Household>(raw, std::move(copy));
     }
 
     // The debt rows of a run, in order.
