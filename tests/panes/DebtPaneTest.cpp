@@ -34,13 +34,6 @@ struct DebtPane : PaneEditing
         context->processPendingChanges();
         return debt;
     }
-    static void type(QLineEdit *field, const QString &text)
-    {
-        field->setFocus();
-        field->setText(text);
-        QTest::keyClick(field, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
     static QPushButton *button(DebtViewController &pane, const QString &name)
     {
         return pane.view()->findChild<QPushButton *>(name);
@@ -206,8 +199,9 @@ struct DebtPaneInWindow : DebtPane
     }
     static void finishResize(DebtViewController &pane)
     {
-        if (QPropertyAnimation *animation = pane.resizeAnimation())
-            QTest::qWaitFor([&] { return pane.resizeAnimation() == nullptr; }, 5000);
+        if (pane.resizeAnimation()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pane.resizeAnimation() == nullptr; }, 5000));
+        }
         QCoreApplication::processEvents();
     }
     QString storedSize(const QString &key) const
