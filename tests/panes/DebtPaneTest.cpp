@@ -91,6 +91,29 @@ TEST_F(DebtPane, EntersADebtInTheSimpleView)
     pane.view()->grab().save(QStringLiteral("/tmp/ed/debt-simple.png"));
 }
 
+// The pane can go while a field of its simple view holds the focus and text not yet committed:
+// the field loses the focus only as the view is destroyed, after the rest of the pane, and
+// commits nothing then.
+TEST_F(DebtPane, GoingWhileAFieldHoldsTheFocusCommitsNothing)
+{
+    auto *visa = debt("Visa", "100");
+    {
+        DebtViewController pane(*document);
+        show(pane);
+        pane.associatedObjectsController()->setSelectedObjects({visa});
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(pane.displayingComplexView());
+        pane.view()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pane.view()));
+        QLineEdit *name = pane.simpleNameField();
+        name->setFocus();
+        ASSERT_TRUE(name->hasFocus());
+        name->setText(QStringLiteral("Mastercard"));
+    }
+    EXPECT_EQ(visa->name(), QStringLiteral("Visa"));
+    EXPECT_EQ(visa->envelopes().first()->adjustingBalance(), Decimal(100));
+}
+
 TEST_F(DebtPane, RefusesARateThatIsNotANumber)
 {
     auto *visa = debt("Visa", "100");
