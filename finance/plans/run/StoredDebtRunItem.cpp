@@ -52,6 +52,16 @@ QList<ReportRow> StoredDebtRunItem::performActionOnDate(const QDate &date, int p
     return rows;
 }
 
+Decimal StoredDebtRunItem::minimumFee() const
+{
+    return m_debt->minimumFee();
+}
+
+Decimal StoredDebtRunItem::escrowAmount() const
+{
+    return m_debt->escrowAmount();
+}
+
 Decimal StoredDebtRunItem::balance() const
 {
     return std::as_const(*m_debt).balance();

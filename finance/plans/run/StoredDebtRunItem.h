@@ -22,6 +22,10 @@ public:
 
     ManagedDebtObject *debt() const { return m_debt; }
     QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override;
+    // Read from the debt itself rather than by key: the recovery asks at every shortfall.
+    Decimal obligation() const override { return minimumFee(); }
+    Decimal minimumFee() const override;
+    Decimal escrowAmount() const override;
 
     Decimal balance() const override;
     // A charge to the debt's purchase line item.

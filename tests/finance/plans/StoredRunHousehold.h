@@ -101,7 +101,7 @@ struct StoredRunHousehold : LedgerHousehold
 
     // The household saved to a file and opened again, and a report copy of what was opened: the
     // run sees only what the file keeps.
-    std::unique_ptr<ContextHousehold> savedAndReopenedReportCopy()
+    template <class Household = ContextHousehold> std::unique_ptr<Household> savedAndReopenedReportCopy()
     {
         if (!folder.isValid())
             return nullptr;
@@ -110,7 +110,7 @@ struct StoredRunHousehold : LedgerHousehold
         EXPECT_TRUE(context->saveAs(path, &error)) << error.localizedDescription().toStdString();
         reopened = ObjectContext::openDocument(FinanceModel::model(), path, &error);
         EXPECT_TRUE(reopened) << error.localizedDescription().toStdString();
-        return reopened ? reportCopyOf(*reopened) : nullptr;
+        return reopened ? reportCopyOf<Household>(*reopened) : nullptr;
     }
 
     // The same copy run over the value household, which copies the items into plain values.
