@@ -121,6 +121,12 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
 
 DebtViewController::~DebtViewController()
 {
+    // The view goes after this part of the pane: a field of the simple view that loses the focus
+    // as its window closes would otherwise commit into a pane half destroyed.
+    for (QLineEdit *field :
+         {m_nameField, m_balanceField, m_aprField, m_minimumPercentField, m_minimumFeeField})
+        if (field)
+            field->disconnect(this);
     m_totalDebt->disconnect(this);
     m_upcoming->disconnect(this);
     m_totalDebt->setController(nullptr);
