@@ -158,7 +158,6 @@ TEST_F(ListControllers, RatePeriodsReturnToStartDateOrder)
     };
     EXPECT_EQ(sortKeys(periods.sortDescriptors()), "startDate+");
     EXPECT_EQ(months(), QList<int>({1, 3, 5}));
-    // Each click on the rate moves the cycle on; the periods keep their date order beneath it.
     for (const char *expected : {"apr+ startDate+", "apr- startDate+", "startDate+"}) {
         periods.setSortDescriptors(
             RowObjectController::proposedSortForHeaderClick(periods.sortDescriptors(), "apr"));
