@@ -1,10 +1,8 @@
 // From the request to the rows of the debt pane's amortization table for a 30-year mortgage
 // (360 monthly payments): the snapshot, the worker's private in-memory store, the minimum-payment
 // run over it and the rows taken into the table. Target: < 100 ms.
-#include "document/CachedReports.h"
-#include "document/CorvalenDelegate.h"
-#include "document/CorvalenDocument.h"
-#include "document/Resources.h"
+#include "PaneBenchFixture.h"
+
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
@@ -13,28 +11,16 @@
 #include "panes/ArrayController.h"
 #include "panes/DebtViewController.h"
 #include "panes/amortization/AmortizationTableController.h"
-#include "platform/Clock.h"
-#include "platform/UserDefaults.h"
 #include "platform/store/ObjectContext.h"
 
-#include <QApplication>
 #include <QEventLoop>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
-struct Pane
+struct Pane : PaneBenchFixture
 {
     Pane()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Resources::addSearchFolder(QStringLiteral(CORVALEN_SOURCE_DIR "/resources"));
-        UserDefaults::useFile(dir.filePath(QStringLiteral("settings.ini")));
-        CorvalenDelegate::registerDefaults();
-        CachedReports::setFolder(dir.filePath(QStringLiteral("cache")));
-        Clock::setToday(QDate(2027, 1, 1));
         Error error;
         document = CorvalenDocument::newDocument(&error);
         document->makeWindow();
@@ -90,8 +76,6 @@ struct Pane
         return pane->amortization()->amortizationTable().size();
     }
 
-    QTemporaryDir dir;
-    CorvalenDelegate delegate;
     std::shared_ptr<CorvalenDocument> document;
     ManagedDebtObject *mortgage = nullptr;
     std::unique_ptr<DebtViewController> pane;
@@ -117,11 +101,5 @@ BENCHMARK(BM_MortgageRequestToRows)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPaneBenchmarks(argc, argv);
 }

@@ -3,11 +3,9 @@
 // (outline, both lists, funds check, chart and totals), applying a search typed into its field,
 // and applying one planned transaction.
 // Targets: < 200 ms, < 50 ms, < 10 ms.
-#include "document/CachedReports.h"
-#include "document/CorvalenDelegate.h"
-#include "document/CorvalenDocument.h"
+#include "PaneBenchFixture.h"
+
 #include "document/DemoHousehold.h"
-#include "document/Resources.h"
 #include "finance/ManagedEnvelopeObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionTypes.h"
@@ -19,18 +17,12 @@
 #include "foundation/DataModel.h"
 #include "panes/ledger/LedgerViewController.h"
 #include "panes/ledger/TransactionArrayController.h"
-#include "platform/Clock.h"
 #include "platform/UndoManager.h"
-#include "platform/UserDefaults.h"
 #include "platform/store/ObjectContext.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -65,30 +57,19 @@ void fillLedger(ObjectContext &context, const QDate &today)
     }
 }
 
-struct Window
+struct Window : PaneBenchFixture
 {
     Window()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Resources::addSearchFolder(QStringLiteral(CORVALEN_SOURCE_DIR "/resources"));
-        UserDefaults::useFile(dir.filePath(QStringLiteral("settings.ini")));
-        CorvalenDelegate::registerDefaults();
         UserDefaults::standard().setValue(0, QStringLiteral("backupFrequency"));
-        CachedReports::setFolder(dir.filePath(QStringLiteral("cache")));
-        Clock::setToday(QDate(2027, 1, 1));
-        const QString file = dir.filePath(QStringLiteral("Large.cvl3"));
-        Error error;
-        {
-            auto fresh = CorvalenDocument::newDocument(&error);
-            fresh->managedObjectContext()->undoManager()->disableUndoRegistration();
-            DemoHousehold::build(*fresh->managedObjectContext(), Clock::today());
-            fillLedger(*fresh->managedObjectContext(), Clock::today());
-            fresh->setMetadataValue(true, QStringLiteral("auditedBalances"));
-            fresh->saveDocumentAs(file, &error);
-        }
-        document = CorvalenDocument::openDocument(file, &error);
-        document->makeWindow();
+        document = savedAndReopened(QStringLiteral("Large.cvl3"), [](CorvalenDocument &fresh) {
+            fresh.managedObjectContext()->undoManager()->disableUndoRegistration();
+            DemoHousehold::build(*fresh.managedObjectContext(), Clock::today());
+            fillLedger(*fresh.managedObjectContext(), Clock::today());
+            fresh.setMetadataValue(true, QStringLiteral("auditedBalances"));
+        });
         savePlan();
+        Error error;
         document->saveDocument(&error);
     }
 
@@ -119,8 +100,6 @@ struct Window
         return pane;
     }
 
-    QTemporaryDir dir;
-    CorvalenDelegate delegate;
     std::shared_ptr<CorvalenDocument> document;
 };
 
@@ -189,11 +168,5 @@ BENCHMARK(BM_ApplyOnePlannedTransaction)->Unit(benchmark::kMillisecond)->UseReal
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPaneBenchmarks(argc, argv);
 }

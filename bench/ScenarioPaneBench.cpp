@@ -2,45 +2,25 @@
 // typical household: uncached (the run itself, on its worker, then the rows into the table) and
 // cached (an unchanged document answered from the earlier run's result).
 // Targets: < 100 ms uncached, < 10 ms cached.
+#include "PaneBenchFixture.h"
 #include "tests/panes/HouseholdDocument.h"
 
-#include "document/CachedReports.h"
-#include "document/CorvalenDelegate.h"
-#include "document/CorvalenDocument.h"
-#include "document/Resources.h"
 #include "panes/ReportViewController.h"
-#include "platform/Clock.h"
-#include "platform/UserDefaults.h"
 #include "widgets/ReportView.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 
 namespace {
 
-struct Window
+struct Window : PaneBenchFixture
 {
     Window()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        Resources::addSearchFolder(QStringLiteral(CORVALEN_SOURCE_DIR "/resources"));
-        UserDefaults::useFile(dir.filePath(QStringLiteral("settings.ini")));
-        CorvalenDelegate::registerDefaults();
-        CachedReports::setFolder(dir.filePath(QStringLiteral("cache")));
-        Clock::setToday(QDate(2027, 1, 1));
-        Error error;
-        {
-            auto fresh = CorvalenDocument::newDocument(&error);
-            HouseholdDocument::build(*fresh->managedObjectContext(), Clock::today());
-            fresh->saveDocumentAs(dir.filePath(QStringLiteral("Typical.cvl3")), &error);
-        }
-        document = CorvalenDocument::openDocument(dir.filePath(QStringLiteral("Typical.cvl3")), &error);
-        document->makeWindow();
+        document = savedAndReopened(QStringLiteral("Typical.cvl3"), [](CorvalenDocument &fresh) {
+            HouseholdDocument::build(*fresh.managedObjectContext(), Clock::today());
+        });
         pane = std::make_unique<ReportViewController>(*document);
         document->window()->setCentralWidget(pane->view());
         document->window()->resize(1100, 640);
@@ -59,8 +39,6 @@ struct Window
         return pane->visibleReportRows().size();
     }
 
-    QTemporaryDir dir;
-    CorvalenDelegate delegate;
     std::shared_ptr<CorvalenDocument> document;
     std::unique_ptr<ReportViewController> pane;
 };
@@ -100,11 +78,5 @@ BENCHMARK(BM_ClickToTableCached)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runPaneBenchmarks(argc, argv);
 }

@@ -274,6 +274,28 @@ TEST_F(Amortization, RequestDuringAJobStopsItAndTheLatestRequestWins)
     EXPECT_EQ(document->metadataValueForKey(AmortizationTableController::SelectedTableKey).toInt(), 1);
 }
 
+// The pane may go while its job runs: the job is told to stop, its result finds no pane to take
+// it in, and the document the job held is the owner's alone again once the job has let it go.
+TEST_F(Amortization, APaneClosedDuringItsJobLeavesTheJobToEndAlone)
+{
+    ManagedDebtObject *mortgage = loan(QStringLiteral("Mortgage"), "250000", "6", "0", "1498.88");
+    {
+        DebtViewController pane(*document);
+        showOn(pane, mortgage);
+        pane.amortization()->chooseAmortizationTableWithTag(0);
+        ASSERT_TRUE(pane.amortization()->runningAmortizationTable());
+        EXPECT_EQ(document->runningWorkers(), 1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return document->runningWorkers() == 0; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return document.use_count() == 1; }, 5000)) << document.use_count();
+    EXPECT_EQ(mortgage->name(), QStringLiteral("Mortgage"));
+
+    // A new pane on the same document computes the table afresh.
+    DebtViewController again(*document);
+    showOn(again, mortgage);
+    EXPECT_EQ(again.amortization()->amortizationTable().size(), 360);
+}
+
 namespace {
 // Counts the picture windows shown, and whether any was asked for off the main thread.
 struct RecordingWindow : ImageWindow

@@ -14,14 +14,6 @@
 
 namespace {
 
-QString keys(const QList<SortDescriptor> &sort)
-{
-    QStringList parts;
-    for (const SortDescriptor &descriptor : sort)
-        parts << descriptor.keyPath() + (descriptor.ascending() ? "+" : "-");
-    return parts.join(' ');
-}
-
 struct ListControllers : ListFixture
 {
     ListControllers()
@@ -47,7 +39,7 @@ struct ListControllers : ListFixture
 
 TEST_F(ListControllers, ShowsTheEntityInItsDefaultOrder)
 {
-    EXPECT_EQ(keys(controller.sortDescriptors()), "order+");
+    EXPECT_EQ(sortKeys(controller.sortDescriptors()), "order+");
     EXPECT_EQ(shown(), QStringList({"Food", "Car", "Rent"}));
     EXPECT_EQ(controller.arrangedModel()->index(1, 0).data().toString(), "Car");
 }
@@ -109,7 +101,7 @@ TEST_F(ListControllers, HeaderClicksCycleAscendingDescendingDefault)
     for (const auto &step : steps) {
         controller.setSortDescriptors(
             RowObjectController::proposedSortForHeaderClick(controller.sortDescriptors(), step.click));
-        EXPECT_EQ(keys(controller.sortDescriptors()), step.sort) << step.click;
+        EXPECT_EQ(sortKeys(controller.sortDescriptors()), step.sort) << step.click;
         EXPECT_EQ(shown(), step.rows) << step.sort;
     }
 }
@@ -117,7 +109,7 @@ TEST_F(ListControllers, HeaderClicksCycleAscendingDescendingDefault)
 TEST_F(ListControllers, RemovingTheSortShowsTheContentOrder)
 {
     controller.setSortDescriptors({SortDescriptor("name", false)});
-    EXPECT_EQ(keys(controller.sortDescriptors()), "name- order+");
+    EXPECT_EQ(sortKeys(controller.sortDescriptors()), "name- order+");
     controller.removeSort();
     EXPECT_TRUE(controller.sortDescriptors().isEmpty());
     EXPECT_EQ(shown(), names(controller.content()));
@@ -132,13 +124,13 @@ TEST_F(ListControllers, TableHeaderClicksReachTheController)
     QHeaderView *header = table.horizontalHeader();
     const QPoint nameSection(header->sectionViewportPosition(0) + 5, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameSection);
-    EXPECT_EQ(keys(controller.sortDescriptors()), "name+ order+");
+    EXPECT_EQ(sortKeys(controller.sortDescriptors()), "name+ order+");
     EXPECT_TRUE(header->isSortIndicatorShown());
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameSection);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameSection);
-    EXPECT_EQ(keys(controller.sortDescriptors()), "order+");
+    EXPECT_EQ(sortKeys(controller.sortDescriptors()), "order+");
     EXPECT_EQ(header->sortIndicatorSection(), 1);
 }
 
@@ -164,7 +156,7 @@ TEST_F(ListControllers, RatePeriodsReturnToStartDateOrder)
             result << rate->value("startDate").toDate().month();
         return result;
     };
-    EXPECT_EQ(keys(periods.sortDescriptors()), "startDate+");
+    EXPECT_EQ(sortKeys(periods.sortDescriptors()), "startDate+");
     EXPECT_EQ(months(), QList<int>({1, 3, 5}));
     for (const char *expected : {"apr+ startDate+", "apr- startDate+", "startDate+"})
         periods.setSortDescriptors(

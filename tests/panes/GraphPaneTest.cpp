@@ -1,5 +1,4 @@
-#include "../document/DocumentFixture.h"
-#include "HouseholdDocument.h"
+#include "HouseholdPaneFixture.h"
 #include "tests/finance/plans/FakeHousehold.h"
 
 #include "document/SheetQueue.h"
@@ -26,24 +25,8 @@
 
 namespace {
 
-struct GraphPane : DocumentFixture
+struct GraphPane : HouseholdPaneFixture
 {
-    // A household saved to a file and opened again, as a user would open it.
-    std::shared_ptr<CorvalenDocument> household(const QString &name, int debts = 8)
-    {
-        Error error;
-        {
-            auto fresh = CorvalenDocument::newDocument(&error);
-            HouseholdDocument::build(*fresh->managedObjectContext(), Clock::today(), debts);
-            EXPECT_TRUE(fresh->saveDocumentAs(path(name), &error))
-                << error.localizedDescription().toStdString();
-        }
-        auto document = CorvalenDocument::openDocument(path(name), &error);
-        EXPECT_TRUE(document) << error.localizedDescription().toStdString();
-        document->makeWindow();
-        return document;
-    }
-
     static void include(CorvalenDocument &document, const QList<int> &plans)
     {
         QVariantMap included;

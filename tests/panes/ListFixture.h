@@ -5,11 +5,13 @@
 #include "document/SheetQueue.h"
 #include "foundation/ManagedCorvalenObject.h"
 #include "platform/store/ObjectContext.h"
+#include "platform/store/SortDescriptor.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QTest>
 
 // A real document with a window, and helpers to fill it with named, ordered items.
 struct ListFixture : DocumentFixture
@@ -20,6 +22,16 @@ struct ListFixture : DocumentFixture
         document = CorvalenDocument::newDocument(&error);
         document->makeWindow();
         context = document->managedObjectContext();
+    }
+    // A pane's worker (the debt pane's amortization job) may outlive the pane. The test waits for
+    // it to end and let the document go, so that no job runs on against the settings and the
+    // delegate of the next test, and the document is not deleted in the middle of another test.
+    ~ListFixture() override
+    {
+        if (!document)
+            return;
+        QTest::qWaitFor([this] { return document->runningWorkers() == 0 && document.use_count() == 1; },
+                        30000);
     }
 
     ManagedCorvalenObject *item(const QString &entity, const QString &name, int order, bool archived = false)
@@ -34,6 +46,15 @@ struct ListFixture : DocumentFixture
     ManagedCorvalenObject *expense(const QString &name, int order, bool archived = false)
     {
         return item(QStringLiteral("Expense"), name, order, archived);
+    }
+
+    // A controller's sort as text: each key path with + or - for its direction.
+    static QString sortKeys(const QList<SortDescriptor> &sort)
+    {
+        QStringList parts;
+        for (const SortDescriptor &descriptor : sort)
+            parts << descriptor.keyPath() + (descriptor.ascending() ? "+" : "-");
+        return parts.join(' ');
     }
 
     static QStringList names(const QList<ManagedObject *> &objects)

@@ -15,14 +15,6 @@
 
 namespace {
 
-QString keys(const QList<SortDescriptor> &sort)
-{
-    QStringList parts;
-    for (const SortDescriptor &descriptor : sort)
-        parts << descriptor.keyPath() + (descriptor.ascending() ? "+" : "-");
-    return parts.join(' ');
-}
-
 struct TreeControllers : ListFixture
 {
     TreeControllers()
@@ -71,12 +63,12 @@ TEST_F(TreeControllers, HeaderClicksCycleAndAnEmptySortIsTheDefault)
     for (const char *expected : {"name+ order+", "name- order+", "order+"}) {
         tree.setSortDescriptors(
             RowObjectController::proposedSortForHeaderClick(tree.sortDescriptors(), "name"));
-        EXPECT_EQ(keys(tree.sortDescriptors()), expected);
+        EXPECT_EQ(sortKeys(tree.sortDescriptors()), expected);
     }
     tree.setSortDescriptors({SortDescriptor("name")});
     EXPECT_EQ(rootNames(tree), QStringList({"Checking", "Default Bank Account", "Savings"}));
     tree.setSortDescriptors({});
-    EXPECT_EQ(keys(tree.sortDescriptors()), "order+");
+    EXPECT_EQ(sortKeys(tree.sortDescriptors()), "order+");
 }
 
 TEST_F(TreeControllers, DeletingAsksAndKeepsTheChosenObjects)
@@ -104,7 +96,7 @@ TEST_F(TreeControllers, TheBudgetTreePutsAccountsBeforeDebts)
     BudgetTreeController tree(context, document.get());
     QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::Fatal);
     tree.setColumns({ListColumn("name", "Name")});
-    EXPECT_EQ(keys(tree.sortDescriptors()), "classRank+ order+");
+    EXPECT_EQ(sortKeys(tree.sortDescriptors()), "classRank+ order+");
     EXPECT_EQ(rootNames(tree), QStringList({"Default Bank Account", "Checking", "Savings", "Card"}));
 }
 

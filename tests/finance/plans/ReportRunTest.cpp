@@ -205,30 +205,8 @@ TEST_F(ReportRun, ChargeOverTheLimitBeforeAnyPaymentEnds)
 
 namespace {
 
-class CancellingStatus : public StatusTarget
-{
-public:
-    CancellingStatus(Report &report, int after) : m_report(report), m_after(after) {}
-    QString text() const override { return m_text; }
-    void setText(const QString &text) override
-    {
-        EXPECT_TRUE(QThread::currentThread() == QCoreApplication::instance()->thread());
-        m_text = text;
-        shown << text;
-        if (!text.isEmpty() && ++m_updates == m_after)
-            m_report.setRunning(false);
-    }
-    QStringList shown;
-
-private:
-    Report &m_report;
-    int m_after;
-    int m_updates = 0;
-    QString m_text;
-};
-
 // A pay cheque of nothing whose third occurrence holds its worker until the run is cancelled:
-// the status no longer makes the worker wait, so the test makes it.
+// the status no longer makes the worker wait, so the test makes it, and says when it holds.
 class HoldsUntilCancelled : public Income
 {
 public:
@@ -239,16 +217,48 @@ public:
     QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override
     {
         if (++m_events == 3) {
+            holding = true;
             const QDeadlineTimer deadline(std::chrono::seconds(30));
             while (m_report.running() && !deadline.hasExpired())
                 QThread::msleep(1);
         }
         return Income::performActionOnDate(date, plan, options);
     }
+    // Written by the worker and read on the main thread.
+    std::atomic<bool> holding = false;
 
 private:
     Report &m_report;
     int m_events = 0;
+};
+
+// Cancels the run at its first status, as the pane's Cancel does, once the worker is held at a
+// known event: where the run stops then depends on no thread's timing.
+class CancellingStatus : public StatusTarget
+{
+public:
+    CancellingStatus(Report &report, const HoldsUntilCancelled &hold) : m_report(report), m_hold(hold) {}
+    QString text() const override { return m_text; }
+    void setText(const QString &text) override
+    {
+        EXPECT_TRUE(QThread::currentThread() == QCoreApplication::instance()->thread());
+        m_text = text;
+        shown << text;
+        if (text.isEmpty() || m_cancelled)
+            return;
+        m_cancelled = true;
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!m_hold.holding && !deadline.hasExpired())
+            QThread::msleep(1);
+        m_report.setRunning(false);
+    }
+    QStringList shown;
+
+private:
+    Report &m_report;
+    const HoldsUntilCancelled &m_hold;
+    bool m_cancelled = false;
+    QString m_text;
 };
 
 class CountingCache : public RunResultCache
@@ -271,8 +281,7 @@ TEST_F(ReportRun, CancelledOnItsWorkerReturnsTheRowsSoFar)
     loan->fixedPayment = dec("100");
     CountingCache cache;
     report.setCache(&cache);
-    household.add<HoldsUntilCancelled>(report, checking);
-    CancellingStatus status(report, 1);
+    CancellingStatus status(report, *household.add<HoldsUntilCancelled>(report, checking));
 
     ReportRows rows;
     // Written by the worker and read here: atomic.
