@@ -196,6 +196,9 @@ signals:
     void flagChanged(const QString &key, bool oldValue, bool newValue);
 
 private:
+    // The entity that keeps the archived metadata; its changes alone leave cached runs valid.
+    static inline const QString MetaDataEntity = QStringLiteral("MetaData");
+
     explicit CorvalenDocument(std::unique_ptr<ObjectContext> context, QString filePath);
     static std::shared_ptr<CorvalenDocument> openChecked(const QString &path, Error *error);
     static Error refusalForFaults(const QString &fileName, const QStringList &faults);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panes/ControllerObservation.h"
+#include "panes/DeletionConfirmation.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Observable.h"
 #include "platform/store/Predicate.h"
@@ -41,9 +43,8 @@ public:
         FollowDocument, // archived ones only while the document shows archived items
         Hidden,         // never archived ones
     };
-    static inline const QString ConfirmDeletionTitle = QStringLiteral("Confirm Deletion");
-    static inline const QString ConfirmDeletionMessage =
-        QStringLiteral("Selected items will be permanently deleted.\n\nContinue delete?");
+    static inline const QString &ConfirmDeletionTitle = DeletionConfirmation::Title;
+    static inline const QString &ConfirmDeletionMessage = DeletionConfirmation::Message;
     static inline const QString SortedDragMessage =
         QStringLiteral("Cannot drag 'n drop on a sorted table. Unsort, then try again");
     static constexpr int SortedDragErrorCode = 2048;
@@ -166,6 +167,9 @@ protected:
     virtual void handOverNewObject(ManagedObject *object);
 
 private:
+    // The stored order of a row's object; 0 for objects without one.
+    static int orderOf(const ManagedObject *object);
+    static bool hasAttribute(const ManagedObject *object, const QString &key);
     void observeContextChanges();
     void contextChanged(const NotificationCenter::Notification &notification);
     void resynchronize();
@@ -200,6 +204,7 @@ private:
     QItemSelectionModel m_selection;
     QPointer<QAbstractItemView> m_tableView;
     ViewController *m_viewController = nullptr;
-    QList<NotificationCenter::Token> m_notices;
     bool m_contentOrderRefreshPending = false;
+    // Last, so that its notices end before anything else of the controller goes.
+    ControllerObservation m_observation{this};
 };

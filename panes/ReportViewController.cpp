@@ -14,8 +14,6 @@
 #include "platform/Clock.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/Error.h"
-#include "platform/Exception.h"
-#include "platform/MainThread.h"
 #include "platform/ShortDateFormatter.h"
 #include "widgets/ReportColumns.h"
 #include "widgets/ReportIncludeButton.h"
@@ -38,40 +36,20 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <thread>
 
 namespace {
-const QString GoTitle = QStringLiteral("Go");
-const QString CancelTitle = QStringLiteral("Cancel");
 constexpr int CalendarTag = 2;
 constexpr int CalendarWithAmountsTag = 3;
-
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Exception &e) {
-        return e.reason().isEmpty() ? e.name() : e.reason();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
 } // namespace
 
 ReportViewController::ReportViewController(CorvalenDocument &document)
-    : ViewController(document, QStringLiteral("ReportViewController")), m_document(document)
+    : ViewController(document, QStringLiteral("ReportViewController")), m_document(document),
+      m_worker(document)
 {
     buildView();
 }
 
 ReportViewController::~ReportViewController() = default;
-
-std::shared_ptr<CorvalenDocument> ReportViewController::sharedDocument() const
-{
-    return m_document.shared_from_this();
-}
 
 void ReportViewController::buildView()
 {
@@ -94,7 +72,7 @@ void ReportViewController::buildView()
     m_endDateField->setMaximumWidth(140);
     m_payItOff = new QCheckBox(QStringLiteral("Pay off when cash covers it"));
     m_mapToPayday = new QCheckBox(QStringLiteral("Map events to payday"));
-    m_goButton = new QPushButton(GoTitle);
+    m_goButton = new QPushButton(PaneWorker::GoTitle);
     m_goButton->setObjectName(QStringLiteral("goButton"));
     m_goButton->setDefault(true);
     connect(m_goButton, &QPushButton::clicked, this, [this] { runReport(); });
@@ -190,16 +168,9 @@ bool ReportViewController::deactivateView()
         return false;
     }
     if (m_running && m_currentReport) {
-        const bool terminate = m_askTerminate ? m_askTerminate() : [this] {
-            QMessageBox box(
-                QMessageBox::Warning, QStringLiteral("Terminate report?"),
-                QStringLiteral("Leaving the reports screen will terminate your currently processing report"),
-                QMessageBox::Ok | QMessageBox::Cancel, m_document.window());
-            box.setDefaultButton(QMessageBox::Ok);
-            box.setWindowModality(Qt::ApplicationModal);
-            return box.exec() == QMessageBox::Ok;
-        }();
-        if (!terminate)
+        if (!m_worker.confirmAbandon(
+                QStringLiteral("Terminate report?"),
+                QStringLiteral("Leaving the reports screen will terminate your currently processing report")))
             return false;
         stopRunningReport();
     }
@@ -233,21 +204,21 @@ void ReportViewController::runReport()
     }
     if (m_savingPaymentPlan)
         return;
-    m_goButton->setText(CancelTitle);
+    m_goButton->setText(PaneWorker::CancelTitle);
     m_runningIndicator->show();
     // A document with a file is saved first, so the run and its cached result match the file; an
     // untitled one runs as it is and keeps nothing cached.
-    if (!m_document.filePath().isEmpty() && m_document.hasStoredChanges()) {
-        Error error;
-        if (!m_document.saveDocument(&error)) {
-            setIdle();
-            m_document.displayError(error, QStringLiteral("The document could not be saved"));
-            return;
-        }
+    switch (m_worker.saveDocumentFirst()) {
+    case PaneWorker::SaveFirst::Failed:
+        setIdle();
+        return;
+    case PaneWorker::SaveFirst::Saved:
         startRun(false);
         return;
+    case PaneWorker::SaveFirst::NotNeeded:
+        startRun(!m_document.filePath().isEmpty());
+        return;
     }
-    startRun(!m_document.filePath().isEmpty());
 }
 
 void ReportViewController::startRun(bool useCache)
@@ -272,29 +243,28 @@ void ReportViewController::startRun(bool useCache)
     if (useCache || !m_document.filePath().isEmpty())
         report->setCache(cache.get());
     m_currentReport = report;
-    const std::shared_ptr<CorvalenDocument> document = sharedDocument();
-    const CorvalenDocument::WorkerToken token =
-        document->beginWorker([report] { report->setRunning(false); });
     const int plan = m_run.plan;
     const QVariantMap options = m_run.options;
     const QDate endDate = m_run.endDate;
     StatusTarget *status = m_statusField;
-    std::thread([this, report, cache, document, token, plan, options, endDate, status] {
+    struct Outcome
+    {
         ReportRows rows;
         QString failure;
-        try {
-            rows = report->runReport(plan, options, endDate, status, true);
-        } catch (...) {
-            failure = failureText(std::current_exception());
-        }
-        // The document, and with it this pane, lives until the run has been taken in.
-        MainThread::perform(
-            [this, report, document, token, rows = std::move(rows), failure]() mutable {
-                document->endWorker(token);
-                finishRun(report, std::move(rows), failure, m_cancelRequested);
-            },
-            false);
-    }).detach();
+    };
+    m_worker.start([report] { report->setRunning(false); },
+                   [report, cache, plan, options, endDate, status] {
+                       Outcome outcome;
+                       try {
+                           outcome.rows = report->runReport(plan, options, endDate, status, true);
+                       } catch (...) {
+                           outcome.failure = PaneWorker::failureText(std::current_exception());
+                       }
+                       return outcome;
+                   },
+                   [this, report](Outcome outcome) {
+                       finishRun(report, std::move(outcome.rows), outcome.failure, m_cancelRequested);
+                   });
 }
 
 void ReportViewController::finishRun(std::shared_ptr<Report> report, ReportRows rows, const QString &failure,
@@ -325,7 +295,7 @@ void ReportViewController::finishRun(std::shared_ptr<Report> report, ReportRows 
 
 void ReportViewController::setIdle()
 {
-    m_goButton->setText(GoTitle);
+    m_goButton->setText(PaneWorker::GoTitle);
     m_runningIndicator->hide();
     m_totals->setText(combinedDisplayString());
     updateControls();
@@ -431,8 +401,6 @@ void ReportViewController::startSavingPlan()
     m_savePlanIndicator->setValue(0);
     updateControls();
 
-    const std::shared_ptr<CorvalenDocument> document = sharedDocument();
-    const CorvalenDocument::WorkerToken token = document->beginWorker(nullptr);
     PlanSaver::Run run;
     run.plan = m_run.plan;
     // The run's own parameters travel with its rows: the document's last run may be another.
@@ -445,23 +413,21 @@ void ReportViewController::startSavingPlan()
         run.totalInterestPaid = m_run.totalInterestPaid;
     }
     const std::shared_ptr<const ReportRows> rows = m_run.rows;
-    std::thread([this, document, token, run, rows]() mutable {
-        QString failure;
-        try {
-            ReportRowsSeries series(*rows);
-            run.rows = &series;
-            PlanSaverStoredObjects objects;
-            PlanSaver::createTransactionsForDocument(*document, run, this, objects);
-        } catch (...) {
-            failure = failureText(std::current_exception());
-        }
-        MainThread::perform(
-            [this, document, token, failure] {
-                document->endWorker(token);
-                finishPlanSave(failure);
-            },
-            false);
-    }).detach();
+    m_worker.start(
+        nullptr,
+        [this, run, rows]() mutable {
+            QString failure;
+            try {
+                ReportRowsSeries series(*rows);
+                run.rows = &series;
+                PlanSaverStoredObjects objects;
+                PlanSaver::createTransactionsForDocument(m_document, run, this, objects);
+            } catch (...) {
+                failure = PaneWorker::failureText(std::current_exception());
+            }
+            return failure;
+        },
+        [this](const QString &failure) { finishPlanSave(failure); });
 }
 
 void ReportViewController::recordPlanChangeProgress(double fraction)

@@ -2,6 +2,7 @@
 
 #include "finance/plans/ReportRow.h"
 #include "foundation/ProgressRecorder.h"
+#include "panes/PaneWorker.h"
 #include "panes/ViewController.h"
 
 #include <QDate>
@@ -84,7 +85,7 @@ public:
     void print() override;
 
     // Asked before a run is abandoned by leaving the pane; the default asks with a modal alert.
-    void setTerminateQuestion(std::function<bool()> ask) { m_askTerminate = std::move(ask); }
+    void setTerminateQuestion(std::function<bool()> ask) { m_worker.setTerminateQuestion(std::move(ask)); }
 
     ReportView *reportView() const { return m_table; }
     StackedBarchartView *snapshotBar() const { return m_snapshotBar; }
@@ -112,9 +113,9 @@ private:
     void updateControls();
     void showSelectedSnapshot();
     QDate endDateFromField() const;
-    std::shared_ptr<CorvalenDocument> sharedDocument() const;
 
     CorvalenDocument &m_document;
+    PaneWorker m_worker;
     ReportView *m_table = nullptr;
     StackedBarchartView *m_snapshotBar = nullptr;
     ReportSelectorButton *m_planChooser = nullptr;
@@ -138,5 +139,4 @@ private:
     bool m_canSavePaymentPlan = false;
     bool m_savingPaymentPlan = false;
     double m_saveProgress = 0;
-    std::function<bool()> m_askTerminate;
 };

@@ -1,21 +1,15 @@
 #include "panes/TreeController.h"
 
 #include "document/PaneHost.h"
-#include "document/SheetQueue.h"
 #include "finance/UndoGroup.h"
 #include "foundation/ManagedCorvalenObject.h"
 #include "panes/ArrayController.h"
+#include "panes/DeletionConfirmation.h"
 #include "panes/SortCycle.h"
-#include "platform/ThreadCache.h"
+#include "platform/MainThread.h"
 #include "platform/store/ObjectContext.h"
-#include "widgets/ArchiveMenu.h"
 #include "widgets/ObjectItemRoles.h"
 
-#include <QCoreApplication>
-#include <QMainWindow>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QThread>
 #include <algorithm>
 
 struct TreeController::Item
@@ -35,48 +29,27 @@ struct TreeController::Item
     }
 };
 
-namespace {
-bool onMainThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-} // namespace
-
 TreeController::TreeController(ObjectContext *context, PaneHost *document, QObject *parent)
     : QAbstractItemModel(parent), m_context(context), m_document(document), m_root(std::make_unique<Item>())
 {
     m_selection.setModel(this);
     connect(&m_selection, &QItemSelectionModel::selectionChanged, this,
             [] { ArrayController::cancelAllEditors(); });
-    NotificationCenter &center = NotificationCenter::defaultCenter();
-    if (m_context)
-        m_notices << center.addObserver(ObjectContext::ObjectsDidChangeNotification, m_context,
-                                        [this](const NotificationCenter::Notification &) {
-                                            QMetaObject::invokeMethod(
-                                                this, [this] { synchronize(); },
-                                                onMainThread() ? Qt::DirectConnection : Qt::QueuedConnection);
-                                        });
-    m_notices << center.addObserver(ArchiveMenu::ArchivedObjectsNotification, nullptr,
-                                    [this](const NotificationCenter::Notification &) {
-                                        QMetaObject::invokeMethod(
-                                            this, [this] { rearrangeObjects(); },
-                                            onMainThread() ? Qt::DirectConnection : Qt::QueuedConnection);
-                                    });
+    m_observation.observeContextChanges(m_context, [this](const NotificationCenter::Notification &) {
+        ControllerObservation::onMainThread(this, [this] { synchronize(); });
+    });
+    m_observation.observeArchiveChanges([this] { rearrangeObjects(); });
     m_sortDescriptors = defaultSortDescriptors();
 }
 
 TreeController::~TreeController()
 {
-    for (NotificationCenter::Token token : m_notices)
-        NotificationCenter::defaultCenter().removeObserver(token);
     m_selection.setModel(nullptr);
 }
 
 const QList<SortDescriptor> &TreeController::defaultSortDescriptors()
 {
-    return ThreadCache::object<QList<SortDescriptor>>(
-        QStringLiteral("TreeController"), QStringLiteral("defaultSortDescriptors"),
-        [] { return QList<SortDescriptor>{SortDescriptor(QStringLiteral("order"))}; });
+    return ControllerObservation::orderAscending();
 }
 
 void TreeController::setContent(const QString &rootEntity, const QString &childrenKey)
@@ -143,14 +116,7 @@ ManagedCorvalenObject *TreeController::objectOfNode(Node node) const
 
 QStringList TreeController::watchedKeys() const
 {
-    QStringList keys = childrenKeys();
-    for (const ListColumn &column : m_columns)
-        keys << column.keyPath.section(QLatin1Char('.'), 0, 0);
-    for (const SortDescriptor &descriptor : m_sortDescriptors)
-        keys << descriptor.keyPath().section(QLatin1Char('.'), 0, 0);
-    keys.removeAll(QString());
-    keys.removeDuplicates();
-    return keys;
+    return ControllerObservation::watchedKeys(childrenKeys(), m_columns, m_sortDescriptors);
 }
 
 void TreeController::watch(Node node)
@@ -261,7 +227,7 @@ void TreeController::rearrangeObjects()
 
 void TreeController::observeValueForKeyPath(const QString &keyPath, Observable *object, const ValueChange &)
 {
-    if (!onMainThread()) {
+    if (!MainThread::isMainThread()) {
         QMetaObject::invokeMethod(
             this, [this] { synchronize(); }, Qt::QueuedConnection);
         return;
@@ -403,18 +369,7 @@ void TreeController::removeSelectedNodes()
             chosen.append({node, object, object->objectId()});
     if (chosen.isEmpty())
         return;
-    QWidget *window = m_document ? m_document->window() : nullptr;
-    auto *box = new QMessageBox(window);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(ArrayController::ConfirmDeletionTitle);
-    box->setText(ArrayController::ConfirmDeletionTitle);
-    box->setInformativeText(ArrayController::ConfirmDeletionMessage);
-    QPushButton *deleteButton = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(deleteButton);
-    connect(box, &QMessageBox::finished, this, [this, box, deleteButton, chosen] {
-        if (box->clickedButton() != deleteButton)
-            return;
+    DeletionConfirmation::ask(m_document, this, [this, chosen] {
         QList<ManagedObject *> objects;
         // Only nodes still shown, standing for the same objects, are removed.
         for (const Chosen &choice : chosen)
@@ -423,10 +378,6 @@ void TreeController::removeSelectedNodes()
                 objects.append(choice.object);
         deleteConfirmed(objects);
     });
-    if (window)
-        SheetQueue::forWindow(window)->present(box);
-    else
-        box->open();
 }
 
 void TreeController::deleteConfirmed(const QList<ManagedObject *> &objects)

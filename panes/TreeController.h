@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panes/ControllerObservation.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Observable.h"
 #include "widgets/ListColumn.h"
@@ -122,6 +123,7 @@ private:
     QItemSelectionModel m_selection;
     QPointer<QTreeView> m_outline;
     ViewController *m_viewController = nullptr;
-    QList<NotificationCenter::Token> m_notices;
     bool m_syncing = false;
+    // Last, so that its notices end before anything else of the controller goes.
+    ControllerObservation m_observation{this};
 };

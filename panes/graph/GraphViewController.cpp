@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -27,14 +26,14 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
-#include <thread>
 
 namespace {
 constexpr int ProgressSteps = 1000;
 } // namespace
 
 GraphViewController::GraphViewController(CorvalenDocument &document)
-    : ViewController(document, QStringLiteral("GraphViewController")), m_document(document)
+    : ViewController(document, QStringLiteral("GraphViewController")), m_document(document),
+      m_worker(document)
 {
     buildView();
     fillIncludedGraphs();
@@ -61,7 +60,7 @@ void GraphViewController::buildView()
     m_endDateField = new QLineEdit;
     m_endDateField->setObjectName(QStringLiteral("endDateField"));
     m_endDateField->setPlaceholderText(QStringLiteral("End date (optional)"));
-    m_goButton = new QPushButton(GoTitle);
+    m_goButton = new QPushButton(PaneWorker::GoTitle);
     m_goButton->setObjectName(QStringLiteral("goButton"));
     connect(m_goButton, &QPushButton::clicked, this, [this] { run(); });
     m_runningIndicator = new QProgressBar;
@@ -119,16 +118,9 @@ void GraphViewController::activateView()
 bool GraphViewController::deactivateView()
 {
     if (m_running) {
-        const bool terminate = m_askTerminate ? m_askTerminate() : [this] {
-            QMessageBox box(
-                QMessageBox::Warning, QStringLiteral("Terminate graph?"),
-                QStringLiteral("Leaving the graphs screen will terminate your currently processing graph"),
-                QMessageBox::Ok | QMessageBox::Cancel, m_document.window());
-            box.setDefaultButton(QMessageBox::Ok);
-            box.setWindowModality(Qt::ApplicationModal);
-            return box.exec() == QMessageBox::Ok;
-        }();
-        if (!terminate)
+        if (!m_worker.confirmAbandon(
+                QStringLiteral("Terminate graph?"),
+                QStringLiteral("Leaving the graphs screen will terminate your currently processing graph")))
             return false;
         stopGraphing();
     }
@@ -143,20 +135,15 @@ void GraphViewController::setGraphObject(std::shared_ptr<LineGraph> chart)
 
 void GraphViewController::run()
 {
-    if (m_goButton->text() != GoTitle) {
+    if (m_goButton->text() != PaneWorker::GoTitle) {
         stopGraphing();
         return;
     }
-    m_goButton->setText(CancelTitle);
+    m_goButton->setText(PaneWorker::CancelTitle);
     setProgress(1.0 / 23);
-    // A document with a file is saved first, so the runs read what the file holds.
-    if (!m_document.filePath().isEmpty() && m_document.hasStoredChanges()) {
-        Error error;
-        if (!m_document.saveDocument(&error)) {
-            setIdle();
-            m_document.displayError(error, QStringLiteral("The document could not be saved"));
-            return;
-        }
+    if (m_worker.saveDocumentFirst() == PaneWorker::SaveFirst::Failed) {
+        setIdle();
+        return;
     }
     startRun();
 }
@@ -187,23 +174,18 @@ void GraphViewController::startRun()
     graphRun->setProgressSink(
         [this](double fraction) { MainThread::perform([this, fraction] { setProgress(fraction); }, false); });
     m_currentRun = graphRun;
-    const std::shared_ptr<CorvalenDocument> document = m_document.shared_from_this();
-    const CorvalenDocument::WorkerToken token = document->beginWorker([graphRun] { graphRun->cancel(); });
-    std::thread([this, graphRun, document, token] {
-        GraphRun::Result result;
-        try {
-            result = graphRun->run();
-        } catch (const std::exception &e) {
-            result.failure = GraphRun::Sheet{QStringLiteral("Error"), QString::fromLocal8Bit(e.what())};
-        }
-        // The document, and with it this pane, lives until the result has been taken in.
-        MainThread::perform(
-            [this, document, token, result = std::move(result)]() mutable {
-                document->endWorker(token);
-                finishRun(std::move(result));
-            },
-            false);
-    }).detach();
+    m_worker.start(
+        [graphRun] { graphRun->cancel(); },
+        [graphRun] {
+            GraphRun::Result result;
+            try {
+                result = graphRun->run();
+            } catch (const std::exception &e) {
+                result.failure = GraphRun::Sheet{QStringLiteral("Error"), QString::fromLocal8Bit(e.what())};
+            }
+            return result;
+        },
+        [this](GraphRun::Result result) { finishRun(std::move(result)); });
 }
 
 void GraphViewController::finishRun(GraphRun::Result result)
@@ -232,14 +214,14 @@ void GraphViewController::finishRun(GraphRun::Result result)
 
 void GraphViewController::setProgress(double fraction)
 {
-    if (m_goButton->text() == GoTitle)
+    if (m_goButton->text() == PaneWorker::GoTitle)
         return;
     m_runningIndicator->setValue(qRound(std::clamp(fraction, 0.0, 1.0) * ProgressSteps));
 }
 
 void GraphViewController::setIdle()
 {
-    m_goButton->setText(GoTitle);
+    m_goButton->setText(PaneWorker::GoTitle);
     m_runningIndicator->setValue(0);
 }
 

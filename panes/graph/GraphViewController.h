@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panes/PaneWorker.h"
 #include "panes/ViewController.h"
 #include "panes/graph/GraphRun.h"
 
@@ -31,8 +32,6 @@ class GraphViewController : public ViewController
 public:
     static inline const QString LastGraphedKey = QStringLiteral("lastGraphed");
     static inline const QString IncludedGraphsKey = QStringLiteral("includedGraphs");
-    static inline const QString GoTitle = QStringLiteral("Go");
-    static inline const QString CancelTitle = QStringLiteral("Cancel");
 
     explicit GraphViewController(CorvalenDocument &document);
     ~GraphViewController() override;
@@ -62,7 +61,7 @@ public:
     QFileDialog *pngPanel() const { return m_pngPanel; }
 
     // Asked before a run is abandoned by leaving the pane; the default asks with a modal alert.
-    void setTerminateQuestion(std::function<bool()> ask) { m_askTerminate = std::move(ask); }
+    void setTerminateQuestion(std::function<bool()> ask) { m_worker.setTerminateQuestion(std::move(ask)); }
     // How many plans run at once; 0 means one per core.
     void setThreads(int threads) { m_threads = threads; }
 
@@ -86,6 +85,7 @@ private:
     void setIdle();
 
     CorvalenDocument &m_document;
+    PaneWorker m_worker;
     QComboBox *m_graphSelector = nullptr;
     GraphIncludeButton *m_includeButton = nullptr;
     QLineEdit *m_endDateField = nullptr;
@@ -100,6 +100,5 @@ private:
     QString m_bestBet;
     bool m_running = false;
     std::shared_ptr<GraphRun> m_currentRun;
-    std::function<bool()> m_askTerminate;
     int m_threads = 0;
 };

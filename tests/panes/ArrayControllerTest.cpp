@@ -158,9 +158,11 @@ TEST_F(ListControllers, RatePeriodsReturnToStartDateOrder)
     };
     EXPECT_EQ(sortKeys(periods.sortDescriptors()), "startDate+");
     EXPECT_EQ(months(), QList<int>({1, 3, 5}));
-    for (const char *expected : {"apr+ startDate+", "apr- startDate+", "startDate+"})
+    for (const char *expected : {"apr+ startDate+", "apr- startDate+", "startDate+"}) {
         periods.setSortDescriptors(
             RowObjectController::proposedSortForHeaderClick(periods.sortDescriptors(), "apr"));
+        EXPECT_EQ(sortKeys(periods.sortDescriptors()), expected);
+    }
     EXPECT_EQ(months(), QList<int>({1, 3, 5}));
 
     // The relationship is followed live.

@@ -34,13 +34,6 @@ struct DebtPane : PaneEditing
         context->processPendingChanges();
         return debt;
     }
-    static void type(QLineEdit *field, const QString &text)
-    {
-        field->setFocus();
-        field->setText(text);
-        QTest::keyClick(field, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
     static QPushButton *button(DebtViewController &pane, const QString &name)
     {
         return pane.view()->findChild<QPushButton *>(name);
@@ -96,6 +89,29 @@ TEST_F(DebtPane, EntersADebtInTheSimpleView)
     EXPECT_EQ(item->minimumFees().first()->monthlyFee(), Decimal(25));
     EXPECT_EQ(pane.totalLabel()->text(), "Total debts: " + money("1500.25"));
     pane.view()->grab().save(QStringLiteral("/tmp/ed/debt-simple.png"));
+}
+
+// The pane can go while a field of its simple view holds the focus and text not yet committed:
+// the field loses the focus only as the view is destroyed, after the rest of the pane, and
+// commits nothing then.
+TEST_F(DebtPane, GoingWhileAFieldHoldsTheFocusCommitsNothing)
+{
+    auto *visa = debt("Visa", "100");
+    {
+        DebtViewController pane(*document);
+        show(pane);
+        pane.associatedObjectsController()->setSelectedObjects({visa});
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(pane.displayingComplexView());
+        pane.view()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pane.view()));
+        QLineEdit *name = pane.simpleNameField();
+        name->setFocus();
+        ASSERT_TRUE(name->hasFocus());
+        name->setText(QStringLiteral("Mastercard"));
+    }
+    EXPECT_EQ(visa->name(), QStringLiteral("Visa"));
+    EXPECT_EQ(visa->envelopes().first()->adjustingBalance(), Decimal(100));
 }
 
 TEST_F(DebtPane, RefusesARateThatIsNotANumber)
@@ -206,8 +222,9 @@ struct DebtPaneInWindow : DebtPane
     }
     static void finishResize(DebtViewController &pane)
     {
-        if (QPropertyAnimation *animation = pane.resizeAnimation())
-            QTest::qWaitFor([&] { return pane.resizeAnimation() == nullptr; }, 5000);
+        if (pane.resizeAnimation()) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return pane.resizeAnimation() == nullptr; }, 5000));
+        }
         QCoreApplication::processEvents();
     }
     QString storedSize(const QString &key) const

@@ -72,28 +72,6 @@ struct HouseholdEntry : PaneEditing
         QCoreApplication::processEvents();
         return commitEditor(pane, name);
     }
-    // Types into a cell of one of the debt pane's own lists and commits with Return.
-    static bool typeInto(QAbstractItemView *table, const QModelIndex &index, const QString &text)
-    {
-        table->setCurrentIndex(index);
-        table->edit(index);
-        QCoreApplication::processEvents();
-        auto *editor = table->viewport()->findChild<QLineEdit *>();
-        if (!editor)
-            return false;
-        editor->setText(text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-        return true;
-    }
-    using PaneEditing::typeInto;
-    static void type(QLineEdit *field, const QString &text)
-    {
-        field->setFocus();
-        field->setText(text);
-        QTest::keyClick(field, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
     void dismissSheet()
     {
         if (QMessageBox *box = sheet()) {

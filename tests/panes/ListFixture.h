@@ -30,8 +30,9 @@ struct ListFixture : DocumentFixture
     {
         if (!document)
             return;
-        QTest::qWaitFor([this] { return document->runningWorkers() == 0 && document.use_count() == 1; },
-                        30000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return document->runningWorkers() == 0 && document.use_count() == 1; }, 30000))
+            << "a worker still holds the document";
     }
 
     ManagedCorvalenObject *item(const QString &entity, const QString &name, int order, bool archived = false)

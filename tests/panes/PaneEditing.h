@@ -18,30 +18,48 @@ struct PaneEditing : ListFixture
         pane.activateView();
         QCoreApplication::processEvents();
     }
-    static QLineEdit *openEditor(ListPaneController &pane)
+    static QLineEdit *openEditor(ListPaneController &pane) { return openEditor(pane.tableView()); }
+    static QLineEdit *openEditor(QAbstractItemView *table)
     {
         QCoreApplication::processEvents();
-        return pane.tableView()->viewport()->findChild<QLineEdit *>();
+        return table->viewport()->findChild<QLineEdit *>();
     }
     // Types the text into the cell of that row and key path and commits it; false when the cell
     // did not open an editor.
     static bool typeInto(ListPaneController &pane, int row, const QString &keyPath, const QString &text)
     {
         const int column = pane.associatedObjectsController()->columnForKeyPath(keyPath);
-        const QModelIndex cell = pane.associatedObjectsController()->arrangedModel()->index(row, column);
-        pane.tableView()->setCurrentIndex(cell);
-        pane.tableView()->edit(cell);
-        return commitEditor(pane, text);
+        return typeInto(pane.tableView(),
+                        pane.associatedObjectsController()->arrangedModel()->index(row, column), text);
+    }
+    // The same in any table of the pane (the debt pane's line items and rate periods).
+    static bool typeInto(QAbstractItemView *table, const QModelIndex &cell, const QString &text)
+    {
+        table->setCurrentIndex(cell);
+        table->edit(cell);
+        return commitEditor(table, text);
     }
     static bool commitEditor(ListPaneController &pane, const QString &text)
     {
-        QLineEdit *editor = openEditor(pane);
+        return commitEditor(pane.tableView(), text);
+    }
+    static bool commitEditor(QAbstractItemView *table, const QString &text)
+    {
+        QLineEdit *editor = openEditor(table);
         if (!editor)
             return false;
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
         return true;
+    }
+    // Types into a field and commits with Return, as a user does.
+    static void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->setText(text);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
     }
     QString sheetText() const
     {
