@@ -32,8 +32,8 @@ RunLineItem RunLineItem::fromStored(ManagedLineItem &item)
     value.key = StoredDebtSubject::keyOf(&item);
     value.order = item.order();
     value.archived = item.archived();
-    value.opening = item.auditedBalance().value_or(Decimal());
-    // An archived line item takes no part in the run's start: it keeps what the copy holds.
+    // An archived line item is not started from its ledger: it keeps what the copy holds.
+    value.opening = value.archived ? item.balance() : item.auditedBalance().value_or(Decimal());
     value.state.balance = item.balance();
     value.rates = valuesOf(item.unarchivedSortedRates());
     value.minimums = valuesOf(item.unarchivedSortedMinimumFees());

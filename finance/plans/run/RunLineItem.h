@@ -38,7 +38,7 @@ public:
     QString key; // what a row's interest entry names it by
     int order = 0;
     bool archived = false;
-    // The run starts from the ledger's balance.
+    // Where each run starts: the ledger's balance (an archived line item's as the copy holds it).
     Decimal opening;
     LineItemState state;
     // The unarchived periods in force by start date, and every period's start (archived ones
