@@ -11,6 +11,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/UserDefaults.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -205,6 +207,20 @@ void CorvalenDelegate::showPreferences()
     if (!m_preferences)
         m_preferences = std::make_unique<PreferencesController>();
     m_preferences->showWindow();
+}
+
+QAction *CorvalenDelegate::addPreferencesItem(QMenu *menu)
+{
+    // Most desktops name no key for it; Ctrl+, is the one users know.
+    const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
+    QAction *item = menu->addAction(
+        QStringLiteral("Pr&eferences..."),
+        standard.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Comma) : standard.first(), menu, [] {
+            if (CorvalenDelegate *delegate = shared())
+                delegate->showPreferences();
+        });
+    item->setMenuRole(QAction::PreferencesRole);
+    return item;
 }
 
 void CorvalenDelegate::lastWindowGone()

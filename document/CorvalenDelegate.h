@@ -17,6 +17,7 @@ class Error;
 class ManagedObjectModel;
 class ObjectContext;
 class PreferencesController;
+class QAction;
 class QMenu;
 class QWidget;
 class SplashController;
@@ -80,6 +81,8 @@ public:
 
     // The preferences window, one for the application, made on first need and kept.
     void showPreferences();
+    // "Preferences..." with the platform's shortcut, for a window's File menu.
+    static QAction *addPreferencesItem(QMenu *menu);
     PreferencesController *preferences() const { return m_preferences.get(); }
 
     QString createDemoFile();

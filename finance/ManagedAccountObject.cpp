@@ -5,6 +5,7 @@
 #include "finance/ManagedIncomeObject.h"
 #include "finance/ManagedTransferObject.h"
 #include "finance/PaymentSourceProxy.h"
+#include "finance/TransactionRecord.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
@@ -490,7 +491,8 @@ QString ManagedAccountObject::qifString() const
 {
     const Decimal present = const_cast<ManagedAccountObject *>(this)->balance();
     return QStringLiteral("!Account\nTBank\nN%1\n/%2\n$%3\n^\n")
-        .arg(name(), QifDateFormatter::format(Clock::today()), present.toString());
+        .arg(TransactionRecord::qifField(name()), QifDateFormatter::format(Clock::today()),
+             present.toString());
 }
 
 QStringList ManagedAccountObject::exportColumns() const

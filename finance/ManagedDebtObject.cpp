@@ -9,7 +9,7 @@
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
 #include "finance/PlanMeasures.h"
-#include "foundation/ApplicationServices.h"
+#include "finance/TransactionRecord.h"
 #include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
@@ -1105,7 +1105,8 @@ QString ManagedDebtObject::qifString() const
     const QString limit =
         isRevolving() ? QStringLiteral("L%1\n").arg(creditLimit().value_or(Decimal()).toString()) : QString();
     return QStringLiteral("!Account\nTCCard\nN%1\n/%2\n$%3\n%4^\n")
-        .arg(name(), QifDateFormatter::format(Clock::today()), balance().toString(), limit);
+        .arg(TransactionRecord::qifField(name()), QifDateFormatter::format(Clock::today()),
+             balance().toString(), limit);
 }
 
 // ---- observing line items ----

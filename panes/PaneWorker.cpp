@@ -1,5 +1,7 @@
 #include "panes/PaneWorker.h"
 
+#include "platform/Exception.h"
+
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -23,4 +25,17 @@ bool PaneWorker::confirmAbandon(const QString &title, const QString &message) co
     box.setDefaultButton(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);
     return box.exec() == QMessageBox::Ok;
+}
+
+QString PaneWorker::failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception &e) {
+        return e.reason().isEmpty() ? e.name() : e.reason();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("An unknown error occurred.");
+    }
 }

@@ -4,6 +4,7 @@
 #include "platform/MainThread.h"
 
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -39,6 +40,9 @@ public:
     // what a failure is.
     template <typename Work, typename Finish>
     void start(std::function<void()> cancel, Work work, Finish finish);
+    // What a failure caught on a worker says to the user: an exception's reason (its name when it
+    // gives none) or its message.
+    static QString failureText(const std::exception_ptr &failure);
 
 private:
     CorvalenDocument &m_document;

@@ -14,7 +14,6 @@
 #include "platform/Clock.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/Error.h"
-#include "platform/Exception.h"
 #include "platform/ShortDateFormatter.h"
 #include "widgets/ReportColumns.h"
 #include "widgets/ReportIncludeButton.h"
@@ -41,19 +40,6 @@
 namespace {
 constexpr int CalendarTag = 2;
 constexpr int CalendarWithAmountsTag = 3;
-
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Exception &e) {
-        return e.reason().isEmpty() ? e.name() : e.reason();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
 } // namespace
 
 ReportViewController::ReportViewController(CorvalenDocument &document)
@@ -272,7 +258,7 @@ void ReportViewController::startRun(bool useCache)
                        try {
                            outcome.rows = report->runReport(plan, options, endDate, status, true);
                        } catch (...) {
-                           outcome.failure = failureText(std::current_exception());
+                           outcome.failure = PaneWorker::failureText(std::current_exception());
                        }
                        return outcome;
                    },
@@ -437,7 +423,7 @@ void ReportViewController::startSavingPlan()
                 PlanSaverStoredObjects objects;
                 PlanSaver::createTransactionsForDocument(m_document, run, this, objects);
             } catch (...) {
-                failure = failureText(std::current_exception());
+                failure = PaneWorker::failureText(std::current_exception());
             }
             return failure;
         },

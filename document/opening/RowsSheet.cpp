@@ -85,7 +85,10 @@ void RowsSheet::addRow(const QVariantList &cells, const QList<bool> &editable, c
         item->setData(Qt::UserRole, item->text());
         m_table->setItem(row, column, item);
     }
-    m_table->resizeColumnsToContents();
+    // Columns are fitted once when the sheet shows (measuring every row per added row made a
+    // long sheet quadratic to fill); a row added later refits them.
+    if (isVisible())
+        fitColumns();
     m_filling = false;
 }
 

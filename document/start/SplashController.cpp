@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -102,6 +104,12 @@ SplashController::SplashController(QWidget *parent)
     connect(m_recentTable, &QTableView::doubleClicked, this, &SplashController::openSelectedDocument);
     connect(m_recentTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SplashController::selectionChanged);
+
+    // With no document open this is the only window: its menu is where the preferences are
+    // reached, as from a document's File menu.
+    auto *menus = new QMenuBar(this);
+    CorvalenDelegate::addPreferencesItem(menus->addMenu(QStringLiteral("&File")));
+    layout->setMenuBar(menus);
 
     resize(640, 400);
     centreOnScreen();

@@ -3,6 +3,7 @@
 #include "document/Pane.h"
 #include "document/ViewMaster.h"
 #include "document/preferences/PreferencesController.h"
+#include "document/start/SplashController.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -86,4 +87,29 @@ TEST_F(PreferencesWindow, TheFileMenuOpensTheOneWindowWithItsStandardShortcut)
     EXPECT_EQ(delegate.preferences(), preferences);
     EXPECT_TRUE(preferences->window()->isVisible());
     document->close();
+}
+
+TEST_F(PreferencesWindow, TheStartWindowsFileMenuOpensThemWithNoDocumentOpen)
+{
+    // With no document open the start window is the only window; its menu must reach them.
+    delegate.showSplashScreen();
+    SplashController *start = delegate.splash();
+    ASSERT_NE(start, nullptr);
+    QMenuBar *menus = start->findChild<QMenuBar *>();
+    ASSERT_NE(menus, nullptr);
+    QAction *item = nullptr;
+    for (QAction *menu : menus->actions())
+        if (menu->text().remove(u'&') == u"File")
+            for (QAction *entry : menu->menu()->actions())
+                if (entry->text().remove(u'&') == u"Preferences...")
+                    item = entry;
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->menuRole(), QAction::PreferencesRole);
+    EXPECT_FALSE(item->shortcut().isEmpty());
+
+    item->trigger();
+    ASSERT_NE(delegate.preferences(), nullptr);
+    EXPECT_TRUE(delegate.preferences()->window()->isVisible());
+    delegate.preferences()->window()->close();
+    delegate.closeSplashScreen();
 }

@@ -221,6 +221,10 @@ TEST_F(Account, QifRecordAndExportRows)
     EXPECT_EQ(rows[2], (QStringList{"Savings [Checking]", CurrencyFormatter::shared().format(d("0")), "", "",
                                     "", ""}));
     EXPECT_EQ(checking->exportSectionHeader(), "Accounts");
+    // A line break in the name would end the field and start a stray one in the file.
+    checking->setName(QStringLiteral("Joint\nChecking"));
+    EXPECT_EQ(checking->qifString(), QStringLiteral("!Account\nTBank\nNJoint Checking\n/%1\n$1234.5\n^\n")
+                                         .arg(QifDateFormatter::format(Household::Today)));
 }
 
 TEST_F(Account, ArchivingNeedsTheRelatedItemsArchivedFirst)

@@ -262,6 +262,10 @@ TEST(DebtExport, RowsAndQifRecordsMatchTheGoldens)
     }
     EXPECT_EQ(lines.join('\n') + '\n', fixture("export.tsv"));
     EXPECT_EQ(books.card->qifString() + books.car->qifString(), fixture("accounts.qif"));
+
+    // A line break in a name would end the field and start a stray one in the file.
+    books.car->setName(QStringLiteral("Car\r\nloan"));
+    EXPECT_TRUE(books.car->qifString().contains(QStringLiteral("\nNCar loan\n")));
 }
 
 } // namespace
