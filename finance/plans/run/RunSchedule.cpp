@@ -53,6 +53,9 @@ DateInfo RunSchedule::nextDateInfo() const
 
 QDate RunSchedule::advance()
 {
+    // Without a mapping the engine's own step meets the same occurrence, without the call through.
+    if (!m_mapping)
+        return NextDateEngine(m_rule, m_cache).advanceToNextDate();
     return NextDateEngine(m_rule, m_cache)
         .advanceToNextDate([this](const QDate &date, qint32 dayIndex, quint32 repeatTimes) {
             return dateAfter(date, dayIndex, repeatTimes);
