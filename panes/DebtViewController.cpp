@@ -11,7 +11,6 @@
 #include "panes/amortization/AmortizationTableController.h"
 #include "platform/Clock.h"
 #include "platform/CurrencyFormatter.h"
-#include "platform/Error.h"
 #include "platform/store/ObjectContext.h"
 #include "widgets/ColoredTableView.h"
 #include "widgets/DebtSplitView.h"
@@ -24,8 +23,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>

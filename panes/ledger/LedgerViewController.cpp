@@ -2,8 +2,6 @@
 
 #include "document/CorvalenDocument.h"
 #include "document/GradientBarView.h"
-#include "finance/ManagedEnvelopeObject.h"
-#include "finance/ManagedPaymentSourceObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/MoneyProxy.h"
 #include "panes/BudgetTreeController.h"
@@ -14,7 +12,6 @@
 #include "panes/ledger/LedgerPaneCommands.h"
 #include "panes/ledger/LedgerPaymentPlanActions.h"
 #include "panes/ledger/TransactionArrayController.h"
-#include "platform/Clock.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/ShortDateFormatter.h"
 #include "platform/UndoManager.h"
@@ -23,9 +20,7 @@
 #include "widgets/FutureTransactionsTableView.h"
 #include "widgets/GrayTabViewSquareSearch.h"
 #include "widgets/MoneyCellDelegate.h"
-#include "widgets/editors/CalendarDateEditor.h"
 #include "widgets/editors/DateRangeEditor.h"
-#include "widgets/editors/PopUpEditor.h"
 #include "widgets/filters/PaymentPlanFilterButton.h"
 #include "widgets/filters/TransactionFilterButton.h"
 
