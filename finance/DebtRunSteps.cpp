@@ -3,32 +3,14 @@
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedLineItem.h"
-#include "platform/ChargeException.h"
-#include "platform/CurrencyFormatter.h"
+#include "finance/rules/DebtTerms.h"
 
 #include <QColor>
 
 void DebtRunSteps::validateCharge(const ManagedDebtObject &debt, const Decimal &amount)
 {
-    const CurrencyFormatter &currency = CurrencyFormatter::shared();
-    const QString asked = currency.format(amount);
-    if (!debt.isRevolving())
-        throw ChargeException(
-            QStringLiteral("Cannot charge %1 to %2 - not a revolving account").arg(asked, debt.name()));
-    const Decimal available = debt.availableCredit();
-    if (amount > available)
-        throw ChargeException(
-            QStringLiteral(
-                "Cannot charge %1 to %2 - not enough available credit. Currently has %3 available.")
-                .arg(asked, debt.name(), currency.format(available)),
-            {{QStringLiteral("availableCredit"), QVariant::fromValue(available)},
-             {QStringLiteral("amount"), QVariant::fromValue(amount)},
-             {QStringLiteral("overcharge"), QVariant::fromValue(amount - available)},
-             {QStringLiteral("account"), debt.name()}});
-    if (!debt.purchaseEnvelope())
-        throw ChargeException(
-            QStringLiteral("Cannot charge %1 to %2 - Please specify which line item to charge against.")
-                .arg(asked, debt.name()));
+    DebtTerms::checkCharge(debt.name(), debt.isRevolving(), debt.availableCredit(),
+                           debt.purchaseEnvelope() != nullptr, amount);
 }
 
 void DebtRunSteps::charge(ManagedDebtObject &debt, const Decimal &amount, const QDate &date)

@@ -6,6 +6,7 @@
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedTransactionLineItemObject.h"
 #include "finance/ManagedTransactionObject.h"
+#include "finance/rules/PaymentPastZero.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "platform/CurrencyFormatter.h"
@@ -268,13 +269,9 @@ void LineItemLedger::pay(ManagedLineItem *lineItem, Decimal amount, ManagedDebtO
     if (!debt)
         return;
     UndoGroup group(lineItem);
-    const Decimal owed = debt->balance();
-    if (amount > owed) {
-        const Decimal reduced = std::max(owed, Decimal());
-        showSheet(lineItem, QStringLiteral("Payment automatically reduced"),
-                  QStringLiteral("Could not pay %1 - would pay past $0.\nAutomatically reduced payment to %2")
-                      .arg(money(amount), money(reduced)));
-        amount = reduced;
+    if (const PaymentPastZero limited = PaymentPastZero::limited(amount, debt->balance()); limited.reduced) {
+        showSheet(lineItem, PaymentPastZero::title(), PaymentPastZero::message(amount, limited.amount));
+        amount = limited.amount;
     }
     Error error;
     ManagedTransactionObject *created = nullptr;

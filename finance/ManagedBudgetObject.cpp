@@ -5,6 +5,7 @@
 #include "finance/ManagedFundingSourceObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionTypes.h"
+#include "finance/rules/PaymentPastZero.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
@@ -323,14 +324,9 @@ void ManagedBudgetObject::pay(const Decimal &requested, ManagedDebtObject *debt,
         return;
     LedgerEditGroup group(context(), QStringLiteral("Payment"));
     Decimal amount = requested;
-    Decimal owed = debt->balance();
-    if ((owed - amount).isNegative()) {
-        if (owed.isNegative())
-            owed = Decimal();
-        showSheet(QStringLiteral("Payment automatically reduced"),
-                  QStringLiteral("Could not pay %1 - would pay past $0.\nAutomatically reduced payment to %2")
-                      .arg(money(amount), money(owed)));
-        amount = owed;
+    if (const PaymentPastZero limited = PaymentPastZero::limited(amount, debt->balance()); limited.reduced) {
+        showSheet(PaymentPastZero::title(), PaymentPastZero::message(amount, limited.amount));
+        amount = limited.amount;
     }
     Error error;
     ManagedTransactionObject *created = nullptr;

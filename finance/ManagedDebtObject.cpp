@@ -1,4 +1,6 @@
 #include "finance/ManagedDebtObject.h"
+#include "finance/rules/DebtTerms.h"
+#include "finance/rules/LineItemOrdering.h"
 #include "finance/rules/MinimumComposition.h"
 
 #include "finance/DebtRunSteps.h"
@@ -61,27 +63,10 @@ struct LineItemOrder
     int order;
     bool operator()(ManagedLineItem *a, ManagedLineItem *b) const
     {
-        switch (order) {
-        case 0:
-        case 1: {
-            const Decimal ia = a->interestOnNextDate().value_or(Decimal());
-            const Decimal ib = b->interestOnNextDate().value_or(Decimal());
-            if (ia != ib)
-                return order == 0 ? ia < ib : ia > ib;
-            break;
-        }
-        case 2:
-        case 3: {
-            const Decimal ba = a->balance();
-            const Decimal bb = b->balance();
-            if (ba != bb)
-                return order == 2 ? ba < bb : ba > bb;
-            break;
-        }
-        default:
-            break;
-        }
-        return a->order() < b->order();
+        return LineItemOrdering::before(
+            order, a, b, [](ManagedLineItem *item) { return item->interestOnNextDate().value_or(Decimal()); },
+            [](ManagedLineItem *item) { return item->balance(); },
+            [](ManagedLineItem *item) { return item->order(); });
     }
 };
 
@@ -155,7 +140,7 @@ void ManagedDebtObject::setAnnualFee(const Decimal &fee)
 
 Decimal ManagedDebtObject::escrowAmount() const
 {
-    return balance().isZero() ? Decimal() : storedEscrowAmount();
+    return DebtTerms::escrowDue(balance(), storedEscrowAmount());
 }
 
 void ManagedDebtObject::setIsRevolving(bool revolving)
@@ -175,12 +160,16 @@ void ManagedDebtObject::setIsRevolving(bool revolving)
 
 // ---- line items in the debt's order ----
 
+int ManagedDebtObject::lineItemOrdering() const
+{
+    return isMissing(EnvelopeOrderKey) ? 0 : LineItemOrdering::normalized(envelopeOrder());
+}
+
 QList<ManagedLineItem *> ManagedDebtObject::sortedEnvelopes() const
 {
     QList<ManagedLineItem *> items = envelopes();
     items.removeIf([](const ManagedLineItem *item) { return item->isDeleted(); });
-    const int order = isMissing(EnvelopeOrderKey) ? 0 : envelopeOrder();
-    std::stable_sort(items.begin(), items.end(), LineItemOrder{order < 0 || order > 4 ? 4 : order});
+    std::stable_sort(items.begin(), items.end(), LineItemOrder{lineItemOrdering()});
     return items;
 }
 
@@ -341,15 +330,12 @@ Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date, const LineItemAmo
 
 Decimal ManagedDebtObject::additionalFeesOnDate(const QDate &) const
 {
-    return (escrowAmount() + paymentTowardsAnnualFee()).roundedToCents();
+    return DebtTerms::additionalFees(escrowAmount(), paymentTowardsAnnualFee());
 }
 
 Decimal ManagedDebtObject::paymentTowardsAnnualFee() const
 {
-    const Decimal perYear = occurrencesPerYear();
-    if (perYear.isZero())
-        return Decimal();
-    return (annualFee() / perYear).roundedToCents();
+    return DebtTerms::annualFeeShare(annualFee(), occurrencesPerYear());
 }
 
 Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date) const
@@ -461,7 +447,7 @@ Decimal ManagedDebtObject::highestFutureMinimumFee() const
 
 Decimal ManagedDebtObject::availableCredit() const
 {
-    return isRevolving() ? creditLimit().value_or(Decimal()) - balance() : Decimal();
+    return DebtTerms::availableCredit(isRevolving(), creditLimit(), balance());
 }
 
 Decimal ManagedDebtObject::totalCreditLimits() const

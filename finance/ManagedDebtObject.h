@@ -75,6 +75,8 @@ public:
     void setMinimumFeeRounding(int rounding) { setInt(MinimumFeeRoundingKey, rounding); }
     int envelopeOrder() const { return intOf(EnvelopeOrderKey); }
     void setEnvelopeOrder(int order) { setInt(EnvelopeOrderKey, order); }
+    // The order the line items are paid and sunset in (LineItemOrdering); 0 when none is set.
+    int lineItemOrdering() const;
     Decimal amountToEndOfMonth() const { return decimalOf(AmountToEndOfMonthKey); }
     void setAmountToEndOfMonth(const Decimal &amount) { setDecimal(AmountToEndOfMonthKey, amount); }
 

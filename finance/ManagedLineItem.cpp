@@ -4,7 +4,6 @@
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedRateObject.h"
 #include "foundation/ApplicationServices.h"
-#include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
@@ -330,19 +329,21 @@ std::vector<RatePeriod> ManagedLineItem::periodValues(const QList<ManagedRateObj
 
 Decimal ManagedLineItem::interestOnDate(const QDate &date, const Decimal &amount)
 {
-    if (!balance().isPositive())
-        return Decimal();
+    LineItemState &state = stateWithBalance();
     ManagedDebtObject *owner = debt();
     const int billingPeriod = owner ? int(owner->billingPeriod().toInt64()) : 0;
     const int grace = owner ? owner->gracePeriods() : 0;
-    const Decimal principal = m_history.principalOutsideGrace(amount, billingPeriod, grace);
-    if (m_ratePeriods) {
-        const RatePeriod *rate = RatePeriod::active(*m_ratePeriods, date);
-        return rate && owner ? rate->charge(principal, Decimal(), owner->periodsPerYearForInterest())
-                             : Decimal();
+    // The period is looked up only when the rule will charge by it.
+    std::optional<RatePeriod> stored;
+    const RatePeriod *rate = nullptr;
+    if (owner && state.balance.isPositive()) {
+        if (m_ratePeriods)
+            rate = RatePeriod::active(*m_ratePeriods, date);
+        else if (const ManagedRateObject *period = activeRateOnDate(date))
+            rate = &stored.emplace(period->ratePeriod());
     }
-    ManagedRateObject *rate = activeRateOnDate(date);
-    return rate ? rate->interestAndFeeForAmount(principal, date) : Decimal();
+    return state.interest(rate, amount, billingPeriod, grace,
+                          owner ? owner->periodsPerYearForInterest() : Decimal());
 }
 
 Decimal ManagedLineItem::interestOnDate(const QDate &date)
@@ -361,16 +362,16 @@ std::optional<Decimal> ManagedLineItem::interestOnNextDate()
 Decimal ManagedLineItem::minimumFeeOnDate(const QDate &date, const Decimal &amount,
                                           const Decimal &pendingInterest)
 {
-    if (amount.isZero())
+    ManagedDebtObject *owner = debt();
+    if (amount.isZero() || !owner)
         return Decimal();
-    if (m_minimumPeriods) {
-        const RatePeriod *minimum = RatePeriod::active(*m_minimumPeriods, date);
-        ManagedDebtObject *owner = debt();
-        return minimum && owner ? minimum->charge(amount, pendingInterest, owner->periodsPerYearForInterest())
-                                : Decimal();
-    }
-    ManagedRateObject *minimum = activeMinimumFeeOnDate(date);
-    return minimum ? minimum->interestAndFeeForAmount(amount, date, pendingInterest) : Decimal();
+    std::optional<RatePeriod> stored;
+    const RatePeriod *rule = nullptr;
+    if (m_minimumPeriods)
+        rule = RatePeriod::active(*m_minimumPeriods, date);
+    else if (const ManagedRateObject *period = activeMinimumFeeOnDate(date))
+        rule = &stored.emplace(period->ratePeriod());
+    return LineItemState::minimum(rule, amount, pendingInterest, owner->periodsPerYearForInterest());
 }
 
 Decimal ManagedLineItem::minimumFeeOnDate(const QDate &date, const Decimal &amount)
@@ -409,66 +410,64 @@ void ManagedLineItem::initializeForReportWithSortOrder(int sortOrder, const QVar
         if (inReportMode())
             setBalance(start);
     }
-    m_history.reset(start);
+    m_state.start(start);
+}
+
+LineItemState &ManagedLineItem::stateWithBalance()
+{
+    m_state.balance = balance();
+    return m_state;
 }
 
 Decimal ManagedLineItem::applyInterest(const Decimal &interest, const QDate &date)
 {
-    const Decimal current = balance();
-    if (current.isZero())
+    LineItemState &state = stateWithBalance();
+    if (state.balance.isZero())
         return Decimal();
-    setBalance(current + interest);
-    saveAmount(current + interest, date);
-    return interest;
+    const Decimal added = state.applyInterest(interest, date);
+    keepStateBalance();
+    return added;
 }
 
 void ManagedLineItem::chargeAmount(const Decimal &amount, const QDate &date)
 {
-    const Decimal updated = balance() + amount;
-    setBalance(updated);
-    saveAmount(updated, date);
+    stateWithBalance().charge(amount, date);
+    keepStateBalance();
 }
 
 void ManagedLineItem::makePayment(const Decimal &amount, const QDate &date)
 {
-    const Decimal current = balance();
-    if (amount > current)
-        throw OverpaymentException(QStringLiteral("Cannot overpay a debt past %1")
-                                       .arg(CurrencyFormatter::shared().format(Decimal())));
-    setBalance(current - amount);
-    saveAmount(current - amount, date);
+    stateWithBalance().pay(amount, date);
+    keepStateBalance();
 }
 
 void ManagedLineItem::saveAmount(const Decimal &amount, const QDate &date)
 {
-    m_history.record(amount, date);
+    m_state.history.record(amount, date);
 }
 
 void ManagedLineItem::restoreAmountFromBeforeDate(const QDate &date)
 {
-    if (const std::optional<Decimal> before = m_history.balanceBefore(date))
-        setBalance(*before);
+    if (stateWithBalance().restoreFromBeforeDate(date))
+        keepStateBalance();
 }
 
 void ManagedLineItem::discardHistoryFromDate(const QDate &date)
 {
-    m_history.discardFrom(date);
+    m_state.history.discardFrom(date);
 }
 
 void ManagedLineItem::sunsetOnDate(const QDate &date, const QDate &recordedOn)
 {
     ManagedLineItem *destination = sunsetDestination();
     // A file may still name the line item as its own destination: it keeps its balance.
-    if (!destination || destination == this || !sunsetDate().isValid() || date < sunsetDate())
+    if (!destination || destination == this)
         return;
-    const Decimal moving = balance();
-    if (!moving.isPositive())
+    LineItemState &into = destination->stateWithBalance();
+    if (!stateWithBalance().sunsetInto(into, date, sunsetDate(), recordedOn))
         return;
-    const Decimal received = destination->balance() + moving;
-    destination->setBalance(received);
-    setBalance(Decimal());
-    destination->saveAmount(received, recordedOn);
-    saveAmount(Decimal(), recordedOn);
+    destination->keepStateBalance();
+    keepStateBalance();
 }
 
 // ---- sunset ----

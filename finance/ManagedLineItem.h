@@ -2,7 +2,7 @@
 
 #include "finance/BalanceSummary.h"
 #include "finance/ManagedEnvelopeObject.h"
-#include "finance/rules/LineItemHistory.h"
+#include "finance/rules/LineItemState.h"
 #include "finance/rules/RatePeriod.h"
 
 #include <QDate>
@@ -114,11 +114,11 @@ public:
     void sunsetOnDate(const QDate &date) { sunsetOnDate(date, date); }
     // Forgets the balances recorded and the charges made on the date and later.
     void discardHistoryFromDate(const QDate &date);
-    const QMap<QDate, Decimal> &balanceOnDate() const { return m_history.balances(); }
-    const QList<Charge> &myCharges() const { return m_history.charges(); }
-    void addCharge(const Charge &charge) { m_history.addCharge(charge); }
-    bool futureImperfect() const { return m_history.isStale(); }
-    void setFutureImperfect(bool imperfect) { m_history.setStale(imperfect); }
+    const QMap<QDate, Decimal> &balanceOnDate() const { return m_state.history.balances(); }
+    const QList<Charge> &myCharges() const { return m_state.history.charges(); }
+    void addCharge(const Charge &charge) { m_state.history.addCharge(charge); }
+    bool futureImperfect() const { return m_state.history.isStale(); }
+    void setFutureImperfect(bool imperfect) { m_state.history.setStale(imperfect); }
 
     // ---- sunset ----
     bool isSunsetDestinationFor(const ManagedLineItem *other) const;
@@ -182,8 +182,12 @@ private:
     void removePeriod(ManagedRateObject *period, const PropertyKey &key);
     QList<ManagedRateObject *> unarchivedSorted(const PropertyKey &key) const;
     static std::vector<RatePeriod> periodValues(const QList<ManagedRateObject *> &periods);
+    // The money rules work on the state; its balance is the stored one, taken before each rule
+    // and put back after it.
+    LineItemState &stateWithBalance();
+    void keepStateBalance() { setBalance(m_state.balance); }
 
-    LineItemHistory m_history;
+    LineItemState m_state;
     std::optional<QList<ManagedRateObject *>> m_cachedRates;
     std::optional<QList<ManagedRateObject *>> m_cachedMinimumFees;
     // Their values, in a report context for the length of a run.

@@ -46,7 +46,7 @@ constexpr std::span<const Key> Orderings[PlanCatalogue::PlanCount] = {
     Plan0,  Plan1,  Plan2,  Plan3,   Plan4,   Plan5,   Plan6,   Plan7,  Plan8,  Plan9,  Plan10,
     Plan11, Plan12, Plan13, ByOrder, ByOrder, ByOrder, ByOrder, Plan18, Plan19, Plan20, ByOrder};
 
-using MeasureValue = std::variant<Decimal, RateComparison>;
+using MeasureValue = DebtOrdering::MeasureValue;
 
 int compareValues(const MeasureValue &a, const MeasureValue &b)
 {
@@ -58,7 +58,7 @@ int compareValues(const MeasureValue &a, const MeasureValue &b)
 struct Keyed
 {
     OrderedDebt *debt;
-    std::vector<MeasureValue> values;
+    DebtOrdering::Keys values;
 };
 
 } // namespace
@@ -68,31 +68,40 @@ std::span<const DebtOrdering::SortKey> DebtOrdering::sortDescriptors(int plan)
     return PlanCatalogue::isPlan(plan) ? Orderings[plan] : std::span<const Key>();
 }
 
+DebtOrdering::Keys DebtOrdering::keysOf(const OrderedDebt &debt, int plan)
+{
+    const std::span<const Key> keys = sortDescriptors(plan);
+    Keys values;
+    values.reserve(keys.size());
+    for (const Key &key : keys) {
+        if (isDateMeasure(key.measure))
+            values.emplace_back(debt.dateMeasure(key.measure));
+        else
+            values.emplace_back(debt.decimalMeasure(key.measure));
+    }
+    return values;
+}
+
+bool DebtOrdering::before(std::span<const SortKey> keys, const Keys &a, const Keys &b)
+{
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const int c = compareValues(a[i], b[i]);
+        if (c != 0)
+            // Dates always run earliest first, whatever the key's direction says.
+            return (keys[i].ascending || isDateMeasure(keys[i].measure)) ? c < 0 : c > 0;
+    }
+    return false;
+}
+
 QList<OrderedDebt *> DebtOrdering::sorted(const QList<OrderedDebt *> &outstanding, int plan)
 {
     const std::span<const Key> keys = sortDescriptors(plan);
     std::vector<Keyed> keyed;
     keyed.reserve(outstanding.size());
-    for (OrderedDebt *debt : outstanding) {
-        Keyed entry{debt, {}};
-        entry.values.reserve(keys.size());
-        for (const Key &key : keys) {
-            if (isDateMeasure(key.measure))
-                entry.values.emplace_back(debt->dateMeasure(key.measure));
-            else
-                entry.values.emplace_back(debt->decimalMeasure(key.measure));
-        }
-        keyed.push_back(std::move(entry));
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [&keys](const Keyed &a, const Keyed &b) {
-        for (size_t i = 0; i < keys.size(); ++i) {
-            const int c = compareValues(a.values[i], b.values[i]);
-            if (c != 0)
-                // Dates always run earliest first, whatever the key's direction says.
-                return (keys[i].ascending || isDateMeasure(keys[i].measure)) ? c < 0 : c > 0;
-        }
-        return false;
-    });
+    for (OrderedDebt *debt : outstanding)
+        keyed.push_back({debt, keysOf(*debt, plan)});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&keys](const Keyed &a, const Keyed &b) { return before(keys, a.values, b.values); });
     QList<OrderedDebt *> result;
     result.reserve(qsizetype(keyed.size()));
     for (const Keyed &entry : keyed)
@@ -100,22 +109,35 @@ QList<OrderedDebt *> DebtOrdering::sorted(const QList<OrderedDebt *> &outstandin
     return result;
 }
 
-bool DebtOrdering::allowOverpayment(const OrderedDebt &debt, const QList<OrderedDebt *> &sortedOutstanding,
-                                    int plan)
+std::optional<bool> DebtOrdering::overpaymentByPlan(int plan)
 {
     if (plan == PlanCatalogue::UserDefinedOverpayment || plan == PlanCatalogue::EvenSplit ||
         plan == PlanCatalogue::CashOnHand)
         return true;
     if (plan == PlanCatalogue::MinimumOnly || !PlanCatalogue::isPlan(plan))
         return false;
-    for (const OrderedDebt *candidate : sortedOutstanding) {
-        if (candidate->payingAccount() != debt.payingAccount())
-            continue;
-        if (candidate == &debt)
-            return true;
-        // A capped debt ahead in line leaves the rest of the extra money to the next one.
-        if (!candidate->maximumPayment())
-            return false;
-    }
+    return std::nullopt;
+}
+
+std::optional<bool> DebtOrdering::overpaymentGiven(const OrderedDebt &debt, const OrderedDebt &candidate)
+{
+    if (candidate.payingAccount() != debt.payingAccount())
+        return std::nullopt;
+    if (&candidate == &debt)
+        return true;
+    // A capped debt ahead in line leaves the rest of the extra money to the next one.
+    if (!candidate.maximumPayment())
+        return false;
+    return std::nullopt;
+}
+
+bool DebtOrdering::allowOverpayment(const OrderedDebt &debt, const QList<OrderedDebt *> &sortedOutstanding,
+                                    int plan)
+{
+    if (const std::optional<bool> byPlan = overpaymentByPlan(plan))
+        return *byPlan;
+    for (const OrderedDebt *candidate : sortedOutstanding)
+        if (const std::optional<bool> answer = overpaymentGiven(debt, *candidate))
+            return *answer;
     return false;
 }

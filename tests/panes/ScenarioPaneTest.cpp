@@ -237,9 +237,10 @@ TEST_F(ScenarioPane, TheDemoHouseholdsRunReadsWholeInTheWindow)
         for (int row = 0; row < model->rowCount(); ++row)
             widest = std::max(widest, metrics.horizontalAdvance(model->index(row, c).data().toString()));
         EXPECT_LT(widest, table->columnWidth(c)) << column.identifier.toStdString();
-        if (column.formatter == ReportColumn::Formatter::Currency)
+        if (column.formatter == ReportColumn::Formatter::Currency) {
             EXPECT_EQ(model->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
                       Qt::AlignRight);
+        }
     }
     // The first row comes selected, so the snapshot bar shows its debts.
     EXPECT_EQ(table->selectionModel()->currentIndex().row(), 0);

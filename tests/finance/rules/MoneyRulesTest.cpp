@@ -1,6 +1,9 @@
 #include "finance/rules/LineItemHistory.h"
+#include "finance/rules/LineItemState.h"
 #include "finance/rules/MinimumComposition.h"
+#include "finance/rules/PaymentPastZero.h"
 #include "finance/rules/RatePeriod.h"
+#include "platform/OverpaymentException.h"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +141,63 @@ TEST(LineItemHistoryRule, ChargesStayOutOfTheInterestForTheirGracePeriods)
     EXPECT_EQ(history.charges().size(), 1);
     EXPECT_EQ(history.principalOutsideGrace(d("1000"), 6, 1), d("1000"));
     EXPECT_TRUE(history.charges().isEmpty()) << "past its grace a charge is forgotten";
+}
+
+TEST(PaymentPastZeroRule, APaymentIsCutToWhatIsOwedAndNeverBelowNothing)
+{
+    struct Case
+    {
+        const char *requested;
+        const char *owed;
+        const char *paid;
+        bool reduced;
+    } cases[] = {
+        {"100", "250", "100", false}, {"250", "250", "250", false}, {"250.01", "250", "250", true},
+        {"80", "-20", "0", true},     {"0", "0", "0", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.requested);
+        const PaymentPastZero limited = PaymentPastZero::limited(d(c.requested), d(c.owed));
+        EXPECT_EQ(limited.amount, d(c.paid));
+        EXPECT_EQ(limited.reduced, c.reduced);
+    }
+}
+
+TEST(LineItemStateRule, PaymentsStopAtZeroAndSunsetsMoveOnlyWhatIsOwedOnceDue)
+{
+    const QDate day(2026, 6, 1);
+    LineItemState card;
+    card.start(d("300"));
+    EXPECT_THROW(card.pay(d("300.01"), day), OverpaymentException);
+    EXPECT_EQ(card.balance, d("300")) << "a refused payment changes nothing";
+    card.pay(d("300"), day);
+    EXPECT_EQ(card.balance, Decimal());
+
+    struct Case
+    {
+        const char *balance;
+        QDate on;
+        const char *moved; // into the destination, which held 100
+    } cases[] = {
+        {"450", day, "450"},
+        {"450", day.addDays(-1), "0"},
+        {"-25", day, "0"},
+        {"0", day, "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.balance);
+        LineItemState promotion;
+        promotion.start(d(c.balance));
+        LineItemState destination;
+        destination.start(d("100"));
+        const bool moved = promotion.sunsetInto(destination, c.on, day, day.addDays(-14));
+        EXPECT_EQ(moved, d(c.moved).isPositive());
+        EXPECT_EQ(destination.balance, d("100") + d(c.moved));
+        EXPECT_EQ(promotion.balance, moved ? Decimal() : d(c.balance));
+        // Recorded under the event that led to the move, destination and source alike.
+        if (moved) {
+            EXPECT_EQ(destination.history.balanceBefore(day), d("550"));
+            EXPECT_EQ(promotion.history.balanceBefore(day), Decimal());
+        }
+    }
 }
