@@ -14,6 +14,19 @@
 
 using PreferencesWindow = DocumentFixture;
 
+namespace {
+// The File menu's "Preferences..." entry in a window's menu bar, or null.
+QAction *preferencesItem(const QMenuBar *menus)
+{
+    for (QAction *menu : menus->actions())
+        if (menu->text().remove(u'&') == u"File")
+            for (QAction *entry : menu->menu()->actions())
+                if (entry->text().remove(u'&') == u"Preferences...")
+                    return entry;
+    return nullptr;
+}
+} // namespace
+
 TEST_F(PreferencesWindow, OpensOnTheToolbarFilesDefaultPaneBeforeItIsFirstShown)
 {
     PreferencesController preferences;
@@ -65,12 +78,7 @@ TEST_F(PreferencesWindow, TheFileMenuOpensTheOneWindowWithItsStandardShortcut)
 {
     auto document = savedDocument(QStringLiteral("Home.cvl3"));
     document->initializeDocument();
-    QAction *item = nullptr;
-    for (QAction *menu : document->window()->menuBar()->actions())
-        if (menu->text().remove(u'&') == u"File")
-            for (QAction *entry : menu->menu()->actions())
-                if (entry->text().remove(u'&') == u"Preferences...")
-                    item = entry;
+    QAction *item = preferencesItem(document->window()->menuBar());
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->menuRole(), QAction::PreferencesRole);
     const QList<QKeySequence> standard = QKeySequence::keyBindings(QKeySequence::Preferences);
@@ -97,12 +105,7 @@ TEST_F(PreferencesWindow, TheStartWindowsFileMenuOpensThemWithNoDocumentOpen)
     ASSERT_NE(start, nullptr);
     QMenuBar *menus = start->findChild<QMenuBar *>();
     ASSERT_NE(menus, nullptr);
-    QAction *item = nullptr;
-    for (QAction *menu : menus->actions())
-        if (menu->text().remove(u'&') == u"File")
-            for (QAction *entry : menu->menu()->actions())
-                if (entry->text().remove(u'&') == u"Preferences...")
-                    item = entry;
+    QAction *item = preferencesItem(menus);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->menuRole(), QAction::PreferencesRole);
     EXPECT_FALSE(item->shortcut().isEmpty());
