@@ -11,7 +11,7 @@
 #include "finance/ManagedTransactionObject.h"
 #include "finance/ManagedTransferObject.h"
 #include "finance/TransactionTypes.h"
-#include "finance/plans/ContextHousehold.h"
+#include "finance/plans/run/ValueHousehold.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/Report.h"
 #include "foundation/DataModel.h"
@@ -62,7 +62,8 @@ public:
     }
     ~StoredHousehold() { m_scope.registry.unregisterDocument(m_context); }
 
-    std::unique_ptr<ContextHousehold> reportCopy()
+    // The household a document's run uses: the report copy's items taken into plain run values.
+    std::unique_ptr<ValueHousehold> reportCopy()
     {
         auto copy = m_context.cloneForReport();
         m_scope.registry.registerReportObjectContext(*copy);
@@ -72,7 +73,7 @@ public:
                     stored && !object->value(QStringLiteral("archived")).toBool())
                     stored->prepForROC();
         ObjectContext *raw = copy.get();
-        return std::make_unique<ContextHousehold>(raw, std::move(copy));
+        return std::make_unique<ValueHousehold>(raw, std::move(copy));
     }
 
 private:
@@ -220,7 +221,7 @@ void runStored(benchmark::State &state, const Shape &shape, int plan)
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<ContextHousehold> household = stored.reportCopy();
+        std::unique_ptr<ValueHousehold> household = stored.reportCopy();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         Report report;
@@ -269,7 +270,7 @@ void BM_StoredAllPlansInParallel(benchmark::State &state)
     int failures = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::unique_ptr<ContextHousehold>> copies;
+        std::vector<std::unique_ptr<ValueHousehold>> copies;
         for (int plan = 0; plan < PlanCatalogue::PlanCount; ++plan)
             copies.push_back(stored.reportCopy());
         std::vector<int> failed(PlanCatalogue::PlanCount);

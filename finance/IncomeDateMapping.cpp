@@ -9,36 +9,6 @@
 
 namespace {
 
-// Records a met occurrence, keeping the dates sorted and each once.
-void remember(QList<QDate> &dates, const QDate &date)
-{
-    if (dates.isEmpty() || dates.last() < date) {
-        dates.append(date);
-        return;
-    }
-    const auto place = std::lower_bound(dates.begin(), dates.end(), date);
-    if (place == dates.end() || *place != date)
-        dates.insert(place, date);
-}
-
-// Walks the source's occurrences up to `date`, remembering each one on or before it. A met date
-// between the next date and `date` is a lower bound of the answer, so the walk may start there:
-// nothing before it can be the latest.
-void meetOccurrences(RepeatDateObject *source, const QDate &date, QList<QDate> &dates, bool fromLastMet)
-{
-    DateInfo occurrence = source->nextDateInfo();
-    if (fromLastMet && !dates.isEmpty() && dates.last() > occurrence.date && dates.last() <= date)
-        if (const DateInfoPtr met = source->cachedDateInfoForDate(dates.last()))
-            occurrence = *met;
-    while (occurrence.date.isValid() && occurrence.date <= date) {
-        remember(dates, occurrence.date);
-        const DateInfoPtr following = source->dateAfterDateInfo(occurrence);
-        if (!following || following->date <= occurrence.date)
-            break;
-        occurrence = *following;
-    }
-}
-
 // The latest occurrence on or before `date` of the entity's items whose `key` is the account; `date`
 // when there is none.
 QDate lastOccurrenceBefore(const QDate &date, const QString &entityName, const ManagedAccountObject *account,
@@ -53,10 +23,10 @@ QDate lastOccurrenceBefore(const QDate &date, const QString &entityName, const M
         QList<QDate> &dates = memo ? memo->datesOf(source) : fresh;
         if (!memo)
             dates = source->cachedDates(); // what the source met itself, before its next date
-        meetOccurrences(source, date, dates, memo != nullptr);
-        const auto after = std::upper_bound(dates.cbegin(), dates.cend(), date);
-        if (after != dates.cbegin() && (!best.isValid() || *(after - 1) > best))
-            best = *(after - 1);
+        IncomeDateMapping::meetOccurrences(*source, date, dates, memo != nullptr);
+        const QDate latest = IncomeDateMapping::latestOnOrBefore(dates, date);
+        if (latest.isValid() && (!best.isValid() || latest > best))
+            best = latest;
     }
     return best.isValid() ? best : date;
 }
@@ -73,6 +43,29 @@ QDate IncomeDateMapping::lastIncomeDateBefore(const ManagedAccountObject *accoun
         lastOccurrenceBefore(date, DataModel::Income, account, QStringLiteral("account"), memo);
     const QDate transferIn =
         lastOccurrenceBefore(date, DataModel::Transfer, account, QStringLiteral("toAccount"), memo);
+    return lastOfIncomeAndTransferIn(income, transferIn, date);
+}
+
+void IncomeDateMapping::remember(QList<QDate> &dates, const QDate &date)
+{
+    if (dates.isEmpty() || dates.last() < date) {
+        dates.append(date);
+        return;
+    }
+    const auto place = std::lower_bound(dates.begin(), dates.end(), date);
+    if (place == dates.end() || *place != date)
+        dates.insert(place, date);
+}
+
+QDate IncomeDateMapping::latestOnOrBefore(const QList<QDate> &dates, const QDate &date)
+{
+    const auto after = std::upper_bound(dates.cbegin(), dates.cend(), date);
+    return after != dates.cbegin() ? *(after - 1) : QDate();
+}
+
+QDate IncomeDateMapping::lastOfIncomeAndTransferIn(const QDate &income, const QDate &transferIn,
+                                                   const QDate &date)
+{
     if (income >= transferIn)
         return income;
     return transferIn != date ? transferIn : income;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QVariantMap>
+#include <algorithm>
 #include <functional>
 
 class ManagedAccountObject;
@@ -47,4 +48,35 @@ public:
     // At run set-up: the occurrence on the next date moves to the last income before it.
     static void mapFirstOccurrence(RepeatDateObject &item, const ManagedAccountObject *account,
                                    Memo *memo = nullptr);
+
+    // ---- the search, over stored items and over a run's schedules alike ----
+    // Records a met occurrence, keeping the dates sorted and each once.
+    static void remember(QList<QDate> &dates, const QDate &date);
+    // Walks the source's occurrences up to `date`, remembering each one on or before it. A met
+    // date between the next date and `date` is a lower bound of the answer, so the walk may start
+    // there: nothing before it can be the latest. The source answers nextDateInfo(),
+    // cachedDateInfoForDate(date) and dateAfterDateInfo(record).
+    template <class Source>
+    static void meetOccurrences(Source &source, const QDate &date, QList<QDate> &dates, bool fromLastMet);
+    // The latest of the dates on or before `date`; invalid when none is.
+    static QDate latestOnOrBefore(const QList<QDate> &dates, const QDate &date);
+    // The answer from the latest income and the latest transfer in (each `date` when none).
+    static QDate lastOfIncomeAndTransferIn(const QDate &income, const QDate &transferIn, const QDate &date);
 };
+
+template <class Source>
+void IncomeDateMapping::meetOccurrences(Source &source, const QDate &date, QList<QDate> &dates,
+                                        bool fromLastMet)
+{
+    DateInfo occurrence = source.nextDateInfo();
+    if (fromLastMet && !dates.isEmpty() && dates.last() > occurrence.date && dates.last() <= date)
+        if (const DateInfoPtr met = source.cachedDateInfoForDate(dates.last()))
+            occurrence = *met;
+    while (occurrence.date.isValid() && occurrence.date <= date) {
+        remember(dates, occurrence.date);
+        const DateInfoPtr following = source.dateAfterDateInfo(occurrence);
+        if (!following || following->date <= occurrence.date)
+            break;
+        occurrence = *following;
+    }
+}

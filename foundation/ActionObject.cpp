@@ -157,21 +157,7 @@ std::optional<int> ActionObject::classRank() const
 
 bool ActionObject::isActive() const
 {
-    const QDate next = nextDate();
-    const QDate today = Clock::today();
-    if (repeatRule() == RepeatRule::Never && (RepeatCalendar::isDistantFuture(next) || next < today))
-        return false;
-    switch (ends()) {
-    case RepeatRule::NeverEnds:
-        return true;
-    case RepeatRule::EndsOnDate: {
-        const QDate end = endDate();
-        return !end.isValid() || (end >= today && next <= end);
-    }
-    default:
-        // Counted occurrences: active while some remain.
-        return !hasEnded();
-    }
+    return repeatRuleFields().isActiveOn(Clock::today());
 }
 
 bool ActionObject::shouldBeArchived() const

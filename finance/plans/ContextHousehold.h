@@ -10,6 +10,7 @@
 class ActionObject;
 class ManagedObject;
 class OrderedDebt;
+class StoredOrderedDebt;
 class ObjectContext;
 
 // The household of a report context: its stored scheduled items, accounts and debts.
@@ -41,7 +42,6 @@ public:
 
 private:
     class Account;
-    class Debt;
 
     void load();
     // A debt's step goes through the shared debt step; other items answer for themselves.
@@ -58,7 +58,7 @@ private:
     std::unique_ptr<ObjectContext> m_owned;
     std::vector<std::unique_ptr<ActionObjectItem>> m_items;
     std::vector<std::unique_ptr<Account>> m_accounts;
-    std::vector<std::unique_ptr<Debt>> m_debts;
+    std::vector<std::unique_ptr<StoredOrderedDebt>> m_debts;
     bool m_loaded = false;
     QList<OrderedDebt *> m_dayRanking;
     std::optional<int> m_dayRankingPlan;

@@ -1,13 +1,13 @@
 #include "finance/plans/Report.h"
 
 #include "finance/plans/ConsistencyCheck.h"
-#include "finance/plans/ContextHousehold.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/ReportHousehold.h"
 #include "finance/plans/ReportItem.h"
 #include "finance/plans/ReportOptions.h"
 #include "finance/plans/RunResultCache.h"
 #include "finance/plans/StatusTarget.h"
+#include "finance/plans/run/ValueHousehold.h"
 #include "foundation/DocumentServices.h"
 #include "platform/ChargeException.h"
 #include "platform/Clock.h"
@@ -248,7 +248,7 @@ ReportRows Report::runReport(int plan, const QVariantMap &options, const QDate &
     } else if (!run.household && m_document) {
         if (std::unique_ptr<ObjectContext> context = m_document->newReportObjectContext()) {
             ObjectContext *raw = context.get();
-            run.owned = std::make_unique<ContextHousehold>(raw, std::move(context));
+            run.owned = std::make_unique<ValueHousehold>(raw, std::move(context));
             run.household = run.owned.get();
         }
     }

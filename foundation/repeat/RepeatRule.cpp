@@ -135,6 +135,21 @@ bool RepeatRule::hasEnded() const
     return RepeatCalendar::isDistantFuture(nextDate);
 }
 
+bool RepeatRule::isActiveOn(const QDate &today) const
+{
+    if (repeatRule == Never && (RepeatCalendar::isDistantFuture(nextDate) || nextDate < today))
+        return false;
+    switch (ends) {
+    case NeverEnds:
+        return true;
+    case EndsOnDate:
+        return !endDate.isValid() || (endDate >= today && nextDate <= endDate);
+    default:
+        // Counted occurrences: active while some remain.
+        return !hasEnded();
+    }
+}
+
 bool RepeatRule::movesOffWeekends() const
 {
     return (customRepeatRule == MonthlyOnDays || customRepeatRule == YearlyOnDays) && closestWeekday > 0;

@@ -45,6 +45,8 @@ struct RepeatRule
     void awakeFromFetch();
 
     bool hasEnded() const;
+    // Whether an item on this rule still takes part in a run on `today`.
+    bool isActiveOn(const QDate &today) const;
     QDate upcomingDate() const { return nextDate; }
     // The custom rule applies only to days that may fall on a weekend and be moved.
     bool movesOffWeekends() const;

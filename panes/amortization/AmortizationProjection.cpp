@@ -6,8 +6,8 @@
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
 #include "finance/ManagedTransactionObject.h"
-#include "finance/plans/ContextHousehold.h"
 #include "finance/plans/Report.h"
+#include "finance/plans/run/ValueHousehold.h"
 #include "foundation/ContextRegistry.h"
 #include "foundation/DataModel.h"
 #include "platform/Clock.h"
@@ -16,18 +16,18 @@
 namespace {
 // The household of the private store; it ends the run at the start of the next day once the
 // job is told to stop, which also catches a stop that came before the run had begun.
-class StoppableHousehold : public ContextHousehold
+class StoppableHousehold : public ValueHousehold
 {
 public:
     StoppableHousehold(ObjectContext *context, Report &report, const std::atomic<bool> &stop)
-        : ContextHousehold(context), m_report(report), m_stop(stop)
+        : ValueHousehold(context), m_report(report), m_stop(stop)
     {
     }
     void startDay(int plan) override
     {
         if (m_stop.load(std::memory_order_relaxed))
             m_report.setRunning(false);
-        ContextHousehold::startDay(plan);
+        ValueHousehold::startDay(plan);
     }
 
 private:

@@ -6,6 +6,7 @@
 #include "finance/plans/ContextHousehold.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/Report.h"
+#include "finance/plans/run/ValueHousehold.h"
 #include "foundation/repeat/RepeatRule.h"
 
 #include <QTemporaryDir>
@@ -100,7 +101,7 @@ struct StoredRunHousehold : LedgerHousehold
 
     // The household saved to a file and opened again, and a report copy of what was opened: the
     // run sees only what the file keeps.
-    std::unique_ptr<ContextHousehold> savedAndReopenedReportCopy()
+    template <class Household = ContextHousehold> std::unique_ptr<Household> savedAndReopenedReportCopy()
     {
         if (!folder.isValid())
             return nullptr;
@@ -109,10 +110,14 @@ struct StoredRunHousehold : LedgerHousehold
         EXPECT_TRUE(context->saveAs(path, &error)) << error.localizedDescription().toStdString();
         reopened = ObjectContext::openDocument(FinanceModel::model(), path, &error);
         EXPECT_TRUE(reopened) << error.localizedDescription().toStdString();
-        return reopened ? reportCopyOf(*reopened) : nullptr;
+        return reopened ? reportCopyOf<Household>(*reopened) : nullptr;
     }
 
-    std::unique_ptr<ContextHousehold> reportCopyOf(ObjectContext &source)
+    // The same copy run over the value household, which copies the items into plain values.
+    std::unique_ptr<ValueHousehold> valueReportCopy() { return reportCopyOf<ValueHousehold>(*context); }
+
+    template <class Household = ContextHousehold>
+    std::unique_ptr<Household> reportCopyOf(ObjectContext &source)
     {
         auto copy = source.cloneForReport();
         scope.registry.registerReportObjectContext(*copy);
@@ -123,7 +128,7 @@ struct StoredRunHousehold : LedgerHousehold
                     stored && !object->value(QStringLiteral("archived")).toBool())
                     stored->prepForROC();
         ObjectContext *raw = copy.get();
-        return std::make_unique<ContextHousehold>(raw, std::move(copy));
+        return std::make_unique<Household>(raw, std::move(copy));
     }
 
     // The debt rows of a run, in order.

@@ -180,14 +180,14 @@ struct Ran
     QString firstExtra; // the debt that took money beyond its minimum first
 };
 
-Ran runStored(const std::vector<Owed> &debts, qint64 income, int plan)
+template <class Household> Ran runIn(const std::vector<Owed> &debts, qint64 income, int plan)
 {
     StoredRunHousehold home;
     home.income(cents(income).toLatin1().constData());
     for (const Owed &d : debts)
         home.debt(d.name, cents(d.balance).toLatin1().constData(),
                   QString::number(d.apr).toLatin1().constData(), cents(d.minimum).toLatin1().constData());
-    auto household = home.savedAndReopenedReportCopy();
+    auto household = home.savedAndReopenedReportCopy<Household>();
     Ran ran;
     if (!household) {
         ran.error = QStringLiteral("no report copy");
@@ -212,6 +212,19 @@ Ran runStored(const std::vector<Owed> &debts, qint64 income, int plan)
     ran.outcome.interest = (interest * Decimal(100)).toInt64();
     if (report.totalInterestPaid() != interest)
         ran.error += QStringLiteral(" (the run's total interest differs from its rows')");
+    return ran;
+}
+
+// The run as the program makes it, over the household's values; the stored household's own run
+// must come out the same.
+Ran runStored(const std::vector<Owed> &debts, qint64 income, int plan)
+{
+    Ran ran = runIn<ValueHousehold>(debts, income, plan);
+    const Ran stored = runIn<ContextHousehold>(debts, income, plan);
+    if (stored.outcome.months != ran.outcome.months || stored.outcome.interest != ran.outcome.interest ||
+        stored.outcome.paidOff != ran.outcome.paidOff || stored.firstExtra != ran.firstExtra ||
+        stored.error != ran.error)
+        ran.error += QStringLiteral(" (the stored household's run differs)");
     return ran;
 }
 

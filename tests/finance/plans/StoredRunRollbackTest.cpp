@@ -1,4 +1,4 @@
-#include "StoredRunHousehold.h"
+#include "GeneratedHousehold.h"
 
 #include "finance/plans/ConsistencyCheck.h"
 #include "platform/Exception.h"
@@ -12,32 +12,7 @@ namespace {
 using Money = ReportRow::Money;
 using Flag = ReportRow::Flag;
 using Text = ReportRow::Text;
-
-// A second line item on the debt: `balance` at `apr`, moving into the debt's first line item on
-// `sunset` (when given).
-ManagedLineItem *promotion(StoredRunHousehold &home, ManagedDebtObject *debt, const char *balance,
-                           const char *apr, const QDate &sunset, const char *later = nullptr,
-                           const QDate &laterFrom = {})
-{
-    auto *item =
-        home.insert<ManagedLineItem>(DataModel::LineItem, debt->name() + QStringLiteral(" promotion"));
-    item->setOrder(1);
-    debt->addEnvelopesObject(item);
-    home.period(item, DataModel::Rate, StoredRunHousehold::d(apr), Decimal());
-    if (later) {
-        auto *period = home.insert<ManagedRateObject>(DataModel::Rate);
-        item->addRatesObject(period);
-        period->setStartDate(laterFrom);
-        period->setApr(StoredRunHousehold::d(later));
-    }
-    home.period(item, DataModel::MinimumPayment, Decimal(), Decimal());
-    item->setAdjustingBalance(StoredRunHousehold::d(balance));
-    if (sunset.isValid()) {
-        item->setSunsetDestination(debt->envelopeWithName(debt->name() + QStringLiteral(" balance")));
-        item->setSunsetDate(sunset);
-    }
-    return item;
-}
+using GeneratedHousehold::promotion;
 
 struct Checked
 {
@@ -127,37 +102,8 @@ TEST(StoredRunRollback, GeneratedHouseholdsKeepEveryBalanceChainUnderEveryPlan)
     int failures = 0;
     for (int seed = 1; seed <= Households && failures < 5; ++seed) {
         std::mt19937 random(seed);
-        const auto pick = [&random](int from, int to) {
-            return std::uniform_int_distribution<int>(from, to)(random);
-        };
-        const auto money = [&](int from, int to) { return QByteArray::number(pick(from, to)); };
-
         StoredRunHousehold home;
-        const QByteArray pay = money(900, 1600);
-        home.income(pay.constData());
-        const int debts = pick(1, 3);
-        for (int i = 0; i < debts; ++i) {
-            const QString name = QStringLiteral("Debt %1").arg(i);
-            const QByteArray balance = money(200, 2500), apr = money(0, 30), minimum = money(25, 120);
-            ManagedDebtObject *debt =
-                home.debt(name, balance.constData(), apr.constData(), minimum.constData());
-            if (const int day = pick(1, 28); day != 1) {
-                RepeatRule rule = debt->repeatRuleFields();
-                rule.setNextDate(QDate(2026, 4, day));
-                debt->setRepeatRuleFields(rule);
-                debt->initializeForReportWithSortOrder(-1);
-            }
-            if (pick(0, 2) > 0) {
-                const QByteArray promo = money(100, 1500), later = money(10, 29);
-                const QDate sunset = pick(0, 3) > 0 ? QDate(2026, 4, 1).addDays(pick(10, 300)) : QDate();
-                promotion(home, debt, promo.constData(), "0", sunset, later.constData(),
-                          QDate(2026, 4, 1).addDays(pick(20, 400)));
-            }
-        }
-        for (int i = pick(0, 2); i > 0; --i) {
-            const QByteArray amount = money(100, 700);
-            home.expense(QStringLiteral("Bill %1").arg(i), amount.constData(), QDate(2026, 4, pick(2, 28)));
-        }
+        GeneratedHousehold::fill(home, random);
         for (int plan = 0; plan < PlanCatalogue::PlanCount; ++plan) {
             // A run rolls its copy back as it ends: each plan runs in a copy of its own.
             auto household = home.reportCopy();
