@@ -3,12 +3,14 @@
 #include "platform/UserDefaults.h"
 #include "widgets/ArchiveMenu.h"
 #include "widgets/ColoredRowDelegate.h"
+#include "widgets/ColumnFitting.h"
 #include "widgets/RowObjectController.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QTimer>
 
 ColoredTableView::ColoredTableView(QWidget *parent) : CopyableTableView(parent)
 {
@@ -42,7 +44,48 @@ void ColoredTableView::restoreColumns()
     if (state.isEmpty())
         return;
     m_restoring = true;
-    horizontalHeader()->restoreState(state);
+    // The user's own widths win over any fitting.
+    m_fitted = horizontalHeader()->restoreState(state) || m_fitted;
+    m_restoring = false;
+}
+
+void ColoredTableView::setModel(QAbstractItemModel *newModel)
+{
+    CopyableTableView::setModel(newModel);
+    if (!newModel)
+        return;
+    connect(newModel, &QAbstractItemModel::rowsInserted, this, &ColoredTableView::scheduleFitting);
+    connect(newModel, &QAbstractItemModel::modelReset, this, &ColoredTableView::scheduleFitting);
+    connect(newModel, &QAbstractItemModel::layoutChanged, this, &ColoredTableView::scheduleFitting);
+    scheduleFitting();
+}
+
+void ColoredTableView::showEvent(QShowEvent *event)
+{
+    CopyableTableView::showEvent(event);
+    scheduleFitting();
+}
+
+void ColoredTableView::scheduleFitting()
+{
+    if (m_fitted || m_fittingScheduled)
+        return;
+    m_fittingScheduled = true;
+    // After the layout has given the list its width.
+    QTimer::singleShot(0, this, [this] {
+        m_fittingScheduled = false;
+        fitColumnsOnce();
+    });
+}
+
+void ColoredTableView::fitColumnsOnce()
+{
+    if (m_fitted || !isVisible() || !model() || model()->rowCount() == 0)
+        return;
+    m_fitted = true;
+    // Fitted widths are not the user's: they are not kept.
+    m_restoring = true;
+    ColumnFitting::fit(this);
     m_restoring = false;
 }
 
