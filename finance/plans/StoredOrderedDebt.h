@@ -3,6 +3,7 @@
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/plans/OrderedDebt.h"
+#include "finance/plans/run/RunPaymentSource.h"
 
 #include <QDate>
 #include <array>
@@ -34,10 +35,16 @@ public:
     }
     const void *payingAccount() const override { return object->account(); }
     std::optional<Decimal> maximumPayment() const override { return object->maximumPayment(); }
-    bool isOutstanding() const { return item && object->balance().isPositive(); }
+    // The debt's balance as the run keeps it, when it keeps one; else the stored debt's own.
+    Decimal balance() const
+    {
+        return balanceSource ? balanceSource->balance() : std::as_const(*object).balance();
+    }
+    bool isOutstanding() const { return item && balance().isPositive(); }
 
     ManagedDebtObject *object;
     ReportItem *item; // null when archived
+    const RunPaymentSource *balanceSource = nullptr;
     bool rankedToday = false;
 
 private:

@@ -33,6 +33,26 @@ private:
 
 } // namespace
 
+class StoredDebtRunItem::Moving
+{
+public:
+    explicit Moving(const StoredDebtRunItem &item) : m_item(item)
+    {
+        ++m_item.m_moving;
+        m_item.m_balance.reset();
+    }
+    ~Moving()
+    {
+        --m_item.m_moving;
+        m_item.m_balance.reset();
+    }
+    Moving(const Moving &) = delete;
+    Moving &operator=(const Moving &) = delete;
+
+private:
+    const StoredDebtRunItem &m_item;
+};
+
 StoredDebtRunItem::StoredDebtRunItem(ManagedDebtObject *debt, RunAccount *account,
                                      OverpaymentRule allowOverpayment)
     : ActionObjectItem(debt), m_debt(debt), m_account(account),
@@ -40,9 +60,28 @@ StoredDebtRunItem::StoredDebtRunItem(ManagedDebtObject *debt, RunAccount *accoun
 {
 }
 
+void StoredDebtRunItem::initializeForReport(int plan, const QVariantMap &options)
+{
+    const Moving moving(*this);
+    ActionObjectItem::initializeForReport(plan, options);
+}
+
+void StoredDebtRunItem::advanceToNextDate(const QVariantMap &options)
+{
+    const Moving moving(*this);
+    ActionObjectItem::advanceToNextDate(options);
+}
+
+void StoredDebtRunItem::rollbackToBeforeDate(const QDate &date)
+{
+    const Moving moving(*this);
+    ActionObjectItem::rollbackToBeforeDate(date);
+}
+
 QList<ReportRow> StoredDebtRunItem::performActionOnDate(const QDate &date, int plan,
                                                         const QVariantMap &options)
 {
+    const Moving moving(*this);
     RunAccountSubject subject(
         *m_debt, m_account,
         [this](int asked) { return m_allowOverpayment && m_allowOverpayment(*this, asked); },
@@ -64,11 +103,16 @@ Decimal StoredDebtRunItem::escrowAmount() const
 
 Decimal StoredDebtRunItem::balance() const
 {
-    return std::as_const(*m_debt).balance();
+    if (m_moving > 0)
+        return std::as_const(*m_debt).balance();
+    if (!m_balance)
+        m_balance = std::as_const(*m_debt).balance();
+    return *m_balance;
 }
 
 void StoredDebtRunItem::processPayment(const Decimal &amount, const QDate &date)
 {
+    const Moving moving(*this);
     m_debt->processPayment(amount, date);
 }
 

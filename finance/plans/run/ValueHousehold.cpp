@@ -81,15 +81,20 @@ void ValueHousehold::loadItems()
     for (ManagedObject *object : stored(DataModel::Debt)) {
         auto *debt = static_cast<ManagedDebtObject *>(object);
         StoredDebtRunItem *item = nullptr;
-        if (!archived(object)) {
+        if (archived(object)) {
+            // No event of its own, but expenses may still be charged to it.
+            m_archivedDebts.push_back(std::make_unique<StoredDebtRunItem>(debt, nullptr, nullptr));
+            item = m_archivedDebts.back().get();
+        } else {
             debtItems.push_back(std::make_unique<StoredDebtRunItem>(
                 debt, accountOf(debt->account()), [this](const StoredDebtRunItem &asking, int plan) {
                     return allowOverpayment(asking, plan);
                 }));
             item = debtItems.back().get();
-            debtOf.insert(debt, item);
         }
-        m_debts.push_back(std::make_unique<StoredOrderedDebt>(debt, item));
+        debtOf.insert(debt, item);
+        m_debts.push_back(std::make_unique<StoredOrderedDebt>(debt, archived(object) ? nullptr : item));
+        m_debts.back()->balanceSource = item;
     }
 
     for (ManagedObject *object : stored(DataModel::Account)) {
@@ -151,12 +156,6 @@ void ValueHousehold::loadItems()
         } else if (StoredDebtRunItem *debt = debtOf.value(source)) {
             m_items.push_back(std::make_unique<ValueExpenseItem>(*expense, debt,
                                                                  [debt] { return debt->availableCredit(); }));
-        } else if (auto *archivedDebt = dynamic_cast<ManagedDebtObject *>(source)) {
-            // An archived debt is still charged, as the stored expense would charge it.
-            m_archivedDebts.push_back(std::make_unique<StoredDebtRunItem>(archivedDebt, nullptr, nullptr));
-            StoredDebtRunItem *charged = m_archivedDebts.back().get();
-            m_items.push_back(std::make_unique<ValueExpenseItem>(
-                *expense, charged, [charged] { return charged->availableCredit(); }));
         } else {
             m_items.push_back(std::make_unique<ValueExpenseItem>(*expense));
         }
@@ -214,7 +213,7 @@ Decimal ValueHousehold::totalDebt()
     load();
     Decimal total;
     for (const auto &debt : m_debts) {
-        const Decimal balance = std::as_const(*debt->object).balance();
+        const Decimal balance = debt->balance();
         if (debt->item && balance.isPositive())
             total += balance;
     }
@@ -246,7 +245,7 @@ QList<QPair<QString, Decimal>> ValueHousehold::outstandingDebtBalances()
     load();
     QList<QPair<QString, Decimal>> balances;
     for (const auto &debt : m_debts) {
-        const Decimal balance = std::as_const(*debt->object).balance();
+        const Decimal balance = debt->balance();
         if (debt->item && balance.isPositive())
             balances.append({debt->object->name(), balance});
     }
@@ -325,7 +324,7 @@ QList<Decimal> ValueHousehold::snapshotBalances()
     QList<Decimal> balances;
     balances.reserve(qsizetype(m_debts.size()));
     for (const auto &debt : m_debts)
-        balances << std::as_const(*debt->object).balance();
+        balances << debt->balance();
     return balances;
 }
 
@@ -334,4 +333,7 @@ void ValueHousehold::rollback()
     m_dayRankingPlan.reset();
     m_dayRanking.clear();
     restoreStartingValues();
+    for (const auto &debt : m_debts)
+        if (const auto *item = static_cast<const StoredDebtRunItem *>(debt->balanceSource))
+            item->forgetBalance();
 }

@@ -74,7 +74,7 @@ private:
     // The dates of archived incomes and transfers, which pay days are still looked up among.
     std::vector<std::unique_ptr<RunSchedule>> m_idleSchedules;
     RunIncomeDates m_incomeDates;
-    // Archived debts that unarchived expenses are still charged to; they have no event.
+    // The archived debts, which have no event but may still be charged by an expense.
     std::vector<std::unique_ptr<StoredDebtRunItem>> m_archivedDebts;
 
     std::vector<std::unique_ptr<StoredOrderedDebt>> m_debts;
