@@ -4,10 +4,10 @@
 #include "document/SheetQueue.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/UndoGroup.h"
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
 #include "finance/plans/Report.h"
-#include "finance/plans/ReportRowsSeries.h"
 #include "foundation/ActionObject.h"
 #include "panes/ledger/LedgerViewController.h"
 #include "panes/ledger/PlannedTransactionApply.h"
@@ -210,7 +210,7 @@ bool LedgerPaymentPlanActions::startRefresh()
             m_simulating = false;
             // A run that ended in error keeps the old plan: the user still has it to work with.
             if (report->reportError().isNull() && !rows.isEmpty()) {
-                ReportRowsSeries series(rows);
+                CompactRowSeries series(rows);
                 PlanSaver::Run run;
                 run.rows = &series;
                 run.plan = plan;
