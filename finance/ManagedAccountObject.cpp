@@ -367,24 +367,40 @@ bool ManagedAccountObject::validateSecondaryFunding(QVariant &value, Error *erro
 
 bool ManagedAccountObject::validateValue(QVariant &value, const QString &key, Error *error)
 {
-    if (key == SecondaryFundingKey.name() && !validateSecondaryFunding(value, error))
+    using Validator = bool (ManagedAccountObject::*)(QVariant &, Error *);
+    static const QHash<QString, Validator> validators{
+        {SecondaryFundingKey.name(), &ManagedAccountObject::validateSecondaryFunding},
+    };
+    if (const Validator validator = validators.value(key); validator && !(this->*validator)(value, error))
         return false;
     return ManagedPaymentSourceObject::validateValue(value, key, error);
 }
 
+const KeyTable<ManagedAccountObject> &ManagedAccountObject::keyTable()
+{
+    using Account = ManagedAccountObject;
+    static const KeyTable<Account> table{
+        {NameKey.name(), nullptr, [](Account &a, const QVariant &v) { a.setName(v.toString()); }, false},
+        {QStringLiteral("account"),
+         [](const Account &a) {
+             return QVariant::fromValue(static_cast<ManagedObject *>(const_cast<Account *>(&a)));
+         },
+         nullptr, true},
+    };
+    return table;
+}
+
 void ManagedAccountObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == NameKey.name()) {
-        setName(value.toString());
-        return;
-    }
-    ManagedPaymentSourceObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        ManagedPaymentSourceObject::setValue(value, key);
 }
 
 QVariant ManagedAccountObject::value(const QString &key) const
 {
-    if (key == QLatin1String("account"))
-        return QVariant::fromValue(static_cast<ManagedObject *>(const_cast<ManagedAccountObject *>(this)));
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return ManagedPaymentSourceObject::value(key);
 }
 

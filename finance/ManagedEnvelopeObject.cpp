@@ -219,40 +219,56 @@ int ManagedEnvelopeObject::suggestOrder() const
 
 // ---- keyed access ----
 
+namespace {
+QVariant optionalMoney(const std::optional<Decimal> &amount)
+{
+    return amount ? QVariant::fromValue(*amount) : QVariant();
+}
+} // namespace
+
+const KeyTable<ManagedEnvelopeObject> &ManagedEnvelopeObject::keyTable()
+{
+    using Envelope = ManagedEnvelopeObject;
+    static const KeyTable<Envelope> table{
+        {PaymentSourceKey,
+         [](const Envelope &e) { return QVariant::fromValue(static_cast<ManagedObject *>(e.paymentSource())); },
+         nullptr, true},
+        {CachedBalanceInfoKey, [](const Envelope &e) { return QVariant(e.m_cache.asVariantMap()); }, nullptr,
+         true},
+        {AdjustingBalanceKey,
+         [](const Envelope &e) { return QVariant::fromValue(e.mutableSelf()->adjustingBalance()); },
+         [](Envelope &e, const QVariant &v) {
+             e.setBalanceFromProxy(v.isValid() ? std::optional<Decimal>(v.value<Decimal>()) : std::nullopt);
+         },
+         true},
+        {AuditedBalanceKey, [](const Envelope &e) { return optionalMoney(e.mutableSelf()->auditedBalance()); },
+         nullptr, true},
+        {CanRemoveKey, [](const Envelope &e) { return QVariant(e.canRemove()); }, nullptr, true},
+        {CombinedNameKey, [](const Envelope &e) { return QVariant(e.combinedName()); }, nullptr, true},
+        {AssociatedTransactionsKey,
+         [](const Envelope &e) {
+             QVariantList list;
+             for (ManagedTransactionObject *t : e.associatedTransactions())
+                 list.append(QVariant::fromValue(static_cast<ManagedObject *>(t)));
+             return QVariant(list);
+         },
+         nullptr, true},
+    };
+    return table;
+}
+
 QVariant ManagedEnvelopeObject::value(const QString &key) const
 {
-    ManagedEnvelopeObject *self = mutableSelf();
-    if (key == PaymentSourceKey)
-        return QVariant::fromValue(static_cast<ManagedObject *>(paymentSource()));
-    if (key == CachedBalanceInfoKey)
-        return m_cache.asVariantMap();
-    // A budget also stores a "balance" from earlier versions; the key answers the live one.
-    if (key == AdjustingBalanceKey || key == QLatin1String("balance"))
-        return QVariant::fromValue(self->adjustingBalance());
-    if (key == AuditedBalanceKey) {
-        const std::optional<Decimal> audited = self->auditedBalance();
-        return audited ? QVariant::fromValue(*audited) : QVariant();
-    }
-    if (key == CanRemoveKey)
-        return canRemove();
-    if (key == CombinedNameKey)
-        return combinedName();
-    if (key == AssociatedTransactionsKey) {
-        QVariantList list;
-        for (ManagedTransactionObject *t : associatedTransactions())
-            list.append(QVariant::fromValue(static_cast<ManagedObject *>(t)));
-        return list;
-    }
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return ManagedCorvalenObject::value(key);
 }
 
 void ManagedEnvelopeObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == AdjustingBalanceKey) {
-        setBalanceFromProxy(value.isValid() ? std::optional<Decimal>(value.value<Decimal>()) : std::nullopt);
-        return;
-    }
-    ManagedCorvalenObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        ManagedCorvalenObject::setValue(value, key);
 }
 
 QVariant ManagedEnvelopeObject::observedValueForKeyPath(const QString &keyPath) const
