@@ -9,10 +9,10 @@
 #include "finance/ManagedEnvelopeObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionTypes.h"
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
 #include "finance/plans/Report.h"
-#include "finance/plans/ReportRowsSeries.h"
 #include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
 #include "panes/ledger/LedgerViewController.h"
@@ -78,7 +78,7 @@ struct Window : PaneBenchFixture
         Report report;
         report.setDocument(document.get());
         const ReportRows rows = report.runReport(0, {}, Clock::today().addYears(2), nullptr, false);
-        ReportRowsSeries series(rows);
+        CompactRowSeries series(rows);
         PlanSaver::Run run;
         run.rows = &series;
         run.parameters = {{QStringLiteral("sortOrder"), 0}};

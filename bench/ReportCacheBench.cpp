@@ -2,8 +2,8 @@
 #include "tests/foundation/FakeDocumentServices.h"
 
 #include "finance/FinanceModel.h"
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/ReportCache.h"
-#include "finance/plans/ReportRowsSeries.h"
 #include "platform/store/ObjectContext.h"
 #include "platform/store/Predicate.h"
 
@@ -62,7 +62,7 @@ void BM_StoreResult(benchmark::State &state)
     const ReportRows rows = sampleRun(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            ReportCache::storeResult(document, 0, Options, {}, ReportRowsSeries(rows), {}));
+            ReportCache::storeResult(document, 0, Options, {}, CompactRowSeries(rows), {}));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_StoreResult)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -73,7 +73,7 @@ void BM_CachedResult(benchmark::State &state)
     CacheDocument cache(folder.path());
     FakeDocumentServices &document = cache.services;
     const ReportRows rows = sampleRun(int(state.range(0)));
-    ReportCache::storeResult(document, 0, Options, {}, ReportRowsSeries(rows), {});
+    ReportCache::storeResult(document, 0, Options, {}, CompactRowSeries(rows), {});
     for (auto _ : state)
         benchmark::DoNotOptimize(ReportCache::cachedResult(document, 0, Options, {}));
     state.SetItemsProcessed(state.iterations() * state.range(0));

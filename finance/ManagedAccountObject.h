@@ -125,8 +125,10 @@ public:
     std::optional<QColor> rowColorAtIndex(int row, bool inOutlineView) const override;
     bool validateSecondaryFunding(QVariant &value, Error *error);
     bool validateValue(QVariant &value, const QString &key, Error *error) override;
+    // Setting the name by key goes through setName; "account" answers the account itself, as it
+    // does for a budget.
+    static const KeyTable<ManagedAccountObject> &keyTable();
     void setValue(const QVariant &value, const QString &key) override;
-    // "account" answers the account itself, as it does for a budget.
     QVariant value(const QString &key) const override;
 
     // ---- records ----

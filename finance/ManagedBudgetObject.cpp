@@ -208,18 +208,39 @@ bool ManagedBudgetObject::validateName(QVariant &value, Error *error)
 
 bool ManagedBudgetObject::validateValue(QVariant &value, const QString &key, Error *error)
 {
-    if (key == NameKey.name() && !validateName(value, error))
+    using Validator = bool (ManagedBudgetObject::*)(QVariant &, Error *);
+    static const QHash<QString, Validator> validators{
+        {NameKey.name(), &ManagedBudgetObject::validateName},
+    };
+    if (const Validator validator = validators.value(key); validator && !(this->*validator)(value, error))
         return false;
     return ManagedEnvelopeObject::validateValue(value, key, error);
 }
 
+const KeyTable<ManagedBudgetObject> &ManagedBudgetObject::keyTable()
+{
+    using Budget = ManagedBudgetObject;
+    static const KeyTable<Budget> table{
+        {NameKey.name(), nullptr, [](Budget &b, const QVariant &v) { b.setName(v.toString()); }, false},
+        // Documents of earlier versions store a balance; the key answers the ledger's.
+        {BalanceKey.name(), [](const Budget &b) { return QVariant::fromValue(const_cast<Budget &>(b).balance()); },
+         nullptr, false},
+    };
+    return table;
+}
+
+QVariant ManagedBudgetObject::value(const QString &key) const
+{
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
+    return ManagedEnvelopeObject::value(key);
+}
+
 void ManagedBudgetObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == NameKey.name()) {
-        setName(value.toString());
-        return;
-    }
-    ManagedEnvelopeObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        ManagedEnvelopeObject::setValue(value, key);
 }
 
 // ---- the ledger ----

@@ -65,6 +65,9 @@ public:
     void setName(const QString &name);
     bool validateName(QVariant &value, Error *error);
     bool validateValue(QVariant &value, const QString &key, Error *error) override;
+    // Setting the name by key goes through setName; "balance" answers the ledger's balance.
+    static const KeyTable<ManagedBudgetObject> &keyTable();
+    QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
 
     // ---- the ledger ----

@@ -170,6 +170,9 @@ public:
     // In a report context: a scratch copy the simulation runs in.
     bool inReportMode() const;
 
+    // The keys answered here rather than stored: the payment source, the balances and summaries,
+    // the transactions that count; setting the adjusting balance records an adjustment.
+    static const KeyTable<ManagedEnvelopeObject> &keyTable();
     QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
     // Observers of the transaction set and of the cache only need the notice, not a copy.

@@ -6,18 +6,11 @@
 #include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
-#include "foundation/ImageWindow.h"
-#include "foundation/colors/ColorPalette.h"
 #include "platform/Clock.h"
-#include "platform/CorvalenException.h"
-#include "platform/CurrencyFormatter.h"
 #include "platform/MainThread.h"
-#include "platform/OverpaymentException.h"
-#include "platform/ShortDateFormatter.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
-#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -31,24 +24,6 @@ QList<ManagedRateObject *> sortedByStartDate(QList<ManagedRateObject *> periods)
     return periods;
 }
 
-QVariant objectVariant(const ManagedObject *object)
-{
-    return QVariant::fromValue(const_cast<ManagedObject *>(object));
-}
-
-Error validationError(const QString &message, const ManagedObject *object)
-{
-    return Error(
-        Error::CocoaDomain, Error::ValidationCode,
-        {{Error::LocalizedDescriptionKey, message}, {Error::ValidationObjectKey, objectVariant(object)}});
-}
-
-void appendValidationError(const QString &message, const ManagedObject *object, Error *error)
-{
-    if (error)
-        Error::errorByAppendingDictionary(validationError(message, object).userInfo(), error);
-}
-
 // Every stored attribute of a period, so any edit re-announces the line item's period lists.
 QStringList periodAttributeKeys(const ManagedObject *period)
 {
@@ -58,6 +33,7 @@ QStringList periodAttributeKeys(const ManagedObject *period)
             keys.append(attribute->name);
     return keys;
 }
+
 } // namespace
 
 QString ManagedLineItem::entityName()
@@ -68,17 +44,6 @@ QString ManagedLineItem::entityName()
 ManagedLineItem *ManagedLineItem::sunsetDestination() const
 {
     return toOneOf<ManagedLineItem>(SunsetDestinationKey);
-}
-
-bool ManagedLineItem::setSunsetDestination(ManagedLineItem *lineItem, Error *error)
-{
-    if (lineItem == this) {
-        appendValidationError(SunsetIntoItselfReason, this, error);
-        return false;
-    }
-    setToOneOf(SunsetDestinationKey, lineItem);
-    setSunsetDate(lineItem ? Clock::today() : QDate());
-    return true;
 }
 
 ManagedDebtObject *ManagedLineItem::debt() const
@@ -470,48 +435,6 @@ void ManagedLineItem::sunsetOnDate(const QDate &date, const QDate &recordedOn)
     keepStateBalance();
 }
 
-// ---- sunset ----
-
-bool ManagedLineItem::isSunsetDestinationFor(const ManagedLineItem *other) const
-{
-    QSet<const ManagedLineItem *> visited;
-    for (const ManagedLineItem *link = other; link && !visited.contains(link);
-         link = link->sunsetDestination()) {
-        visited.insert(link);
-        if (link->sunsetDestination() == this)
-            return true;
-    }
-    return false;
-}
-
-QList<ManagedLineItem *> ManagedLineItem::possibleSunsetDestinations() const
-{
-    QList<ManagedLineItem *> result;
-    for (ManagedLineItem *candidate : othersLikeMeExceptMe())
-        if (!isSunsetDestinationFor(candidate))
-            result.append(candidate);
-    return result;
-}
-
-bool ManagedLineItem::validateSunsetDate(QVariant &value, Error *error) const
-{
-    const QDate date = value.toDate();
-    const bool hasDate = value.isValid() && date.isValid();
-    if (!hasDate && sunsetDestination()) {
-        appendValidationError(QStringLiteral("Sunset dates are required with Line Items which sunset"), this,
-                              error);
-        return false;
-    }
-    if (hasDate && !sunsetDestination()) {
-        appendValidationError(
-            QStringLiteral("Cannot set start date to %1. Please set a sunset destination first.")
-                .arg(ShortDateFormatter::shared().format(date)),
-            this, error);
-        return false;
-    }
-    return true;
-}
-
 // ---- ledger ----
 
 QList<ManagedTransactionObject *> ManagedLineItem::associatedTransactions() const
@@ -554,191 +477,4 @@ void ManagedLineItem::setBalanceFromProxy(const std::optional<Decimal> &newBalan
                                           const QString &name, int cleared)
 {
     LineItemLedger::adjust(this, newBalance.value_or(Decimal()), date, name, cleared);
-}
-
-// ---- rules, names and lists ----
-
-bool ManagedLineItem::validTransactionType(TransactionType type) const
-{
-    switch (type) {
-    case TransactionType::Transfer:
-    case TransactionType::Payment:
-    case TransactionType::Charge:
-    case TransactionType::Invalid:
-    case TransactionType::Interest:
-    case TransactionType::CashbackBonus:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool ManagedLineItem::isPrimaryOfDebt() const
-{
-    ManagedDebtObject *owner = debt();
-    return owner && owner->primaryEnvelope() == this;
-}
-
-TransactionType ManagedLineItem::defaultTransactionType() const
-{
-    ManagedDebtObject *owner = debt();
-    return owner && owner->isRevolving() && isPrimaryOfDebt() ? TransactionType::Charge
-                                                              : TransactionType::Interest;
-}
-
-bool ManagedLineItem::canHaveTransactions() const
-{
-    ManagedDebtObject *owner = debt();
-    return owner && owner->purchaseEnvelope() == this;
-}
-
-std::optional<Decimal> ManagedLineItem::maximum() const
-{
-    ManagedDebtObject *owner = debt();
-    if (!owner || !owner->creditLimit())
-        return std::nullopt;
-    return const_cast<ManagedLineItem *>(this)->balance() + (*owner->creditLimit() - owner->balance());
-}
-
-bool ManagedLineItem::canRemove() const
-{
-    if (inReportMode() || isPrimaryOfDebt() || !const_cast<ManagedLineItem *>(this)->balance().isZero())
-        return false;
-    return associatedTransactions().isEmpty();
-}
-
-std::optional<QColor> ManagedLineItem::rowColorAtIndex(int row, bool inOutlineView) const
-{
-    ManagedDebtObject *owner = debt();
-    if (owner && owner->creditLimit() &&
-        const_cast<ManagedLineItem *>(this)->balance() > *owner->creditLimit())
-        return ColorPalette::invalidColorAtIndex(row);
-    return ManagedEnvelopeObject::rowColorAtIndex(row, inOutlineView);
-}
-
-bool ManagedLineItem::canBeArchivedWithReason(QString *reason) const
-{
-    ManagedDebtObject *owner = debt();
-    QString refusal;
-    if (owner && owner->unarchivedSortedEnvelopes().size() == 1)
-        refusal = QStringLiteral("Cannot archive - debts must have at least 1 line item");
-    else if (owner && owner->purchaseEnvelope() == this)
-        refusal = QStringLiteral("Cannot archive - Purchases line items must remain active");
-    else if (!const_cast<ManagedLineItem *>(this)->balance().isZero())
-        refusal = QStringLiteral("Cannot archive line items with balances");
-    if (refusal.isEmpty())
-        return true;
-    if (reason)
-        *reason = refusal;
-    return false;
-}
-
-void ManagedLineItem::setArchived(bool archived)
-{
-    ManagedEnvelopeObject::setArchived(archived);
-    if (ManagedDebtObject *owner = debt())
-        owner->updateValueForKey(ManagedDebtObject::LineItemsKey);
-}
-
-bool ManagedLineItem::validateAdjustingBalance(QVariant &value, Error *error) const
-{
-    if (!value.isValid())
-        value = QVariant::fromValue(Decimal());
-    if (value.value<Decimal>().isZero())
-        return true;
-    ManagedDebtObject *owner = debt();
-    if (owner && owner->archived()) {
-        appendValidationError(
-            QStringLiteral("Archived debts cannot have balances. Please unarchive this debt first"), this,
-            error);
-        return false;
-    }
-    if (archived()) {
-        appendValidationError(
-            QStringLiteral("Archived line items cannot have balances. Please unarchive this line item first"),
-            this, error);
-        return false;
-    }
-    return true;
-}
-
-QList<ManagedLineItem *> ManagedLineItem::othersLikeMe() const
-{
-    ManagedDebtObject *owner = debt();
-    return owner ? owner->unarchivedSortedEnvelopes() : QList<ManagedLineItem *>();
-}
-
-QList<ManagedLineItem *> ManagedLineItem::othersLikeMeExceptMe() const
-{
-    QList<ManagedLineItem *> others = othersLikeMe();
-    others.removeAll(const_cast<ManagedLineItem *>(this));
-    return others;
-}
-
-QString ManagedLineItem::targetName() const
-{
-    ManagedDebtObject *owner = debt();
-    return owner ? owner->name() : QString();
-}
-
-QString ManagedLineItem::extendedName() const
-{
-    ManagedDebtObject *owner = debt();
-    if (owner && owner->envelopes().size() == 1)
-        return owner->name();
-    return longName();
-}
-
-QString ManagedLineItem::longName() const
-{
-    return QStringLiteral("%1/%2").arg(targetName(), name());
-}
-
-void ManagedLineItem::setName(const QString &newName)
-{
-    ManagedEnvelopeObject::setName(newName);
-    if (DocumentServices *services = document())
-        services->setChartsMayNeedRefresh(true);
-    ImageWindow::revealForName(newName, ImageWindow::ItemPicture);
-}
-
-QVariant ManagedLineItem::value(const QString &key) const
-{
-    auto *self = const_cast<ManagedLineItem *>(this);
-    const auto optionalMoney = [](const std::optional<Decimal> &amount) {
-        return amount ? QVariant::fromValue(*amount) : QVariant();
-    };
-    if (key == QLatin1String("balance"))
-        return QVariant::fromValue(self->balance());
-    if (key == QLatin1String("minimumFee"))
-        return optionalMoney(self->minimumFee());
-    if (key == QLatin1String("interestOnNextDate"))
-        return optionalMoney(self->interestOnNextDate());
-    if (key == QLatin1String("maximum"))
-        return optionalMoney(maximum());
-    if (key == QLatin1String("isComplex"))
-        return isComplex();
-    if (key == QLatin1String("canSetBalance"))
-        return canSetBalance();
-    if (key == QLatin1String("extendedName"))
-        return extendedName();
-    if (key == QLatin1String("longName"))
-        return longName();
-    return ManagedEnvelopeObject::value(key);
-}
-
-void ManagedLineItem::setValue(const QVariant &value, const QString &key)
-{
-    if (key == NameKey.name()) {
-        setName(value.toString());
-        return;
-    }
-    if (key == SunsetDestinationKey.name()) {
-        Error error;
-        auto *destination = dynamic_cast<ManagedLineItem *>(value.value<ManagedObject *>());
-        if (!setSunsetDestination(destination, &error))
-            throw CorvalenException(error.localizedDescription());
-        return;
-    }
-    ManagedEnvelopeObject::setValue(value, key);
 }

@@ -393,34 +393,52 @@ const Predicate &ManagedPaymentSourceObject::unclearedTransactionsPredicate()
 
 // ---- keyed access ----
 
+namespace {
+QVariant optionalMoney(const std::optional<Decimal> &amount)
+{
+    return amount ? QVariant::fromValue(*amount) : QVariant();
+}
+} // namespace
+
+const KeyTable<ManagedPaymentSourceObject> &ManagedPaymentSourceObject::keyTable()
+{
+    using Source = ManagedPaymentSourceObject;
+    static const KeyTable<Source> table{
+        {CachedBalanceInfoKey, [](const Source &s) { return QVariant(s.m_cache.asVariantMap()); }, nullptr,
+         true},
+        {AdjustingBalanceKey,
+         [](const Source &s) { return QVariant::fromValue(const_cast<Source &>(s).adjustingBalance()); },
+         [](Source &s, const QVariant &v) {
+             s.setAdjustingBalance(v.isValid() ? std::optional<Decimal>(v.value<Decimal>()) : std::nullopt);
+         },
+         true},
+        {AuditedBalanceKey, [](const Source &s) { return optionalMoney(const_cast<Source &>(s).auditedBalance()); },
+         nullptr, true},
+        {AssociatedTransactionsKey,
+         [](const Source &s) {
+             QVariantList list;
+             for (ManagedTransactionObject *t :
+                  s.associatedTransactions().value_or(QList<ManagedTransactionObject *>()))
+                 list.append(QVariant::fromValue(static_cast<ManagedObject *>(t)));
+             return QVariant(list);
+         },
+         nullptr, true},
+    };
+    return table;
+}
+
 QVariant ManagedPaymentSourceObject::value(const QString &key) const
 {
-    auto *self = const_cast<ManagedPaymentSourceObject *>(this);
-    if (key == CachedBalanceInfoKey)
-        return m_cache.asVariantMap();
-    if (key == AdjustingBalanceKey)
-        return QVariant::fromValue(self->adjustingBalance());
-    if (key == AuditedBalanceKey) {
-        const std::optional<Decimal> audited = self->auditedBalance();
-        return audited ? QVariant::fromValue(*audited) : QVariant();
-    }
-    if (key == AssociatedTransactionsKey) {
-        QVariantList list;
-        for (ManagedTransactionObject *t :
-             associatedTransactions().value_or(QList<ManagedTransactionObject *>()))
-            list.append(QVariant::fromValue(static_cast<ManagedObject *>(t)));
-        return list;
-    }
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return ActionObject::value(key);
 }
 
 void ManagedPaymentSourceObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == AdjustingBalanceKey) {
-        setAdjustingBalance(value.isValid() ? std::optional<Decimal>(value.value<Decimal>()) : std::nullopt);
-        return;
-    }
-    ActionObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        ActionObject::setValue(value, key);
 }
 
 QVariant ManagedPaymentSourceObject::observedValueForKeyPath(const QString &keyPath) const

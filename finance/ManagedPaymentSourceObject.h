@@ -112,6 +112,9 @@ public:
 
     bool inReportMode() const;
 
+    // The keys answered here rather than stored: the balances and summaries, the transactions
+    // that count; setting the adjusting balance adjusts the primary envelope.
+    static const KeyTable<ManagedPaymentSourceObject> &keyTable();
     QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
     // Observers of the transaction set and of the cache only need the notice, not a copy.

@@ -265,32 +265,39 @@ QVariant optionalDecimal(const std::optional<Decimal> &value)
 }
 } // namespace
 
+const KeyTable<MoneyProxy> &MoneyProxy::keyTable()
+{
+    using Proxy = MoneyProxy;
+    static const KeyTable<Proxy> table{
+        {ForceChildrenKey, [](const Proxy &p) { return QVariant(p.m_forceChildren); }, nullptr, true},
+        {QStringLiteral("name"), [](const Proxy &p) { return QVariant(p.name()); }, nullptr, true},
+        {QStringLiteral("adjustingBalance"), [](const Proxy &p) { return optionalDecimal(p.adjustingBalance()); },
+         nullptr, true},
+        {QStringLiteral("maximum"), [](const Proxy &p) { return optionalDecimal(p.maximum()); }, nullptr, true},
+        {QStringLiteral("archived"), [](const Proxy &p) { return QVariant(p.archived()); }, nullptr, true},
+        {QStringLiteral("canRemove"), [](const Proxy &p) { return QVariant(p.canRemove()); }, nullptr, true},
+        {EnvelopesByProxyKey,
+         [](const Proxy &p) {
+             const std::optional<QList<MoneyProxy *>> children = p.envelopesByProxy();
+             if (!children)
+                 return QVariant();
+             QVariantList list;
+             for (MoneyProxy *child : *children)
+                 list.append(QVariant::fromValue(static_cast<void *>(child)));
+             return QVariant(list);
+         },
+         nullptr, true},
+    };
+    return table;
+}
+
 QVariant MoneyProxy::value(const QString &key) const
 {
     if (filteredBalanceKeys().contains(key) || unfilteredBalanceKeys().contains(key))
         return optionalDecimal(balanceForKey(key));
-    if (key == ForceChildrenKey)
-        return m_forceChildren;
-    if (key == QLatin1String("name"))
-        return name();
-    if (key == QLatin1String("adjustingBalance"))
-        return optionalDecimal(adjustingBalance());
-    if (key == QLatin1String("maximum"))
-        return optionalDecimal(maximum());
-    if (key == QLatin1String("archived"))
-        return archived();
-    if (key == QLatin1String("canRemove"))
-        return canRemove();
-    if (key == EnvelopesByProxyKey) {
-        const std::optional<QList<MoneyProxy *>> children = envelopesByProxy();
-        if (!children)
-            return {};
-        QVariantList list;
-        for (MoneyProxy *child : *children)
-            list.append(QVariant::fromValue(static_cast<void *>(child)));
-        return list;
-    }
-    return {};
+    QVariant result;
+    keyTable().read(*this, key, result);
+    return result;
 }
 
 QVariant MoneyProxy::observedValueForKeyPath(const QString &keyPath) const

@@ -2,6 +2,7 @@
 
 #include "finance/BalanceSummary.h"
 #include "platform/Observable.h"
+#include "platform/store/KeyTable.h"
 
 #include <QColor>
 #include <QDate>
@@ -93,7 +94,10 @@ public:
 
     // A balance key of either view; nullopt for an unknown key or when no summary can be made.
     std::optional<Decimal> balanceForKey(const QString &proxyKey) const;
-    // Every key above by name, for bindings.
+    // The keys other than the balance keys that bindings read by name.
+    static const KeyTable<MoneyProxy> &keyTable();
+    // Every key above by name, for bindings: a balance key from its summary, the others from the
+    // table; nothing for any other key.
     QVariant value(const QString &key) const;
     QVariant observedValueForKeyPath(const QString &keyPath) const override;
 

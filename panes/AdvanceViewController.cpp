@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -258,24 +257,10 @@ void AdvanceViewController::deleteBackups()
 
 void AdvanceViewController::confirmDeletion(const QString &message, std::function<void()> deletion)
 {
-    QWidget *window = document().window();
-    auto *box = new QMessageBox(window);
-    box->setObjectName(QStringLiteral("ConfirmDeletionSheet"));
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(ConfirmDeletionTitle);
-    box->setText(ConfirmDeletionTitle);
-    box->setInformativeText(message);
-    QPushButton *deleteButton = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(deleteButton);
-    connect(box, &QMessageBox::finished, this, [box, deleteButton, deletion = std::move(deletion)] {
-        if (box->clickedButton() == deleteButton)
+    DeletionConfirmation::ask(&document(), this, message, [deletion = std::move(deletion)](bool deleting) {
+        if (deleting)
             deletion();
     });
-    if (window)
-        SheetQueue::forWindow(window)->present(box);
-    else
-        box->open();
 }
 
 void AdvanceViewController::deleteStoredReceiptsConfirmed()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panes/DeletionConfirmation.h"
 #include "panes/ViewController.h"
 
 #include <QPointer>
@@ -7,7 +8,6 @@
 
 class QFileDialog;
 class QLineEdit;
-class QMessageBox;
 class QPushButton;
 
 // The advanced pane of the preferences window: the folder receipt copies go into and the folder
@@ -20,7 +20,7 @@ public:
     enum FolderTag { ReceiptsTag = 0, BackupsTag = 1 };
     static inline const QString ReceiptsDirectoryKey = QStringLiteral("receiptsDirectory");
     static inline const QString BackupDirectoryKey = QStringLiteral("backupDirectory");
-    static inline const QString ConfirmDeletionTitle = QStringLiteral("Confirm Deletion");
+    static inline const QString &ConfirmDeletionTitle = DeletionConfirmation::Title;
     static inline const QString DeleteReceiptsMessage = QStringLiteral("Really delete stored receipts?");
     static inline const QString DeleteBackupsMessage =
         QStringLiteral("Really delete all backed up data files?");

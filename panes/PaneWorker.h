@@ -3,6 +3,7 @@
 #include "document/CorvalenDocument.h"
 #include "platform/MainThread.h"
 
+#include <QPointer>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -40,6 +41,11 @@ public:
     // what a failure is.
     template <typename Work, typename Finish>
     void start(std::function<void()> cancel, Work work, Finish finish);
+    // The same for a `receiver` that may go before the result comes: the document is held while
+    // the work runs but not by the queued result (one still queued when the program quits must
+    // not be what deletes the document), and `finish` runs only while `receiver` lives.
+    template <typename Work, typename Finish>
+    void startFor(QObject *receiver, std::function<void()> cancel, Work work, Finish finish);
     // What a failure caught on a worker says to the user: an exception's reason (its name when it
     // gives none) or its message.
     static QString failureText(const std::exception_ptr &failure);
@@ -61,6 +67,26 @@ void PaneWorker::start(std::function<void()> cancel, Work work, Finish finish)
             [document, token, finish = std::move(finish), result = std::move(result)]() mutable {
                 document->endWorker(token);
                 finish(std::move(result));
+            },
+            false);
+    }).detach();
+}
+
+template <typename Work, typename Finish>
+void PaneWorker::startFor(QObject *receiver, std::function<void()> cancel, Work work, Finish finish)
+{
+    const std::shared_ptr<CorvalenDocument> document = m_document.shared_from_this();
+    const CorvalenDocument::WorkerToken token = document->beginWorker(std::move(cancel));
+    std::thread([document, token, guard = QPointer<QObject>(receiver), work = std::move(work),
+                 finish = std::move(finish)]() mutable {
+        auto result = work();
+        std::weak_ptr<CorvalenDocument> weak = document;
+        MainThread::perform(
+            [weak, token, guard, finish = std::move(finish), result = std::move(result)]() mutable {
+                if (const std::shared_ptr<CorvalenDocument> alive = weak.lock())
+                    alive->endWorker(token);
+                if (guard)
+                    finish(std::move(result));
             },
             false);
     }).detach();

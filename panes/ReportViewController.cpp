@@ -2,12 +2,12 @@
 
 #include "document/CorvalenDocument.h"
 #include "document/SheetQueue.h"
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
 #include "finance/plans/Report.h"
 #include "finance/plans/ReportCacheForDocument.h"
 #include "finance/plans/ReportOptions.h"
-#include "finance/plans/ReportRowsSeries.h"
 #include "panes/ReportRowFilter.h"
 #include "panes/ScenarioExport.h"
 #include "panes/StatusField.h"
@@ -418,7 +418,7 @@ void ReportViewController::startSavingPlan()
         [this, run, rows]() mutable {
             QString failure;
             try {
-                ReportRowsSeries series(*rows);
+                CompactRowSeries series(*rows);
                 run.rows = &series;
                 PlanSaverStoredObjects objects;
                 PlanSaver::createTransactionsForDocument(m_document, run, this, objects);

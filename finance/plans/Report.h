@@ -108,6 +108,8 @@ private:
     void recordLastRun(int plan, const QVariantMap &options, const QDate &endDate);
 
     void setResults(const QDate &date, const std::optional<Decimal> &interest);
+    // A figure from an exception's details; zero when it has none.
+    static Decimal decimalIn(const QVariantMap &info, const QString &key);
 
     DocumentServices *m_document = nullptr;
     HouseholdFactory m_factory;

@@ -1,7 +1,7 @@
 #include "finance/plans/ReportCacheForDocument.h"
 
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/ReportCache.h"
-#include "finance/plans/ReportRowsSeries.h"
 
 #include <memory>
 
@@ -78,6 +78,6 @@ void ReportCacheForDocument::storeResult(int plan, const QVariantMap &options, c
                                          const Result &result)
 {
     // A record that cannot be written only means the next run simulates.
-    ReportCache::storeResult(m_document, plan, options, dayOrNone(endDate), ReportRowsSeries(result.rows),
+    ReportCache::storeResult(m_document, plan, options, dayOrNone(endDate), CompactRowSeries(result.rows),
                              {{}, dayOrNone(result.outtaDebtOnDate), result.totalInterestPaid});
 }

@@ -4,20 +4,18 @@
 #include "document/GradientBarView.h"
 #include "finance/ManagedDebtObject.h"
 #include "finance/plans/Report.h"
+#include "panes/PaneWorker.h"
 #include "panes/amortization/AmortizationProjection.h"
 #include "panes/amortization/AmortizationSchedule.h"
 #include "panes/amortization/AmortizationTableModel.h"
-#include "platform/MainThread.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/ObjectContext.h"
 #include "widgets/TableLook.h"
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QPointer>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <thread>
 
 // What the main thread and one job share: the run to stop and the stop mark.
 struct AmortizationTableController::Job
@@ -173,34 +171,24 @@ void AmortizationTableController::startJob(AmortizationSnapshot snapshot)
     auto job = std::make_shared<Job>();
     m_job = job;
     ++m_startedJobs;
-    const std::shared_ptr<CorvalenDocument> document = m_document.shared_from_this();
-    const CorvalenDocument::WorkerToken token = document->beginWorker([job] { job->requestStop(); });
-    std::shared_ptr<const ManagedObjectModel> model = document->managedObjectContext()->sharedModel();
-    QPointer<AmortizationTableController> self(this);
-    std::thread([self, job, document, token, model = std::move(model), snapshot = std::move(snapshot)] {
-        Outcome outcome;
-        outcome.job = job;
-        AmortizationSnapshot::Days days = snapshot.days;
-        if (snapshot.selection == AmortizationSnapshot::Projection) {
-            AmortizationProjection::Result result =
-                AmortizationProjection::run(snapshot, model, job->report, job->stop);
-            days = std::move(result.days);
-            outcome.failed = result.failed;
-        }
-        outcome.rows = AmortizationSchedule::rows(snapshot.balance, days);
-        // The document, and the pane with it, lives until the job has ended. The result only
-        // looks it up: a result still queued when the program quits must not be what deletes
-        // the document.
-        std::weak_ptr<CorvalenDocument> weak = document;
-        MainThread::perform(
-            [self, weak, token, outcome = std::move(outcome)] {
-                if (const std::shared_ptr<CorvalenDocument> alive = weak.lock())
-                    alive->endWorker(token);
-                if (self)
-                    self->takeOutcome(outcome);
-            },
-            false);
-    }).detach();
+    std::shared_ptr<const ManagedObjectModel> model = m_document.managedObjectContext()->sharedModel();
+    PaneWorker worker(m_document);
+    worker.startFor(
+        this, [job] { job->requestStop(); },
+        [job, model = std::move(model), snapshot = std::move(snapshot)] {
+            Outcome outcome;
+            outcome.job = job;
+            AmortizationSnapshot::Days days = snapshot.days;
+            if (snapshot.selection == AmortizationSnapshot::Projection) {
+                AmortizationProjection::Result result =
+                    AmortizationProjection::run(snapshot, model, job->report, job->stop);
+                days = std::move(result.days);
+                outcome.failed = result.failed;
+            }
+            outcome.rows = AmortizationSchedule::rows(snapshot.balance, days);
+            return outcome;
+        },
+        [this](const Outcome &outcome) { takeOutcome(outcome); });
 }
 
 void AmortizationTableController::takeOutcome(const Outcome &outcome)

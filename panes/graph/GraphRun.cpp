@@ -1,8 +1,8 @@
 #include "panes/graph/GraphRun.h"
 
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/Report.h"
-#include "finance/plans/ReportRowsSeries.h"
 #include "finance/plans/ReportSeries.h"
 #include "foundation/ActionObject.h"
 #include "foundation/ManagedCorvalenObject.h"
@@ -133,7 +133,7 @@ GraphPlanRun GraphRun::runPlan(int plan, const QDate &endDate, bool wantSplit)
     }
     result.cancelled = m_cancelled.load();
     result.payoffDate = report.outtaDebtOnDate();
-    readRows(result, ReportRowsSeries(rows), wantSplit);
+    readRows(result, CompactRowSeries(rows), wantSplit);
     return result;
 }
 

@@ -4,17 +4,16 @@
 #include "document/SheetQueue.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/UndoGroup.h"
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
 #include "finance/plans/Report.h"
-#include "finance/plans/ReportRowsSeries.h"
 #include "foundation/ActionObject.h"
+#include "panes/PaneWorker.h"
 #include "panes/ledger/LedgerViewController.h"
 #include "panes/ledger/PlannedTransactionApply.h"
 #include "panes/ledger/TransactionArrayController.h"
 #include "platform/Error.h"
-#include "platform/Exception.h"
-#include "platform/MainThread.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
@@ -23,22 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <thread>
 
 namespace {
-
-QString failureText(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Exception &e) {
-        return e.reason().isEmpty() ? e.name() : e.reason();
-    } catch (const std::exception &e) {
-        return QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        return QStringLiteral("An unknown error occurred.");
-    }
-}
 
 QMessageBox *confirmation(QWidget *window, const QString &title, const QString &message)
 {
@@ -198,44 +183,46 @@ bool LedgerPaymentPlanActions::startRefresh()
     const int plan = parameters.value(QStringLiteral("sortOrder")).toInt();
     const QVariantMap options = parameters.value(QStringLiteral("reportOptions")).toMap();
     const QDate endDate = parameters.value(QStringLiteral("endDate")).toDate();
-    const std::shared_ptr<CorvalenDocument> document = m_document.shared_from_this();
-    const CorvalenDocument::WorkerToken token = document->beginWorker(nullptr);
-    auto report = std::make_shared<Report>();
-    report->setDocument(document.get());
-    std::thread([this, document, token, report, plan, options, endDate, parameters] {
-        QString failure;
+    struct Outcome
+    {
         bool replaced = false;
-        try {
-            const ReportRows rows = report->runReport(plan, options, endDate, nullptr, true);
-            m_simulating = false;
-            // A run that ended in error keeps the old plan: the user still has it to work with.
-            if (report->reportError().isNull() && !rows.isEmpty()) {
-                ReportRowsSeries series(rows);
-                PlanSaver::Run run;
-                run.rows = &series;
-                run.plan = plan;
-                run.parameters = parameters;
-                if (report->outtaDebtOnDate().isValid() && report->totalInterestPaid()) {
-                    run.outtaDebtOnDate = report->outtaDebtOnDate();
-                    run.totalInterestPaid = report->totalInterestPaid();
+        QString failure;
+    };
+    CorvalenDocument *document = &m_document;
+    auto report = std::make_shared<Report>();
+    report->setDocument(document);
+    PaneWorker worker(m_document);
+    worker.start(
+        nullptr,
+        [this, document, report, plan, options, endDate, parameters] {
+            Outcome outcome;
+            try {
+                const ReportRows rows = report->runReport(plan, options, endDate, nullptr, true);
+                m_simulating = false;
+                // A run that ended in error keeps the old plan: the user still has it to work with.
+                if (report->reportError().isNull() && !rows.isEmpty()) {
+                    CompactRowSeries series(rows);
+                    PlanSaver::Run run;
+                    run.rows = &series;
+                    run.plan = plan;
+                    run.parameters = parameters;
+                    if (report->outtaDebtOnDate().isValid() && report->totalInterestPaid()) {
+                        run.outtaDebtOnDate = report->outtaDebtOnDate();
+                        run.totalInterestPaid = report->totalInterestPaid();
+                    }
+                    PlanSaverStoredObjects objects;
+                    PlanSaver::createTransactionsForDocument(*document, run, nullptr, objects);
+                    outcome.replaced = true;
+                } else if (!report->reportError().isNull()) {
+                    outcome.failure = report->reportError().localizedDescription();
                 }
-                PlanSaverStoredObjects objects;
-                PlanSaver::createTransactionsForDocument(*document, run, nullptr, objects);
-                replaced = true;
-            } else if (!report->reportError().isNull()) {
-                failure = report->reportError().localizedDescription();
+            } catch (...) {
+                outcome.failure = PaneWorker::failureText(std::current_exception());
             }
-        } catch (...) {
-            failure = failureText(std::current_exception());
-        }
-        m_simulating = false;
-        MainThread::perform(
-            [this, document, token, replaced, failure] {
-                document->endWorker(token);
-                finishRefresh(replaced, failure);
-            },
-            false);
-    }).detach();
+            m_simulating = false;
+            return outcome;
+        },
+        [this](Outcome outcome) { finishRefresh(outcome.replaced, outcome.failure); });
     return true;
 }
 

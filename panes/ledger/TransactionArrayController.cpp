@@ -11,6 +11,7 @@
 #include "finance/UndoGroup.h"
 #include "foundation/DocumentServices.h"
 #include "panes/BudgetTreeController.h"
+#include "panes/DeletionConfirmation.h"
 #include "panes/ledger/LedgerViewController.h"
 #include "panes/ledger/PlannedTransactionApply.h"
 #include "platform/Clock.h"
@@ -189,17 +190,8 @@ void TransactionArrayController::removeSelectedTransactions()
         chosen.append({object, object->objectId()});
     if (chosen.isEmpty())
         return;
-    QWidget *window = document() ? document()->window() : nullptr;
-    auto *box = new QMessageBox(window);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(ConfirmDeletionTitle);
-    box->setText(ConfirmDeletionTitle);
-    box->setInformativeText(ConfirmDeletionMessage);
-    QPushButton *deleteButton = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box->setDefaultButton(deleteButton);
-    connect(box, &QMessageBox::finished, this, [this, box, deleteButton, chosen] {
-        if (box->clickedButton() == deleteButton) {
+    DeletionConfirmation::ask(document(), this, ConfirmDeletionMessage, [this, chosen](bool deleting) {
+        if (deleting) {
             QList<ManagedObject *> objects;
             for (const auto &[object, id] : chosen)
                 if (arrangedRowOf(object) >= 0 && !object->isDeleted() && object->objectId() == id)
@@ -210,10 +202,6 @@ void TransactionArrayController::removeSelectedTransactions()
         }
         refreshPane();
     });
-    if (window)
-        SheetQueue::forWindow(window)->present(box);
-    else
-        box->open();
 }
 
 // ---- applying ----

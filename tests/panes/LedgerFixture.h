@@ -9,10 +9,10 @@
 #include "finance/ManagedBudgetObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/PaymentSourceProxy.h"
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
 #include "finance/plans/Report.h"
-#include "finance/plans/ReportRowsSeries.h"
 #include "foundation/DataModel.h"
 #include "panes/BudgetTreeController.h"
 #include "panes/ledger/LedgerViewController.h"
@@ -53,7 +53,7 @@ struct LedgerFixture : DocumentFixture
         Report report;
         report.setDocument(document.get());
         const ReportRows rows = report.runReport(plan, options, end, nullptr, false);
-        ReportRowsSeries series(rows);
+        CompactRowSeries series(rows);
         PlanSaver::Run run;
         run.rows = &series;
         run.plan = plan;

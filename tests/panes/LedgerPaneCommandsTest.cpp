@@ -4,6 +4,7 @@
 #include "finance/ManagedIncomeObject.h"
 #include "finance/PaymentSourceProxy.h"
 #include "foundation/DataModel.h"
+#include "panes/DeletionConfirmation.h"
 #include "panes/ledger/LedgerDropController.h"
 #include "panes/ledger/LedgerExport.h"
 #include "panes/ledger/LedgerExportPanel.h"
@@ -154,4 +155,34 @@ TEST_F(LedgerPaneCommandsTest, ExportingOpensTheLedgersSheetWithQifWhenAskedFor)
     EXPECT_TRUE(QString::fromLatin1(bytesOf(file))
                     .startsWith(QStringLiteral("!Account\nTBank\nNEveryday Checking\n")));
     panel->reject();
+}
+
+TEST_F(LedgerPaneCommandsTest, DeletingTransactionsAsksFirstAndOnlyDeleteRemovesThem)
+{
+    const struct
+    {
+        QString answer;
+        bool removed;
+    } cases[] = {{QStringLiteral("Cancel"), false}, {QStringLiteral("Delete"), true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        ManagedTransactionObject *first = deposit(QStringLiteral("First"));
+        ManagedTransactionObject *second = deposit(QStringLiteral("Second"));
+        LedgerViewController pane(*document);
+        show(pane);
+        selectAccount(pane);
+        TransactionArrayController *current = pane.transactionsArrayController();
+        current->setSelectedObjects({first, second});
+        current->removeSelectedTransactions();
+        QMessageBox *box = sheet();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), DeletionConfirmation::Title);
+        EXPECT_EQ(box->informativeText(), DeletionConfirmation::Message);
+        EXPECT_EQ(first->isDeleted(), false) << "nothing goes before the answer";
+        ASSERT_TRUE(answer(c.answer));
+        EXPECT_EQ(first->isDeleted(), c.removed);
+        EXPECT_EQ(second->isDeleted(), c.removed);
+        EXPECT_EQ(current->arrangedRowOf(first) >= 0, !c.removed);
+        EXPECT_EQ(sheet(), nullptr);
+    }
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTest>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -90,6 +91,33 @@ TEST_F(PaneWorkers, TheDocumentOutlivesItsLastOwnerUntilTheResultIsTakenIn)
     release = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return weak.expired(); }, 10000));
     EXPECT_TRUE(documentAliveAtFinish);
+}
+
+TEST_F(PaneWorkers, AResultForAReceiverReachesItOnlyWhileItLives)
+{
+    for (const bool receiverGoes : {false, true}) {
+        SCOPED_TRACE(receiverGoes ? "the receiver goes during the work" : "the receiver stays");
+        auto document = untitled();
+        auto receiver = std::make_unique<QObject>();
+        std::atomic<bool> release = false;
+        std::optional<int> result;
+        PaneWorker(*document).startFor(
+            receiver.get(), nullptr,
+            [&] {
+                while (!release)
+                    std::this_thread::yield();
+                return 7;
+            },
+            [&](int value) { result = value; });
+        EXPECT_EQ(document->runningWorkers(), 1);
+        if (receiverGoes)
+            receiver.reset();
+        release = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return document->runningWorkers() == 0; }, 10000));
+        EXPECT_EQ(result, receiverGoes ? std::nullopt : std::optional<int>(7));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return document.use_count() == 1; }, 10000))
+            << document.use_count();
+    }
 }
 
 TEST_F(PaneWorkers, ADocumentWithAFileIsSavedBeforeTheWorkReadsIt)

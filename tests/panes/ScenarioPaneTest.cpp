@@ -74,7 +74,7 @@ TEST_F(ScenarioPane, ARunFillsTheTableWithTheEnginesOwnRows)
 
 TEST_F(ScenarioPane, ACancelledRunKeepsItsRowsAndAsksBeforeItIsSaved)
 {
-    auto document = household(QStringLiteral("Long.cvl3"), 40);
+    auto document = household(QStringLiteral("Long.cvl3"), 200);
     ReportViewController pane(*document);
     // Cancel is clicked when the run shows the first day it reached: by then it has begun, and a
     // long household leaves it far from its end, however busy the machine.

@@ -62,7 +62,15 @@ QDate RunSchedule::advance()
         });
 }
 
-QDate RunSchedule::rollbackToBeforeDate(const QDate &date)
+QDate RunSchedule::rollbackToBeforeDate(const QDate &date, const Undone &undone)
 {
-    return NextDateEngine(m_rule, m_cache).rollbackToBeforeDate(date);
+    NextDateEngine engine(m_rule, m_cache);
+    if (!undone)
+        return engine.rollbackToBeforeDate(date);
+    return engine.rollbackToBeforeDate(date, [&] {
+        const QDate next = engine.rollbackToLastDate();
+        const DateInfoPtr record = m_cache.cachedDateInfoForDate(next);
+        undone(record ? record->eventDate() : next);
+        return next;
+    });
 }

@@ -66,8 +66,10 @@ public:
 
     // Moves to the next occurrence and answers its date (the distant future once the rule ended).
     QDate advance();
-    // Back while the previous occurrence takes place on or after `date`.
-    QDate rollbackToBeforeDate(const QDate &date);
+    // Back while the previous occurrence takes place on or after `date`. `undone`, when given,
+    // hears of each occurrence stepped back over, by the day it took place.
+    using Undone = std::function<void(const QDate &eventDate)>;
+    QDate rollbackToBeforeDate(const QDate &date, const Undone &undone = {});
 
 private:
     RepeatRule m_start;

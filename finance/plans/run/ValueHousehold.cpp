@@ -7,10 +7,9 @@
 #include "finance/ManagedIncomeObject.h"
 #include "finance/ManagedTransferObject.h"
 #include "finance/plans/DebtOrdering.h"
-#include "finance/plans/StoredOrderedDebt.h"
 #include "finance/plans/run/RunAccount.h"
 #include "finance/plans/run/RunBudget.h"
-#include "finance/plans/run/StoredDebtRunItem.h"
+#include "finance/plans/run/RunDebt.h"
 #include "finance/plans/run/ValueAccountItem.h"
 #include "finance/plans/run/ValueExpenseItem.h"
 #include "finance/plans/run/ValueIncomeItem.h"
@@ -19,6 +18,8 @@
 #include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
 #include "platform/store/ObjectContext.h"
+
+#include <algorithm>
 
 ValueHousehold::ValueHousehold(ObjectContext *context, std::unique_ptr<ObjectContext> owned)
     : m_context(context), m_owned(std::move(owned))
@@ -50,7 +51,6 @@ void ValueHousehold::load()
     m_loaded = true;
     loadAccounts();
     loadItems();
-    keepStartingValues();
 }
 
 void ValueHousehold::loadAccounts()
@@ -76,26 +76,19 @@ void ValueHousehold::loadItems()
         return static_cast<ActionObject *>(object)->isArchivedObject();
     };
     // Expenses may be charged to debts, so the debts come first; they still run last.
-    std::vector<std::unique_ptr<StoredDebtRunItem>> debtItems;
-    QHash<const ManagedObject *, StoredDebtRunItem *> debtOf;
+    std::vector<std::unique_ptr<RunDebt>> debtItems;
+    QHash<const ManagedObject *, RunDebt *> debtOf;
     for (ManagedObject *object : stored(DataModel::Debt)) {
-        auto *debt = static_cast<ManagedDebtObject *>(object);
-        StoredDebtRunItem *item = nullptr;
-        if (archived(object)) {
-            // No event of its own, but expenses may still be charged to it.
-            m_archivedDebts.push_back(std::make_unique<StoredDebtRunItem>(debt, nullptr, nullptr));
-            item = m_archivedDebts.back().get();
-        } else {
-            debtItems.push_back(std::make_unique<StoredDebtRunItem>(
-                debt, accountOf(debt->account()), [this](const StoredDebtRunItem &asking, int plan) {
-                    return allowOverpayment(asking, plan);
-                }));
-            item = debtItems.back().get();
-        }
-        debtOf.insert(debt, item);
-        m_debts.push_back(std::make_unique<StoredOrderedDebt>(debt, archived(object) ? nullptr : item));
-        m_debts.back()->balanceSource = item;
+        auto *stored = static_cast<ManagedDebtObject *>(object);
+        auto debt = std::make_unique<RunDebt>(*stored, accountOf(stored->account()), &m_incomeDates);
+        debt->setHousehold([this](const RunDebt &asking, int plan) { return allowOverpayment(asking, plan); },
+                           [this] { return outstandingDebtCount(); });
+        m_debts.push_back(debt.get());
+        debtOf.insert(stored, debt.get());
+        // An archived debt has no event, but expenses may still be charged to it.
+        (debt->isArchived() ? m_archivedDebts : debtItems).push_back(std::move(debt));
     }
+    m_rankedToday.assign(m_debts.size(), false);
 
     for (ManagedObject *object : stored(DataModel::Account)) {
         if (archived(object))
@@ -153,7 +146,7 @@ void ValueHousehold::loadItems()
         ManagedPaymentSourceObject *source = expense->paymentSource();
         if (RunAccount *account = accountOf(source)) {
             m_items.push_back(std::make_unique<ValueExpenseItem>(*expense, account, &m_incomeDates));
-        } else if (StoredDebtRunItem *debt = debtOf.value(source)) {
+        } else if (RunDebt *debt = debtOf.value(source)) {
             m_items.push_back(std::make_unique<ValueExpenseItem>(*expense, debt,
                                                                  [debt] { return debt->availableCredit(); }));
         } else {
@@ -162,32 +155,6 @@ void ValueHousehold::loadItems()
     }
     for (auto &debt : debtItems)
         m_items.push_back(std::move(debt));
-}
-
-void ValueHousehold::keepStartingValues()
-{
-    // Everything a run writes into the stored debts: their dates and counters, their line items
-    // and periods.
-    static const QStringList moved{DataModel::Debt, DataModel::LineItem, DataModel::Rate,
-                                   DataModel::MinimumPayment};
-    for (const QString &entity : moved) {
-        for (ManagedObject *object : m_context->fetch(entity)) {
-            std::vector<QVariant> values;
-            const size_t count = object->entity()->attributes().size();
-            values.reserve(count);
-            for (size_t i = 0; i < count; ++i)
-                values.push_back(object->primitiveAttributeValue(int(i)));
-            m_startingValues.emplace_back(object, std::move(values));
-        }
-    }
-}
-
-void ValueHousehold::restoreStartingValues()
-{
-    for (auto &[object, values] : m_startingValues)
-        for (size_t i = 0; i < values.size(); ++i)
-            if (object->primitiveAttributeValue(int(i)) != values[i])
-                object->setPrimitiveAttributeValue(int(i), values[i]);
 }
 
 QList<ReportItem *> ValueHousehold::unarchivedActionItems()
@@ -208,15 +175,22 @@ QList<ReportAccount *> ValueHousehold::accounts()
     return accounts;
 }
 
+namespace {
+
+bool isOutstanding(const RunDebt *debt)
+{
+    return !debt->isArchived() && debt->balance().isPositive();
+}
+
+} // namespace
+
 Decimal ValueHousehold::totalDebt()
 {
     load();
     Decimal total;
-    for (const auto &debt : m_debts) {
-        const Decimal balance = debt->balance();
-        if (debt->item && balance.isPositive())
-            total += balance;
-    }
+    for (const RunDebt *debt : m_debts)
+        if (isOutstanding(debt))
+            total += debt->balance();
     return total;
 }
 
@@ -224,9 +198,9 @@ Decimal ValueHousehold::totalAvailableCredit()
 {
     load();
     Decimal total;
-    for (const auto &debt : m_debts)
-        if (debt->item)
-            total += debt->object->availableCredit();
+    for (const RunDebt *debt : m_debts)
+        if (!debt->isArchived())
+            total += debt->availableCredit();
     return total;
 }
 
@@ -244,21 +218,24 @@ QList<QPair<QString, Decimal>> ValueHousehold::outstandingDebtBalances()
 {
     load();
     QList<QPair<QString, Decimal>> balances;
-    for (const auto &debt : m_debts) {
-        const Decimal balance = debt->balance();
-        if (debt->item && balance.isPositive())
-            balances.append({debt->object->name(), balance});
-    }
+    for (const RunDebt *debt : m_debts)
+        if (isOutstanding(debt))
+            balances.append({debt->name(), debt->balance()});
     return balances;
+}
+
+int ValueHousehold::outstandingDebtCount() const
+{
+    return int(std::count_if(m_debts.begin(), m_debts.end(), isOutstanding));
 }
 
 QList<OrderedDebt *> ValueHousehold::sortedOutstanding(int plan)
 {
     load();
     QList<OrderedDebt *> outstanding;
-    for (const auto &debt : m_debts)
-        if (debt->isOutstanding())
-            outstanding << debt.get();
+    for (RunDebt *debt : m_debts)
+        if (isOutstanding(debt))
+            outstanding << debt;
     return DebtOrdering::sorted(outstanding, plan);
 }
 
@@ -266,10 +243,9 @@ void ValueHousehold::startDay(int plan)
 {
     m_dayRanking = sortedOutstanding(plan);
     m_dayRankingPlan = plan;
-    for (const auto &debt : m_debts)
-        debt->rankedToday = false;
-    for (OrderedDebt *debt : std::as_const(m_dayRanking))
-        static_cast<StoredOrderedDebt *>(debt)->rankedToday = true;
+    m_rankedToday.assign(m_debts.size(), false);
+    for (size_t i = 0; i < m_debts.size(); ++i)
+        m_rankedToday[i] = isOutstanding(m_debts[i]);
 }
 
 QList<OrderedDebt *> ValueHousehold::ranking(int plan)
@@ -281,12 +257,12 @@ QList<OrderedDebt *> ValueHousehold::ranking(int plan)
     QList<OrderedDebt *> ranked;
     ranked.reserve(m_dayRanking.size());
     for (OrderedDebt *debt : std::as_const(m_dayRanking))
-        if (static_cast<StoredOrderedDebt *>(debt)->isOutstanding())
+        if (isOutstanding(static_cast<RunDebt *>(debt)))
             ranked << debt;
     QList<OrderedDebt *> joined;
-    for (const auto &debt : m_debts)
-        if (!debt->rankedToday && debt->isOutstanding())
-            joined << debt.get();
+    for (size_t i = 0; i < m_debts.size(); ++i)
+        if (!m_rankedToday[i] && isOutstanding(m_debts[i]))
+            joined << m_debts[i];
     if (!joined.isEmpty())
         ranked << DebtOrdering::sorted(joined, plan);
     return ranked;
@@ -296,25 +272,21 @@ QList<ReportItem *> ValueHousehold::outstandingDebtsSortedBy(int plan)
 {
     QList<ReportItem *> sorted;
     for (OrderedDebt *debt : ranking(plan))
-        sorted << static_cast<StoredOrderedDebt *>(debt)->item;
+        sorted << static_cast<RunDebt *>(debt);
     return sorted;
 }
 
-bool ValueHousehold::allowOverpayment(const StoredDebtRunItem &item, int plan)
+bool ValueHousehold::allowOverpayment(const RunDebt &debt, int plan)
 {
-    const QList<OrderedDebt *> sorted = ranking(plan);
-    for (const auto &debt : m_debts)
-        if (debt->item == &item)
-            return DebtOrdering::allowOverpayment(*debt, sorted, plan);
-    return false;
+    return DebtOrdering::allowOverpayment(debt, ranking(plan), plan);
 }
 
 QList<DebtSnapshot::Debt> ValueHousehold::snapshotDebts()
 {
     load();
     QList<DebtSnapshot::Debt> debts;
-    for (const auto &debt : m_debts)
-        debts.append({debt->object->name(), debt->object->color()});
+    for (const RunDebt *debt : m_debts)
+        debts.append({debt->name(), debt->color()});
     return debts;
 }
 
@@ -323,7 +295,7 @@ QList<Decimal> ValueHousehold::snapshotBalances()
     load();
     QList<Decimal> balances;
     balances.reserve(qsizetype(m_debts.size()));
-    for (const auto &debt : m_debts)
+    for (const RunDebt *debt : m_debts)
         balances << debt->balance();
     return balances;
 }
@@ -332,8 +304,6 @@ void ValueHousehold::rollback()
 {
     m_dayRankingPlan.reset();
     m_dayRanking.clear();
-    restoreStartingValues();
-    for (const auto &debt : m_debts)
-        if (const auto *item = static_cast<const StoredDebtRunItem *>(debt->balanceSource))
-            item->forgetBalance();
+    for (const auto &debt : m_archivedDebts)
+        debt->restart();
 }

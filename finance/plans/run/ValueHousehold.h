@@ -15,12 +15,11 @@ class ObjectContext;
 class OrderedDebt;
 class RunAccount;
 class RunBudget;
-class StoredDebtRunItem;
-class StoredOrderedDebt;
+class RunDebt;
 
-// The household of a report context as plain values: at set-up its accounts, budgets, incomes,
-// expenses and transfers are copied into the run's own types, and the run moves only those.
-// Debts still keep their money in the stored debts of the context, paying from the run's accounts.
+// The household of a report context as plain values: at set-up its accounts, budgets, debts,
+// incomes, expenses and transfers are copied into the run's own types, and the run moves only
+// those; nothing is written to the context.
 class ValueHousehold : public ReportHousehold
 {
 public:
@@ -42,8 +41,8 @@ public:
     void startDay(int plan) override;
     QList<DebtSnapshot::Debt> snapshotDebts() override;
     QList<Decimal> snapshotBalances() override;
-    // Puts back what the run moved in the stored debts, so that the next run on this household
-    // starts from the same state; the value items start again from their copies at each set-up.
+    // The value items start again from their copies at each set-up; the archived debts, which
+    // have no set-up of their own but may be charged, start again here.
     void rollback() override;
 
 private:
@@ -54,9 +53,8 @@ private:
     RunBudget *budgetOf(const ManagedBudgetObject *budget) const;
     QList<OrderedDebt *> sortedOutstanding(int plan);
     QList<OrderedDebt *> ranking(int plan);
-    bool allowOverpayment(const StoredDebtRunItem &item, int plan);
-    void keepStartingValues();
-    void restoreStartingValues();
+    bool allowOverpayment(const RunDebt &debt, int plan);
+    int outstandingDebtCount() const;
 
     ObjectContext *m_context;
     std::unique_ptr<ObjectContext> m_owned;
@@ -75,10 +73,11 @@ private:
     std::vector<std::unique_ptr<RunSchedule>> m_idleSchedules;
     RunIncomeDates m_incomeDates;
     // The archived debts, which have no event but may still be charged by an expense.
-    std::vector<std::unique_ptr<StoredDebtRunItem>> m_archivedDebts;
+    std::vector<std::unique_ptr<RunDebt>> m_archivedDebts;
 
-    std::vector<std::unique_ptr<StoredOrderedDebt>> m_debts;
+    // Every debt in stored order, archived ones included, and whether it was in the day's ranking.
+    std::vector<RunDebt *> m_debts;
+    std::vector<char> m_rankedToday;
     QList<OrderedDebt *> m_dayRanking;
     std::optional<int> m_dayRankingPlan;
-    std::vector<std::pair<ManagedObject *, std::vector<QVariant>>> m_startingValues;
 };

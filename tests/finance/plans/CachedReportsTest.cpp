@@ -1,6 +1,6 @@
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/DictionaryRowSeries.h"
 #include "finance/plans/ReportCache.h"
-#include "finance/plans/ReportRowsSeries.h"
 
 #include "../../foundation/FakeDocumentServices.h"
 #include "../Household.h"
@@ -226,7 +226,7 @@ TEST_F(CachedReports, RunsOwnRowsComeBackAsTheyWere)
     debtRow.setDebtSnapshot(DebtSnapshot::make(layout, {money("824.90")}, nullptr));
     const ReportRows runRows{debtRow};
 
-    ASSERT_TRUE(ReportCache::storeResult(document, 1, scenarioOptions(), {}, ReportRowsSeries(runRows), {}));
+    ASSERT_TRUE(ReportCache::storeResult(document, 1, scenarioOptions(), {}, CompactRowSeries(runRows), {}));
     const std::optional<ReportCache::Result> hit =
         ReportCache::cachedResult(document, 1, scenarioOptions(), {});
     ASSERT_TRUE(hit);

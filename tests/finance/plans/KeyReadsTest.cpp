@@ -402,6 +402,22 @@ template <class Table, class Item> void expectTableHolds(const Table &table, Ite
     }
 }
 
+// The same for an outline row, which stores nothing: every key it declares answers its getter.
+template <class Table, class Proxy> void expectRowTableHolds(const Table &table, Proxy *row, const char *state)
+{
+    ASSERT_NE(row, nullptr) << state;
+    for (const auto &key : table.keys()) {
+        const std::string name = key.name.toStdString();
+        ASSERT_NE(key.get, nullptr) << state << ": " << name << " cannot be read";
+        const auto byKey = answerOf([&] { return row->value(key.name); });
+        const auto byTable = answerOf([&] { return key.get(*row); });
+        ASSERT_EQ(byKey.has_value(), byTable.has_value()) << state << ": " << name;
+        if (byKey)
+            EXPECT_TRUE(same(*byKey, *byTable))
+                << state << ": " << name << " by key " << shown(*byKey) << ", by table " << shown(*byTable);
+    }
+}
+
 } // namespace
 
 TEST_F(KeyReads, EveryKeyTableAnswersThroughValueAndMarksWhatIsDerived)
@@ -428,4 +444,46 @@ TEST_F(KeyReads, EveryKeyTableAnswersThroughValueAndMarksWhatIsDerived)
     expectTableHolds(ManagedSplitRecord::keyTable(), split, "split");
     expectTableHolds(ManagedTransactionObject::keyTable(), deposit, "deposit");
     expectTableHolds(ManagedCorvalenObject::keyTable(), food, "expense archiving");
+
+    ManagedLineItem *loanItem = owing->sortedEnvelopes().first();
+    // An old document's stored balance is what the ledger no longer says.
+    savingsGoal->setPrimitiveValue(QVariant::fromValue(Decimal(999)), ManagedBudgetObject::BalanceKey.name());
+    expectTableHolds(ManagedEnvelopeObject::keyTable(), savingsGoal, "budget as envelope");
+    expectTableHolds(ManagedEnvelopeObject::keyTable(), loanItem, "line item as envelope");
+    expectTableHolds(ManagedBudgetObject::keyTable(), savingsGoal, "budget");
+    expectTableHolds(ManagedPaymentSourceObject::keyTable(), home.checking, "account as payment source");
+    expectTableHolds(ManagedPaymentSourceObject::keyTable(), card, "debt as payment source");
+    expectTableHolds(ManagedAccountObject::keyTable(), savings, "account");
+    expectRowTableHolds(MoneyProxy::keyTable(), savingsGoal->moneyProxy(), "budget row");
+    expectRowTableHolds(MoneyProxy::keyTable(), loanItem->moneyProxy(), "line item row");
+    expectRowTableHolds(MoneyProxy::keyTable(), home.checking->moneyProxy(), "account row");
+    expectRowTableHolds(MoneyProxy::keyTable(), card->moneyProxy(), "debt row");
+}
+
+// Setting a balance by key records the adjustment that makes it so, as the editors' setters do;
+// a payment source adjusts its primary envelope.
+TEST_F(KeyReads, BalancesSetByKeyAreRecordedAsAdjustments)
+{
+    ManagedLineItem *loanItem = owing->sortedEnvelopes().first();
+    const struct
+    {
+        const char *state;
+        ManagedObject *object;
+        std::function<Decimal()> balance;
+        const char *wanted;
+    } cases[] = {
+        {"budget", savingsGoal, [&] { return savingsGoal->balance(); }, "412.34"},
+        {"line item", loanItem, [&] { return loanItem->balance(); }, "1250"},
+        {"account", savings, [&] { return savings->balance(); }, "75.5"},
+        {"debt", card, [&] { return card->balance(); }, "300"},
+    };
+    for (const auto &c : cases) {
+        c.object->setValue(QVariant::fromValue(StoredRunHousehold::d(c.wanted)), QStringLiteral("adjustingBalance"));
+        home.context->processPendingChanges();
+        EXPECT_EQ(c.balance(), StoredRunHousehold::d(c.wanted)) << c.state;
+        EXPECT_EQ(c.object->value(QStringLiteral("adjustingBalance")).value<Decimal>(),
+                  StoredRunHousehold::d(c.wanted))
+            << c.state;
+    }
+    EXPECT_EQ(savings->primaryBudget()->balance(), StoredRunHousehold::d("75.5"));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/DictionaryRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
-#include "finance/plans/ReportRowsSeries.h"
 
 #include "../../foundation/FakeDocumentServices.h"
 #include "../Household.h"

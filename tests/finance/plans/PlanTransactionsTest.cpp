@@ -18,7 +18,7 @@ TEST_F(PlanSaving, RunsOwnDebtRowBecomesInterestAndPayment)
 
     PlanSaverStoredObjects objects;
     const QList<QVariantMap> made =
-        PlanSaver::transactionsForRow(ReportRowsSeries(rows), 0, *household.context, objects);
+        PlanSaver::transactionsForRow(CompactRowSeries(rows), 0, *household.context, objects);
     ASSERT_EQ(made.size(), 2);
     EXPECT_EQ(made[0].value("type"), TransactionTypes::stored(TransactionType::Interest));
     EXPECT_EQ(made[0].value("amount"), money("2.5"));

@@ -1,8 +1,8 @@
 #include "StoredRunHousehold.h"
 
+#include "finance/plans/CompactRowSeries.h"
 #include "finance/plans/PlanSaver.h"
 #include "finance/plans/PlanSaverStoredObjects.h"
-#include "finance/plans/ReportRowsSeries.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -74,7 +74,7 @@ TEST(StoredRunPlanSave, TheSavedPlanHoldsTheRunsMoneyAndReachesTheFile)
     ASSERT_EQ(StoredRunHousehold::debtRows(rows).size(), 7);
     const QStringList expected = expectedFrom(rows);
 
-    const ReportRowsSeries series(rows);
+    const CompactRowSeries series(rows);
     PlanSaverStoredObjects objects;
     const QVariantMap parameters{{QStringLiteral("sortOrder"), PlanCatalogue::MinimumOnly}};
     const PlanSaver::Written written =
@@ -122,7 +122,7 @@ TEST(StoredRunPlanSave, LineItemsSharingANameEachKeepTheirInterest)
     ASSERT_TRUE(reread.interestDictionary());
     EXPECT_EQ(*reread.interestDictionary(), *debtRows.first().interestDictionary());
 
-    const ReportRowsSeries series(rows);
+    const CompactRowSeries series(rows);
     PlanSaverStoredObjects objects;
     const QVariantMap parameters{{QStringLiteral("sortOrder"), PlanCatalogue::MinimumOnly}};
     PlanSaver::createTransactionsForDocument(home.document,

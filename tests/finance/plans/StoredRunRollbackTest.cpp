@@ -94,10 +94,10 @@ TEST(StoredRunRollback, ARollbackBetweenPaymentsKeepsTheSunsetAndItsEmptiedLineI
     EXPECT_GT(rows, 3);
 }
 
-TEST(StoredRunRollback, GeneratedHouseholdsKeepEveryBalanceChainUnderEveryPlan)
+// Sunsets, promotional rates that end, bills that run the account short (so recoveries roll
+// back), debts due on different days. Seeded, so a failure names a household to replay.
+template <class Household> void checkGeneratedHouseholds()
 {
-    // Sunsets, promotional rates that end, bills that run the account short (so recoveries roll
-    // back), debts due on different days. Seeded, so a failure names a household to replay.
     constexpr int Households = 200;
     int failures = 0;
     for (int seed = 1; seed <= Households && failures < 5; ++seed) {
@@ -106,7 +106,7 @@ TEST(StoredRunRollback, GeneratedHouseholdsKeepEveryBalanceChainUnderEveryPlan)
         GeneratedHousehold::fill(home, random);
         for (int plan = 0; plan < PlanCatalogue::PlanCount; ++plan) {
             // A run rolls its copy back as it ends: each plan runs in a copy of its own.
-            auto household = home.reportCopy();
+            auto household = home.reportCopyOf<Household>(*home.context);
             const Checked checked = runAndCheck(*household, plan, QDate(2027, 10, 1));
             if (checked.failure.isEmpty())
                 continue;
@@ -118,4 +118,14 @@ TEST(StoredRunRollback, GeneratedHouseholdsKeepEveryBalanceChainUnderEveryPlan)
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST(StoredRunRollback, GeneratedHouseholdsKeepEveryBalanceChainUnderEveryPlan)
+{
+    checkGeneratedHouseholds<ContextHousehold>();
+}
+
+TEST(StoredRunRollback, GeneratedHouseholdsKeepEveryBalanceChainUnderEveryPlanOverRunValues)
+{
+    checkGeneratedHouseholds<ValueHousehold>();
 }

@@ -3,11 +3,11 @@
 #include "finance/plans/ReportRow.h"
 #include "finance/plans/ReportRowSeries.h"
 
-// A run's own rows, read in place.
-class ReportRowsSeries : public ReportRowSeries
+// A run's own rows, read in place from their compact form.
+class CompactRowSeries : public ReportRowSeries
 {
 public:
-    explicit ReportRowsSeries(const ReportRows &rows) : m_rows(rows) {}
+    explicit CompactRowSeries(const ReportRows &rows) : m_rows(rows) {}
 
     qsizetype rowCount() const override { return m_rows.size(); }
     QVariant rowValue(qsizetype row, const QString &key) const override { return m_rows.at(row).value(key); }
