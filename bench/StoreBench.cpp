@@ -17,29 +17,29 @@ constexpr int TransactionCount = 50000;
 
 std::shared_ptr<const ManagedObjectModel> benchModel()
 {
-    using T = AttributeDescription::Type;
+    using Type = AttributeDescription::Type;
     static const auto model = [] {
         auto m = std::make_shared<ManagedObjectModel>();
         EntityDescription account(QStringLiteral("Account"));
-        account.addAttribute(QStringLiteral("name"), T::String)
-            .addAttribute(QStringLiteral("balance"), T::Decimal)
+        account.addAttribute(QStringLiteral("name"), Type::String)
+            .addAttribute(QStringLiteral("balance"), Type::Decimal)
             .addToMany(QStringLiteral("transactions"), QStringLiteral("Transaction"),
                        QStringLiteral("account"));
         EntityDescription category(QStringLiteral("Category"));
-        category.addAttribute(QStringLiteral("name"), T::String)
+        category.addAttribute(QStringLiteral("name"), Type::String)
             .addToMany(QStringLiteral("transactions"), QStringLiteral("Transaction"),
                        QStringLiteral("category"));
         EntityDescription transaction(QStringLiteral("Transaction"));
-        transaction.addAttribute(QStringLiteral("name"), T::String)
-            .addAttribute(QStringLiteral("memo"), T::String)
-            .addAttribute(QStringLiteral("amount"), T::Decimal)
-            .addAttribute(QStringLiteral("date"), T::Date)
-            .addAttribute(QStringLiteral("cleared"), T::Boolean, false)
-            .addAttribute(QStringLiteral("future"), T::Boolean, false)
-            .addAttribute(QStringLiteral("type"), T::Integer, 0)
-            .addAttribute(QStringLiteral("order"), T::Integer, 0)
-            .addAttribute(QStringLiteral("checkNumber"), T::String)
-            .addAttribute(QStringLiteral("balance"), T::Decimal, {}, true, true)
+        transaction.addAttribute(QStringLiteral("name"), Type::String)
+            .addAttribute(QStringLiteral("memo"), Type::String)
+            .addAttribute(QStringLiteral("amount"), Type::Decimal)
+            .addAttribute(QStringLiteral("date"), Type::Date)
+            .addAttribute(QStringLiteral("cleared"), Type::Boolean, false)
+            .addAttribute(QStringLiteral("future"), Type::Boolean, false)
+            .addAttribute(QStringLiteral("type"), Type::Integer, 0)
+            .addAttribute(QStringLiteral("order"), Type::Integer, 0)
+            .addAttribute(QStringLiteral("checkNumber"), Type::String)
+            .addAttribute(QStringLiteral("balance"), Type::Decimal, {}, true, true)
             .addToOne(QStringLiteral("account"), QStringLiteral("Account"), QStringLiteral("transactions"))
             .addToOne(QStringLiteral("category"), QStringLiteral("Category"), QStringLiteral("transactions"));
         m->addEntity(std::move(account));

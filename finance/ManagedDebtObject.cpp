@@ -1,7 +1,7 @@
 #include "finance/ManagedDebtObject.h"
+#include "finance/rules/DebtMeasures.h"
 #include "finance/rules/DebtTerms.h"
 #include "finance/rules/LineItemOrdering.h"
-#include "finance/rules/MinimumComposition.h"
 
 #include "finance/DebtRunSteps.h"
 #include "finance/IncomeDateMapping.h"
@@ -9,7 +9,6 @@
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
-#include "finance/PlanMeasures.h"
 #include "foundation/DataModel.h"
 #include "foundation/repeat/DateInfoCache.h"
 #include "foundation/repeat/NextDateEngine.h"
@@ -229,6 +228,63 @@ QList<ManagedLineItem *> ManagedDebtObject::unarchivedEnvelopes() const
     return items;
 }
 
+namespace {
+
+// The stored debt as the plan measures read it: its unarchived line items as they stand.
+class StoredMeasured : public DebtMeasures::Debt
+{
+public:
+    explicit StoredMeasured(const ManagedDebtObject &debt) : m_debt(debt), m_items(debt.unarchivedEnvelopes()) {}
+
+    Decimal owed() const override { return m_debt.balance(); }
+    QDate dueDate() const override { return m_debt.nextDate(); }
+    qsizetype lineItemCount() const override { return m_items.size(); }
+    Decimal lineItemInterest(qsizetype index, const QDate &date) override
+    {
+        return m_items.at(index)->interestOnDate(date);
+    }
+    Decimal lineItemMinimum(qsizetype index, const QDate &date, const Decimal &pendingInterest) override
+    {
+        ManagedLineItem *item = m_items.at(index);
+        return item->minimumFeeOnDate(date, item->balance(), pendingInterest);
+    }
+    int minimumComposition() const override { return m_debt.minimumComposition(); }
+    std::optional<Decimal> enforcedMinimum() const override { return m_debt.enforcedMinimumPayment(); }
+    Decimal additionalFees() const override { return m_debt.additionalFeesOnDate(m_debt.nextDate()); }
+    DebtMeasures::PeriodStarts rateStarts() const override { return periodStarts(true); }
+    DebtMeasures::PeriodStarts minimumStarts() const override { return periodStarts(false); }
+
+    const QList<ManagedLineItem *> &items() const { return m_items; }
+
+private:
+    // The start dates of every period of the kind, archived line items and periods included.
+    DebtMeasures::PeriodStarts periodStarts(bool rates) const
+    {
+        DebtMeasures::PeriodStarts starts;
+        for (ManagedLineItem *item : m_debt.envelopes()) {
+            if (item->isDeleted())
+                continue;
+            QList<QDate> dates;
+            for (ManagedRateObject *period : rates ? item->rates() : item->minimumFees())
+                dates << period->startDate();
+            starts << dates;
+        }
+        return starts;
+    }
+
+    const ManagedDebtObject &m_debt;
+    QList<ManagedLineItem *> m_items;
+};
+
+// One measure of the debt as it stands.
+template <class Measure> auto measured(const ManagedDebtObject &debt, Measure measure)
+{
+    StoredMeasured stored(debt);
+    return measure(DebtMeasures(stored));
+}
+
+} // namespace
+
 ManagedDebtObject::LineItemAmounts ManagedDebtObject::interestAndFeeDictionaryOnDate(const QDate &date) const
 {
     // Each line item's own amount: no order is needed, and ordering by interest would compute it
@@ -239,22 +295,14 @@ ManagedDebtObject::LineItemAmounts ManagedDebtObject::interestAndFeeDictionaryOn
     return interest;
 }
 
-Decimal ManagedDebtObject::interestAndFeeOnDate(const QDate &, const LineItemAmounts &interest)
-{
-    Decimal sum;
-    for (const Decimal &amount : interest)
-        sum += amount;
-    return sum.roundedToCents();
-}
-
 Decimal ManagedDebtObject::interestAndFeeOnDate(const QDate &date) const
 {
-    return interestAndFeeOnDate(date, interestAndFeeDictionaryOnDate(date));
+    return measured(*this, [&date](const DebtMeasures &m) { return m.interestAndFeeOnDate(date); });
 }
 
 Decimal ManagedDebtObject::interestAndFee() const
 {
-    return interestAndFeeOnDate(nextDate());
+    return measured(*this, [](const DebtMeasures &m) { return m.interestAndFee(); });
 }
 
 ManagedDebtObject::LineItemAmounts
@@ -269,29 +317,21 @@ ManagedDebtObject::applyInterestAndFeeOnDate(const QDate &date, const LineItemAm
 
 Decimal ManagedDebtObject::effectiveInterestRateOnDate(const QDate &date) const
 {
-    return interestAndFeeOnDate(date) / balance();
+    return measured(*this, [&date](const DebtMeasures &m) { return m.effectiveInterestRateOnDate(date); });
 }
 
 Decimal ManagedDebtObject::effectiveInterestRate() const
 {
-    return effectiveInterestRateOnDate(nextDate());
+    return measured(*this, [](const DebtMeasures &m) { return m.effectiveInterestRate(); });
 }
 
-ManagedDebtObject::LineItemAmounts
-ManagedDebtObject::minimumFeeDictionaryOnDate(const QDate &date, const LineItemAmounts &pendingInterest) const
+Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date, const LineItemAmounts &pendingInterest) const
 {
-    LineItemAmounts minimums;
-    for (ManagedLineItem *item : unarchivedEnvelopes())
-        minimums.insert(item, item->minimumFeeOnDate(date, item->balance(), pendingInterest.value(item)));
-    return minimums;
-}
-
-Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date, const LineItemAmounts &minimums) const
-{
-    MinimumComposition composition(minimumComposition());
-    for (const Decimal &amount : minimums)
-        composition.add(amount);
-    return composition.withFloorAndFees(enforcedMinimumPayment(), additionalFeesOnDate(date));
+    StoredMeasured stored(*this);
+    std::vector<Decimal> pending;
+    for (ManagedLineItem *item : stored.items())
+        pending.push_back(pendingInterest.value(item));
+    return DebtMeasures(stored).uncappedMinimumFeeOnDate(date, pending);
 }
 
 Decimal ManagedDebtObject::additionalFeesOnDate(const QDate &) const
@@ -306,25 +346,22 @@ Decimal ManagedDebtObject::paymentTowardsAnnualFee() const
 
 Decimal ManagedDebtObject::minimumFeeOnDate(const QDate &date) const
 {
-    const LineItemAmounts interest = interestAndFeeDictionaryOnDate(date);
-    const Decimal withFees = minimumFeeOnDate(date, minimumFeeDictionaryOnDate(date, interest));
-    return MinimumComposition::capped(withFees, balance() + interestAndFeeOnDate(date));
+    return measured(*this, [&date](const DebtMeasures &m) { return m.minimumFeeOnDate(date); });
 }
 
 Decimal ManagedDebtObject::minimumFee() const
 {
-    return minimumFeeOnDate(nextDate());
+    return measured(*this, [](const DebtMeasures &m) { return m.minimumFee(); });
 }
 
 Decimal ManagedDebtObject::minimumFeeAsPercentageOfBalance() const
 {
-    return minimumFee() / balance();
+    return measured(*this, [](const DebtMeasures &m) { return m.minimumFeeAsPercentageOfBalance(); });
 }
 
 Decimal ManagedDebtObject::dolpScore() const
 {
-    const Decimal minimum = minimumFee();
-    return minimum.isPositive() ? balance() / minimum : Decimal();
+    return measured(*this, [](const DebtMeasures &m) { return m.dolpScore(); });
 }
 
 Decimal ManagedDebtObject::yearlyMinimumFees() const
@@ -332,83 +369,49 @@ Decimal ManagedDebtObject::yearlyMinimumFees() const
     return minimumFee() * occurrencesPerYear();
 }
 
-namespace {
-
-// The start dates of every period of the kind, archived line items and periods included.
-PlanMeasures::PeriodStarts periodStarts(const ManagedDebtObject &debt, bool rates)
-{
-    PlanMeasures::PeriodStarts starts;
-    for (ManagedLineItem *item : debt.envelopes()) {
-        if (item->isDeleted())
-            continue;
-        QList<QDate> dates;
-        for (ManagedRateObject *period : rates ? item->rates() : item->minimumFees())
-            dates << period->startDate();
-        starts << dates;
-    }
-    return starts;
-}
-
-} // namespace
-
 RateComparison ManagedDebtObject::nextEffectiveInterestRateIncreaseDate() const
 {
-    return PlanMeasures::nextChange(
-        effectiveInterestRate(), periodStarts(*this, true),
-        [this](const QDate &day) { return effectiveInterestRateOnDate(day); }, PlanMeasures::Direction::Up);
+    return measured(*this, [](const DebtMeasures &m) { return m.nextEffectiveInterestRateIncreaseDate(); });
 }
 
 RateComparison ManagedDebtObject::nextEffectiveInterestRateDecreaseDate() const
 {
-    return PlanMeasures::nextChange(
-        effectiveInterestRate(), periodStarts(*this, true),
-        [this](const QDate &day) { return effectiveInterestRateOnDate(day); }, PlanMeasures::Direction::Down);
+    return measured(*this, [](const DebtMeasures &m) { return m.nextEffectiveInterestRateDecreaseDate(); });
 }
 
 RateComparison ManagedDebtObject::nextInterestAndFeeIncreaseDate() const
 {
-    return PlanMeasures::nextChange(
-        interestAndFee(), periodStarts(*this, true),
-        [this](const QDate &day) { return interestAndFeeOnDate(day); }, PlanMeasures::Direction::Up);
+    return measured(*this, [](const DebtMeasures &m) { return m.nextInterestAndFeeIncreaseDate(); });
 }
 
 RateComparison ManagedDebtObject::nextInterestAndFeeDecreaseDate() const
 {
-    return PlanMeasures::nextChange(
-        interestAndFee(), periodStarts(*this, true),
-        [this](const QDate &day) { return interestAndFeeOnDate(day); }, PlanMeasures::Direction::Down);
+    return measured(*this, [](const DebtMeasures &m) { return m.nextInterestAndFeeDecreaseDate(); });
 }
 
 RateComparison ManagedDebtObject::nextMinimumFeeIncreaseDate() const
 {
-    return PlanMeasures::nextChange(
-        minimumFee(), periodStarts(*this, false), [this](const QDate &day) { return minimumFeeOnDate(day); },
-        PlanMeasures::Direction::Up);
+    return measured(*this, [](const DebtMeasures &m) { return m.nextMinimumFeeIncreaseDate(); });
 }
 
 RateComparison ManagedDebtObject::nextMinimumFeeDecreaseDate() const
 {
-    return PlanMeasures::nextChange(
-        minimumFee(), periodStarts(*this, false), [this](const QDate &day) { return minimumFeeOnDate(day); },
-        PlanMeasures::Direction::Down);
+    return measured(*this, [](const DebtMeasures &m) { return m.nextMinimumFeeDecreaseDate(); });
 }
 
 Decimal ManagedDebtObject::highestFutureEffectiveInterestRate() const
 {
-    return PlanMeasures::highestFuture(effectiveInterestRate(), periodStarts(*this, true), nextDate(),
-                                       [this](const QDate &day) { return effectiveInterestRateOnDate(day); });
+    return measured(*this, [](const DebtMeasures &m) { return m.highestFutureEffectiveInterestRate(); });
 }
 
 Decimal ManagedDebtObject::highestFutureInterestAndFee() const
 {
-    return PlanMeasures::highestFuture(interestAndFee(), periodStarts(*this, true), nextDate(),
-                                       [this](const QDate &day) { return interestAndFeeOnDate(day); });
+    return measured(*this, [](const DebtMeasures &m) { return m.highestFutureInterestAndFee(); });
 }
 
 Decimal ManagedDebtObject::highestFutureMinimumFee() const
 {
-    return PlanMeasures::highestFuture(minimumFee(), periodStarts(*this, false), nextDate(),
-                                       [this](const QDate &day) { return minimumFeeOnDate(day); });
+    return measured(*this, [](const DebtMeasures &m) { return m.highestFutureMinimumFee(); });
 }
 
 Decimal ManagedDebtObject::availableCredit() const

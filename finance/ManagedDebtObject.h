@@ -116,7 +116,7 @@ public:
     Decimal occurrencesPerYear() const;
 
     LineItemAmounts interestAndFeeDictionaryOnDate(const QDate &date) const;
-    static Decimal interestAndFeeOnDate(const QDate &date, const LineItemAmounts &interest);
+    // The line items' interest and fees, summed and rounded to cents.
     Decimal interestAndFeeOnDate(const QDate &date) const;
     Decimal interestAndFee() const;
     LineItemAmounts applyInterestAndFeeOnDate(const QDate &date, const LineItemAmounts &interest);
@@ -124,10 +124,9 @@ public:
     Decimal effectiveInterestRateOnDate(const QDate &date) const;
     Decimal effectiveInterestRate() const;
 
-    LineItemAmounts minimumFeeDictionaryOnDate(const QDate &date,
-                                               const LineItemAmounts &pendingInterest) const;
-    // The composed minimum with the floor and the fees, not capped by what is owed.
-    Decimal minimumFeeOnDate(const QDate &date, const LineItemAmounts &minimums) const;
+    // The line items' minimums composed with the floor and the fees, not capped by what is owed:
+    // each line item's on its balance with its interest still to come.
+    Decimal minimumFeeOnDate(const QDate &date, const LineItemAmounts &pendingInterest) const;
     Decimal additionalFeesOnDate(const QDate &date) const;
     Decimal paymentTowardsAnnualFee() const;
     // The minimum payment due on the day, at most what is owed with the period's interest.

@@ -216,10 +216,9 @@ void ManagedCorvalenObject::copyRelationshipsFromObject(const ManagedObject &sou
 
 const KeyTable<ManagedCorvalenObject> &ManagedCorvalenObject::keyTable()
 {
-    using C = ManagedCorvalenObject;
-    static const KeyTable<C> table{
+    static const KeyTable<ManagedCorvalenObject> table{
         {ArchivedKey.name(), nullptr,
-         [](C &c, const QVariant &v) {
+         [](ManagedCorvalenObject &c, const QVariant &v) {
              // Only an item that can be archived runs the archiving; others store the flag.
              if (c.isArchivableObject())
                  c.setArchived(v.toBool());

@@ -186,13 +186,15 @@ void RepeatDateObject::setClosestWeekday(int choice)
 
 const KeyTable<RepeatDateObject> &RepeatDateObject::keyTable()
 {
-    using R = RepeatDateObject;
-    static const KeyTable<R> table{
-        {NextDateKey.name(), nullptr, [](R &r, const QVariant &v) { r.setNextDate(v.toDate()); }, false},
-        {RepeatRuleKey.name(), nullptr, [](R &r, const QVariant &v) { r.setRepeatRule(v.toInt()); }, false},
+    static const KeyTable<RepeatDateObject> table{
+        {NextDateKey.name(), nullptr,
+         [](RepeatDateObject &r, const QVariant &v) { r.setNextDate(v.toDate()); }, false},
+        {RepeatRuleKey.name(), nullptr,
+         [](RepeatDateObject &r, const QVariant &v) { r.setRepeatRule(v.toInt()); }, false},
         {CustomRepeatRuleKey.name(), nullptr,
-         [](R &r, const QVariant &v) { r.setCustomRepeatRule(v.toInt()); }, false},
-        {EndsKey.name(), nullptr, [](R &r, const QVariant &v) { r.setEnds(v.toInt()); }, false},
+         [](RepeatDateObject &r, const QVariant &v) { r.setCustomRepeatRule(v.toInt()); }, false},
+        {EndsKey.name(), nullptr, [](RepeatDateObject &r, const QVariant &v) { r.setEnds(v.toInt()); },
+         false},
     };
     return table;
 }

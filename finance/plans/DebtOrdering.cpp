@@ -9,38 +9,39 @@
 
 namespace {
 
-using M = DebtMeasure;
 using Key = DebtOrdering::SortKey;
 
-constexpr Key Plan0[] = {{M::EffectiveInterestRate, true},
-                         {M::NextEffectiveInterestRateDecreaseDate, true},
-                         {M::HighestFutureEffectiveInterestRate, true}};
-constexpr Key Plan1[] = {{M::EffectiveInterestRate, false},
-                         {M::NextEffectiveInterestRateIncreaseDate, true},
-                         {M::HighestFutureEffectiveInterestRate, false}};
-constexpr Key Plan2[] = {{M::HighestFutureEffectiveInterestRate, true}};
-constexpr Key Plan3[] = {{M::HighestFutureEffectiveInterestRate, false}};
-constexpr Key Plan4[] = {{M::Balance, true}};
-constexpr Key Plan5[] = {{M::Balance, false}};
-constexpr Key Plan6[] = {{M::InterestAndFee, true},
-                         {M::NextInterestAndFeeDecreaseDate, true},
-                         {M::HighestFutureInterestAndFee, true}};
-constexpr Key Plan7[] = {{M::InterestAndFee, false},
-                         {M::NextInterestAndFeeIncreaseDate, true},
-                         {M::HighestFutureInterestAndFee, false}};
-constexpr Key Plan8[] = {{M::HighestFutureInterestAndFee, true}};
-constexpr Key Plan9[] = {{M::HighestFutureInterestAndFee, false}};
+constexpr Key Plan0[] = {{DebtMeasure::EffectiveInterestRate, true},
+                         {DebtMeasure::NextEffectiveInterestRateDecreaseDate, true},
+                         {DebtMeasure::HighestFutureEffectiveInterestRate, true}};
+constexpr Key Plan1[] = {{DebtMeasure::EffectiveInterestRate, false},
+                         {DebtMeasure::NextEffectiveInterestRateIncreaseDate, true},
+                         {DebtMeasure::HighestFutureEffectiveInterestRate, false}};
+constexpr Key Plan2[] = {{DebtMeasure::HighestFutureEffectiveInterestRate, true}};
+constexpr Key Plan3[] = {{DebtMeasure::HighestFutureEffectiveInterestRate, false}};
+constexpr Key Plan4[] = {{DebtMeasure::Balance, true}};
+constexpr Key Plan5[] = {{DebtMeasure::Balance, false}};
+constexpr Key Plan6[] = {{DebtMeasure::InterestAndFee, true},
+                         {DebtMeasure::NextInterestAndFeeDecreaseDate, true},
+                         {DebtMeasure::HighestFutureInterestAndFee, true}};
+constexpr Key Plan7[] = {{DebtMeasure::InterestAndFee, false},
+                         {DebtMeasure::NextInterestAndFeeIncreaseDate, true},
+                         {DebtMeasure::HighestFutureInterestAndFee, false}};
+constexpr Key Plan8[] = {{DebtMeasure::HighestFutureInterestAndFee, true}};
+constexpr Key Plan9[] = {{DebtMeasure::HighestFutureInterestAndFee, false}};
 // The minimum plans break ties the other way round: the lowest minimum by its next increase.
-constexpr Key Plan10[] = {
-    {M::MinimumFee, true}, {M::NextMinimumFeeIncreaseDate, true}, {M::HighestFutureMinimumFee, true}};
-constexpr Key Plan11[] = {
-    {M::MinimumFee, false}, {M::NextMinimumFeeDecreaseDate, true}, {M::HighestFutureMinimumFee, false}};
-constexpr Key Plan12[] = {{M::HighestFutureMinimumFee, true}};
-constexpr Key Plan13[] = {{M::HighestFutureMinimumFee, false}};
-constexpr Key ByOrder[] = {{M::Order, true}};
-constexpr Key Plan18[] = {{M::MinimumFeeAsPercentageOfBalance, false}};
-constexpr Key Plan19[] = {{M::DolpScore, true}};
-constexpr Key Plan20[] = {{M::DolpScore, false}};
+constexpr Key Plan10[] = {{DebtMeasure::MinimumFee, true},
+                          {DebtMeasure::NextMinimumFeeIncreaseDate, true},
+                          {DebtMeasure::HighestFutureMinimumFee, true}};
+constexpr Key Plan11[] = {{DebtMeasure::MinimumFee, false},
+                          {DebtMeasure::NextMinimumFeeDecreaseDate, true},
+                          {DebtMeasure::HighestFutureMinimumFee, false}};
+constexpr Key Plan12[] = {{DebtMeasure::HighestFutureMinimumFee, true}};
+constexpr Key Plan13[] = {{DebtMeasure::HighestFutureMinimumFee, false}};
+constexpr Key ByOrder[] = {{DebtMeasure::Order, true}};
+constexpr Key Plan18[] = {{DebtMeasure::MinimumFeeAsPercentageOfBalance, false}};
+constexpr Key Plan19[] = {{DebtMeasure::DolpScore, true}};
+constexpr Key Plan20[] = {{DebtMeasure::DolpScore, false}};
 
 constexpr std::span<const Key> Orderings[PlanCatalogue::PlanCount] = {
     Plan0,  Plan1,  Plan2,  Plan3,   Plan4,   Plan5,   Plan6,   Plan7,  Plan8,  Plan9,  Plan10,

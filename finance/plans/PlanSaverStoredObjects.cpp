@@ -14,12 +14,12 @@
 
 namespace {
 
-using T = ManagedTransactionObject;
-
 // What creation reads besides its creation keys.
 const QStringList &placementKeys()
 {
-    static const QStringList keys{T::DateKey.name(), T::EnvelopeKey.name(), T::DestinationEnvelopeKey.name()};
+    static const QStringList keys{ManagedTransactionObject::DateKey.name(),
+                                  ManagedTransactionObject::EnvelopeKey.name(),
+                                  ManagedTransactionObject::DestinationEnvelopeKey.name()};
     return keys;
 }
 
@@ -27,9 +27,11 @@ const QStringList &placementKeys()
 QString refusal(const QVariantMap &keys)
 {
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
-        if (!T::creationKeys().contains(it.key()) && !placementKeys().contains(it.key()))
+        if (!ManagedTransactionObject::creationKeys().contains(it.key()) &&
+            !placementKeys().contains(it.key()))
             return QStringLiteral("A new transaction takes no value named %1").arg(it.key());
-    for (const PropertyKey *key : {&T::EnvelopeKey, &T::DestinationEnvelopeKey}) {
+    for (const PropertyKey *key :
+         {&ManagedTransactionObject::EnvelopeKey, &ManagedTransactionObject::DestinationEnvelopeKey}) {
         const ManagedObject *given = keys.value(key->name()).value<ManagedObject *>();
         if (given && !dynamic_cast<const ManagedEnvelopeObject *>(given))
             return QStringLiteral("The %1 of a transaction must be a budget or a line item").arg(key->name());
@@ -94,5 +96,5 @@ ManagedObject *PlanSaverStoredObjects::createTransaction(const QVariantMap &keys
             *error = Error::withMessage(reason);
         return nullptr;
     }
-    return T::createTransactionWithDictionary(keys, error, &context);
+    return ManagedTransactionObject::createTransactionWithDictionary(keys, error, &context);
 }

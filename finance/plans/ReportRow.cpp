@@ -102,11 +102,12 @@ std::optional<ReportRow::Money> aliasOf(ReportRow::Money key)
 // The keys whose value is worked out from others: the net worth and the share outstanding.
 bool dependsOn(ReportRow::Money derived, ReportRow::Money key)
 {
-    using M = ReportRow::Money;
-    if (derived == M::NetWorth)
-        return key == M::TotalFunds || key == M::TotalDebtsCalculator;
-    if (derived == M::PercentOutstanding)
-        return key == M::FinalBalance || key == M::InitialBalance || key == M::AccountFinalBalance;
+    using Money = ReportRow::Money;
+    if (derived == Money::NetWorth)
+        return key == Money::TotalFunds || key == Money::TotalDebtsCalculator;
+    if (derived == Money::PercentOutstanding)
+        return key == Money::FinalBalance || key == Money::InitialBalance ||
+               key == Money::AccountFinalBalance;
     return false;
 }
 

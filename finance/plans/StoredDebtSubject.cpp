@@ -72,8 +72,7 @@ ManagedDebtObject::LineItemAmounts StoredDebtSubject::byLineItem(const InterestD
 
 Decimal StoredDebtSubject::minimumFeeOnDate(const QDate &date, const InterestDictionary &pendingInterest)
 {
-    return m_debt.minimumFeeOnDate(date,
-                                   m_debt.minimumFeeDictionaryOnDate(date, byLineItem(pendingInterest)));
+    return m_debt.minimumFeeOnDate(date, byLineItem(pendingInterest));
 }
 
 void StoredDebtSubject::applyInterestAndFeeOnDate(const QDate &date, const InterestDictionary &interest)

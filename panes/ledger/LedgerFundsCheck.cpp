@@ -14,19 +14,18 @@
 
 namespace {
 
-using T = ManagedTransactionObject;
 using Source = const ManagedPaymentSourceObject *;
 
 // The verdicts are working state of the pane, not edits: set without notices or undo.
-void setPrimitive(T *transaction, const PropertyKey &key, const QVariant &value)
+void setPrimitive(ManagedTransactionObject *transaction, const PropertyKey &key, const QVariant &value)
 {
     if (transaction->primitiveValue(key.name()) != value)
         transaction->setPrimitiveValue(value, key.name());
 }
 
-void setProbable(T *t, int value)
+void setProbable(ManagedTransactionObject *t, int value)
 {
-    setPrimitive(t, T::ProbableFundsToApplyKey, QVariant::fromValue(qint64(value)));
+    setPrimitive(t, ManagedTransactionObject::ProbableFundsToApplyKey, QVariant::fromValue(qint64(value)));
 }
 
 ManagedPaymentSourceObject *sourceOf(const ManagedEnvelopeObject *envelope)
@@ -43,10 +42,10 @@ struct Tables
     QHash<Source, Decimal> availableCredit; // CA
     QHash<Source, Decimal> runningCredit;   // CR
     QHash<const ActionObject *, QDate> earliest;
-    QList<T *> judged;
-    QSet<T *> judgedSet;
+    QList<ManagedTransactionObject *> judged;
+    QSet<ManagedTransactionObject *> judgedSet;
 
-    void judge(T *t)
+    void judge(ManagedTransactionObject *t)
     {
         if (!judgedSet.contains(t)) {
             judgedSet.insert(t);
@@ -76,8 +75,8 @@ void fill(ObjectContext &context, Tables &tables)
     }
 }
 
-void judgeBankAccount(T *t, const ManagedAccountObject *account, const Decimal &amount, Tables &tables,
-                      int &probable)
+void judgeBankAccount(ManagedTransactionObject *t, const ManagedAccountObject *account, const Decimal &amount,
+                      Tables &tables, int &probable)
 {
     const Decimal minimum = account->minimumBalance();
     if (tables.available.contains(account)) {
@@ -109,8 +108,8 @@ void judgeBankAccount(T *t, const ManagedAccountObject *account, const Decimal &
         tables.running[target] += amount;
 }
 
-void judgeDebt(T *t, const ManagedPaymentSourceObject *debt, const Decimal &amount, Tables &tables,
-               int &probable)
+void judgeDebt(ManagedTransactionObject *t, const ManagedPaymentSourceObject *debt, const Decimal &amount,
+               Tables &tables, int &probable)
 {
     const bool interest = t->interestEvent();
     if (tables.availableCredit.contains(debt)) {
@@ -151,21 +150,21 @@ LedgerFundsCheck::Result LedgerFundsCheck::run(ObjectContext &context, const QLi
 {
     Tables tables;
     fill(context, tables);
-    QList<T *> plan;
+    QList<ManagedTransactionObject *> plan;
     plan.reserve(planned.size());
     for (ManagedObject *object : planned)
-        if (auto *t = dynamic_cast<T *>(object); t && !t->isDeleted())
+        if (auto *t = dynamic_cast<ManagedTransactionObject *>(object); t && !t->isDeleted())
             plan.append(t);
     LedgerOrder::sort(plan);
 
-    for (T *t : plan) {
+    for (ManagedTransactionObject *t : plan) {
         const ActionObject *creator = t->creator();
         bool canApply = true;
         if (const auto found = tables.earliest.constFind(creator); found != tables.earliest.cend())
             canApply = *found == t->date();
         else
             tables.earliest.insert(creator, t->date());
-        setPrimitive(t, T::CanApplyTransactionKey, canApply);
+        setPrimitive(t, ManagedTransactionObject::CanApplyTransactionKey, canApply);
 
         ManagedEnvelopeObject *envelope = t->envelope();
         ManagedPaymentSourceObject *source = sourceOf(envelope);
@@ -191,10 +190,10 @@ LedgerFundsCheck::Result LedgerFundsCheck::run(ObjectContext &context, const QLi
 
     // A group made together stands or falls together: one short member makes them all short,
     // one payable only later makes them all wait.
-    for (T *t : std::as_const(tables.judged)) {
+    for (ManagedTransactionObject *t : std::as_const(tables.judged)) {
         if (t->probableFundsToApply() == -1)
             continue;
-        for (T *related : t->relatedTransactionsInArray(plan)) {
+        for (ManagedTransactionObject *related : t->relatedTransactionsInArray(plan)) {
             const int value = workingValue(related);
             if (value == -1) {
                 setProbable(t, -1);
@@ -206,10 +205,10 @@ LedgerFundsCheck::Result LedgerFundsCheck::run(ObjectContext &context, const QLi
     }
 
     Result result;
-    for (T *t : std::as_const(tables.judged)) {
+    for (ManagedTransactionObject *t : std::as_const(tables.judged)) {
         const int probable = t->probableFundsToApply();
         const int verdict = probable == -1 ? -1 : (t->canApplyTransaction() ? probable : 0);
-        setPrimitive(t, T::HasFundsToApplyKey, QVariant::fromValue(qint64(verdict)));
+        setPrimitive(t, ManagedTransactionObject::HasFundsToApplyKey, QVariant::fromValue(qint64(verdict)));
         setProbable(t, 0);
         result.someShort = result.someShort || verdict == -1;
     }

@@ -13,7 +13,6 @@
 namespace {
 
 using Type = AttributeDescription::Type;
-using S = StoreSchema;
 
 QString rowName(const EntityDescription *entity, int64_t key)
 {
@@ -68,7 +67,7 @@ QVariant readValue(sqlite3_stmt *statement, int column, const AttributeDescripti
     };
     switch (attribute->type) {
     case Type::String:
-        return expect(SQLITE_TEXT) ? QVariant(S::columnText(statement, column)) : QVariant();
+        return expect(SQLITE_TEXT) ? QVariant(StoreSchema::columnText(statement, column)) : QVariant();
     case Type::Integer:
         return expect(SQLITE_INTEGER) ? QVariant::fromValue<qint64>(sqlite3_column_int64(statement, column))
                                       : QVariant();
@@ -85,29 +84,31 @@ QVariant readValue(sqlite3_stmt *statement, int column, const AttributeDescripti
     case Type::Decimal: {
         if (!expect(SQLITE_TEXT))
             return {};
-        const std::optional<Decimal> value = Decimal::fromString(S::columnText(statement, column));
+        const std::optional<Decimal> value = Decimal::fromString(StoreSchema::columnText(statement, column));
         *ok = value.has_value();
         return value ? QVariant::fromValue(*value) : QVariant();
     }
     case Type::Date: {
         if (!expect(SQLITE_TEXT))
             return {};
-        const QDate date = QDate::fromString(S::columnText(statement, column), Qt::ISODate);
+        const QDate date = QDate::fromString(StoreSchema::columnText(statement, column), Qt::ISODate);
         *ok = date.isValid();
         return date;
     }
     case Type::DateTime: {
         if (!expect(SQLITE_TEXT))
             return {};
-        const QDateTime time = QDateTime::fromString(S::columnText(statement, column), Qt::ISODateWithMs);
+        const QDateTime time =
+            QDateTime::fromString(StoreSchema::columnText(statement, column), Qt::ISODateWithMs);
         *ok = time.isValid();
         return time.toUTC();
     }
     case Type::Data:
-        return expect(SQLITE_BLOB) ? QVariant(S::columnBlob(statement, column)) : QVariant();
+        return expect(SQLITE_BLOB) ? QVariant(StoreSchema::columnBlob(statement, column)) : QVariant();
     case Type::Transformable:
-        return expect(SQLITE_BLOB) ? decodeTransformable(attribute, S::columnBlob(statement, column), ok)
-                                   : QVariant();
+        return expect(SQLITE_BLOB)
+                   ? decodeTransformable(attribute, StoreSchema::columnBlob(statement, column), ok)
+                   : QVariant();
     }
     *ok = false;
     return {};
@@ -199,16 +200,16 @@ bool StoreLoader::loadTables(std::vector<Link> &links)
     for (const EntityDescription *entity : m_model.entities()) {
         if (entity->isAbstract())
             continue;
-        const S::Table table = S::tableOf(entity);
+        const StoreSchema::Table table = StoreSchema::tableOf(entity);
         QSet<QString> present;
         QString failure;
-        if (!S::columnsOf(m_db, table.name, &present, &failure))
+        if (!StoreSchema::columnsOf(m_db, table.name, &present, &failure))
             return unreadable(failure);
         if (present.isEmpty())
             return damaged(QStringLiteral("it has no table of %1.").arg(table.name));
         QStringList columns{QStringLiteral("\"pk\"")};
         auto require = [&](const QString &column) {
-            columns.append(S::quote(column));
+            columns.append(StoreSchema::quote(column));
             return present.contains(column);
         };
         QString missing;
@@ -216,22 +217,22 @@ bool StoreLoader::loadTables(std::vector<Link> &links)
             if (!require(attribute->name) && missing.isEmpty())
                 missing = attribute->name;
         for (const RelationshipDescription *relationship : table.toOnes) {
-            if (!require(S::keyColumn(relationship)) && missing.isEmpty())
-                missing = S::keyColumn(relationship);
-            if (!S::needsEntityColumn(relationship))
+            if (!require(StoreSchema::keyColumn(relationship)) && missing.isEmpty())
+                missing = StoreSchema::keyColumn(relationship);
+            if (!StoreSchema::needsEntityColumn(relationship))
                 columns.append(QStringLiteral("NULL"));
-            else if (!require(S::entityColumn(relationship)) && missing.isEmpty())
-                missing = S::entityColumn(relationship);
+            else if (!require(StoreSchema::entityColumn(relationship)) && missing.isEmpty())
+                missing = StoreSchema::entityColumn(relationship);
         }
         if (!present.contains(QStringLiteral("pk")))
             missing = QStringLiteral("pk");
         if (!missing.isEmpty())
             return damaged(QStringLiteral("its table of %1 has no column “%2”.").arg(table.name, missing));
         QString fault;
-        const bool read = S::query(
+        const bool read = StoreSchema::query(
             m_db,
             QStringLiteral("SELECT %1 FROM %2 ORDER BY \"pk\"")
-                .arg(columns.join(u", "), S::quote(table.name)),
+                .arg(columns.join(u", "), StoreSchema::quote(table.name)),
             [&](sqlite3_stmt *row) {
                 int64_t pk = 0;
                 if (!readKey(row, 0, &pk)) {
@@ -266,13 +267,14 @@ bool StoreLoader::loadTables(std::vector<Link> &links)
                         continue;
                     int64_t key = 0;
                     const EntityDescription *target =
-                        S::needsEntityColumn(relationship)
+                        StoreSchema::needsEntityColumn(relationship)
                             ? (sqlite3_column_type(row, entityAt) == SQLITE_TEXT
-                                   ? linkedEntity(m_model, relationship, S::columnText(row, entityAt))
+                                   ? linkedEntity(m_model, relationship,
+                                                  StoreSchema::columnText(row, entityAt))
                                    : nullptr)
                             : relationship->destination;
                     if (!hasKey || !readKey(row, keyAt, &key) || !target) {
-                        const QString named = hasEntity ? S::columnText(row, entityAt) : QString();
+                        const QString named = hasEntity ? StoreSchema::columnText(row, entityAt) : QString();
                         fault = QStringLiteral("the %1 of %2 points at %3, which it cannot hold.")
                                     .arg(relationship->name, rowName(entity, pk),
                                          named.isEmpty() ? QStringLiteral("nothing it can name") : named);
@@ -345,12 +347,12 @@ bool StoreLoader::loadJoinTables()
     ObjectContext::Private &d = *m_context.d;
     for (const EntityDescription *entity : m_model.entities()) {
         for (const RelationshipDescription *relationship : entity->relationships()) {
-            if (!S::ownsJoinTable(relationship) || relationship->inverse->destination != entity)
+            if (!StoreSchema::ownsJoinTable(relationship) || relationship->inverse->destination != entity)
                 continue;
-            const QString table = S::joinTable(relationship);
+            const QString table = StoreSchema::joinTable(relationship);
             QSet<QString> present;
             QString failure;
-            if (!S::columnsOf(m_db, table, &present, &failure))
+            if (!StoreSchema::columnsOf(m_db, table, &present, &failure))
                 return unreadable(failure);
             for (const char *column : {"src_entity", "src_pk", "dst_entity", "dst_pk"})
                 if (!present.contains(QString::fromLatin1(column)))
@@ -358,14 +360,15 @@ bool StoreLoader::loadJoinTables()
                                                      : QStringLiteral("its table of %1 has no column “%2”.")
                                                            .arg(table, QString::fromLatin1(column)));
             QString fault;
-            const bool read = S::query(
+            const bool read = StoreSchema::query(
                 m_db,
                 QStringLiteral("SELECT \"src_entity\", \"src_pk\", \"dst_entity\", \"dst_pk\" FROM %1")
-                    .arg(S::quote(table)),
+                    .arg(StoreSchema::quote(table)),
                 [&](sqlite3_stmt *row) {
                     const EntityDescription *from =
-                        linkedEntity(m_model, relationship->inverse, S::columnText(row, 0));
-                    const EntityDescription *to = linkedEntity(m_model, relationship, S::columnText(row, 2));
+                        linkedEntity(m_model, relationship->inverse, StoreSchema::columnText(row, 0));
+                    const EntityDescription *to =
+                        linkedEntity(m_model, relationship, StoreSchema::columnText(row, 2));
                     int64_t fromKey = 0, toKey = 0;
                     ManagedObject *source = nullptr, *member = nullptr;
                     if (from && to && sqlite3_column_type(row, 0) == SQLITE_TEXT &&
@@ -375,10 +378,11 @@ bool StoreLoader::loadJoinTables()
                         member = d.registry.value(ObjectId(to, toKey), nullptr);
                     }
                     if (!source || !member) {
-                        fault = QStringLiteral("a row of %1 links %2 %3 to %4 %5, which are not both in "
-                                               "the document.")
-                                    .arg(table, S::columnText(row, 0), S::columnText(row, 1),
-                                         S::columnText(row, 2), S::columnText(row, 3));
+                        fault =
+                            QStringLiteral("a row of %1 links %2 %3 to %4 %5, which are not both in "
+                                           "the document.")
+                                .arg(table, StoreSchema::columnText(row, 0), StoreSchema::columnText(row, 1),
+                                     StoreSchema::columnText(row, 2), StoreSchema::columnText(row, 3));
                         return false;
                     }
                     source->linkToMany(relationship->index, member, ManagedObject::Silent);

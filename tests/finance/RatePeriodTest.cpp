@@ -2,8 +2,7 @@
 
 namespace {
 
-using M = Decimal;
-M d(const char *text)
+Decimal d(const char *text)
 {
     return DebtBook::money(text);
 }
@@ -60,10 +59,10 @@ TEST(RatePeriodCharge, APeriodWithoutADebtChargesNothing)
     DebtBook book;
     auto *loose = book.home.insert<ManagedRateObject>(DataModel::MinimumPayment);
     loose->setMonthlyFee(d("25"));
-    EXPECT_EQ(loose->interestAndFeeForAmount(d("100"), DebtBook::NextDue), M());
+    EXPECT_EQ(loose->interestAndFeeForAmount(d("100"), DebtBook::NextDue), Decimal());
     ManagedLineItem *orphan = book.home.insert<ManagedLineItem>(DataModel::LineItem, "Orphan");
     orphan->addMinimumFeesObject(loose);
-    EXPECT_EQ(loose->interestAndFeeForAmount(d("100"), DebtBook::NextDue), M());
+    EXPECT_EQ(loose->interestAndFeeForAmount(d("100"), DebtBook::NextDue), Decimal());
 }
 
 TEST(RatePeriodInForce, NewestUnarchivedStartOnOrBeforeTheDayElseTheEarliest)
@@ -146,10 +145,10 @@ TEST(RatePeriodLifecycle, ComplexPeriods)
     minimum->setApr(d("2"));
     EXPECT_TRUE(minimum->isComplex());
     EXPECT_TRUE(item->isComplex());
-    minimum->setApr(M());
+    minimum->setApr(Decimal());
     rate->setMonthlyFee(d("3"));
     EXPECT_TRUE(item->isComplex());
-    rate->setMonthlyFee(M());
+    rate->setMonthlyFee(Decimal());
     rate->setInterestAccrued(true);
     EXPECT_TRUE(rate->isComplex());
     rate->setInterestAccrued(false);
@@ -163,7 +162,7 @@ TEST(RatePeriodValidation, NeverRepeatingDebtPassesOnlyWhenTheChargeCoversTheBal
     DebtBook book;
     ManagedDebtObject *debt = book.debt("Dentist", RepeatRule::Never);
     ManagedLineItem *item = book.lineItem(debt, "Bill", d("500"));
-    ManagedRateObject *minimum = book.minimum(item, M());
+    ManagedRateObject *minimum = book.minimum(item, Decimal());
     const struct
     {
         const char *key;
@@ -188,13 +187,13 @@ TEST(RatePeriodValidation, NeverRepeatingDebtPassesOnlyWhenTheChargeCoversTheBal
     QVariant missing;
     Error error;
     EXPECT_FALSE(minimum->validateValue(missing, "monthlyFee", &error));
-    EXPECT_EQ(missing.value<Decimal>(), M()); // handed back as 0
+    EXPECT_EQ(missing.value<Decimal>(), Decimal()); // handed back as 0
 
     // Rates, and minimums of repeating debts, are never held to it.
     QVariant small = QVariant::fromValue(d("1"));
-    EXPECT_TRUE(book.rate(item, M())->validateValue(small, "monthlyFee", nullptr));
+    EXPECT_TRUE(book.rate(item, Decimal())->validateValue(small, "monthlyFee", nullptr));
     ManagedLineItem *monthly = book.lineItem(book.debt("Card"), "Purchases", d("500"));
-    EXPECT_TRUE(book.minimum(monthly, M())->validateValue(small, "monthlyFee", nullptr));
+    EXPECT_TRUE(book.minimum(monthly, Decimal())->validateValue(small, "monthlyFee", nullptr));
 }
 
 } // namespace

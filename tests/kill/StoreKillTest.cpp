@@ -27,15 +27,15 @@ constexpr int TrackedEntries = 400;
 
 std::shared_ptr<const ManagedObjectModel> ledgerModel()
 {
-    using T = AttributeDescription::Type;
+    using Type = AttributeDescription::Type;
     static const auto model = [] {
         auto m = std::make_shared<ManagedObjectModel>();
         EntityDescription ledger(QStringLiteral("Ledger"));
-        ledger.addAttribute(QStringLiteral("generation"), T::Integer, 0)
+        ledger.addAttribute(QStringLiteral("generation"), Type::Integer, 0)
             .addToMany(QStringLiteral("entries"), QStringLiteral("Entry"), QStringLiteral("ledger"));
         EntityDescription entry(QStringLiteral("Entry"));
-        entry.addAttribute(QStringLiteral("label"), T::String)
-            .addAttribute(QStringLiteral("amount"), T::Decimal)
+        entry.addAttribute(QStringLiteral("label"), Type::String)
+            .addAttribute(QStringLiteral("amount"), Type::Decimal)
             .addToOne(QStringLiteral("ledger"), QStringLiteral("Ledger"), QStringLiteral("entries"));
         m->addEntity(std::move(ledger));
         m->addEntity(std::move(entry));

@@ -31,13 +31,13 @@ QVariantMap choices(const QVariantMap &expenses, const QVariantMap &sources)
 
 TEST(ReportRowFilter, TheRowChoicesAsATable)
 {
-    using E = ReportRow::Entity;
-    const ReportRow rent = row(E::Expense, "Rent", {"Checking"});
-    const ReportRow transfer = row(E::Transfer, "Saving", {"Checking", "Savings"});
-    const ReportRow tiny = row(E::Debt, "Card", {"Checking"}, "0.01");
-    const ReportRow zero = row(E::Debt, "Card", {"Checking"}, "0");
-    const ReportRow negative = row(E::Debt, "Card", {"Checking"}, "-3");
-    ReportRow broke = row(E::Expense, "Rent", {"Checking"});
+    using Entity = ReportRow::Entity;
+    const ReportRow rent = row(Entity::Expense, "Rent", {"Checking"});
+    const ReportRow transfer = row(Entity::Transfer, "Saving", {"Checking", "Savings"});
+    const ReportRow tiny = row(Entity::Debt, "Card", {"Checking"}, "0.01");
+    const ReportRow zero = row(Entity::Debt, "Card", {"Checking"}, "0");
+    const ReportRow negative = row(Entity::Debt, "Card", {"Checking"}, "-3");
+    ReportRow broke = row(Entity::Expense, "Rent", {"Checking"});
     broke.setFlag(Flag::OutOfMoney, true);
 
     const QVariantMap overpaymentsOnly{{QStringLiteral("overpaymentsOnly"), true}};
@@ -72,9 +72,10 @@ TEST(ReportRowFilter, TheRowChoicesAsATable)
 
 TEST(ReportRowFilter, KeepsTheShownRowsInOrder)
 {
-    using E = ReportRow::Entity;
-    const ReportRows rows{row(E::Expense, "Rent", {"Checking"}), row(E::Expense, "Gym", {"Savings"}),
-                          row(E::Income, "Pay", {"Checking"}), row(E::Expense, "Gym", {"Savings"})};
+    using Entity = ReportRow::Entity;
+    const ReportRows rows{row(Entity::Expense, "Rent", {"Checking"}),
+                          row(Entity::Expense, "Gym", {"Savings"}), row(Entity::Income, "Pay", {"Checking"}),
+                          row(Entity::Expense, "Gym", {"Savings"})};
     const ReportRowFilter filter(choices({{"Gym", false}}, {}), {});
     EXPECT_EQ(filter.visibleRows(rows), (QList<qsizetype>{0, 2}));
     EXPECT_TRUE(filter.visibleRows({}).isEmpty());

@@ -62,7 +62,7 @@ TEST(DecimalVectors, MatchPythonDecimalAtThirtyEightDigits)
 
 TEST(DecimalRounding, EveryModeAtSeveralScales)
 {
-    using M = Decimal::RoundingMode;
+    using Rounding = Decimal::RoundingMode;
     struct Case
     {
         const char *value;
@@ -93,12 +93,12 @@ TEST(DecimalRounding, EveryModeAtSeveralScales)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.value) + " at scale " + std::to_string(c.scale));
         const Decimal v = d(c.value);
-        EXPECT_EQ(str(v.rounded(c.scale, M::HalfEven)), c.halfEven);
-        EXPECT_EQ(str(v.rounded(c.scale, M::HalfUp)), c.halfUp);
-        EXPECT_EQ(str(v.rounded(c.scale, M::Down)), c.down);
-        EXPECT_EQ(str(v.rounded(c.scale, M::Up)), c.up);
+        EXPECT_EQ(str(v.rounded(c.scale, Rounding::HalfEven)), c.halfEven);
+        EXPECT_EQ(str(v.rounded(c.scale, Rounding::HalfUp)), c.halfUp);
+        EXPECT_EQ(str(v.rounded(c.scale, Rounding::Down)), c.down);
+        EXPECT_EQ(str(v.rounded(c.scale, Rounding::Up)), c.up);
         Decimal inPlace = v;
-        inPlace.round(c.scale, M::Up);
+        inPlace.round(c.scale, Rounding::Up);
         EXPECT_EQ(str(inPlace), c.up);
     }
     EXPECT_EQ(str(d("2.345").roundedToCents()), "2.34");

@@ -256,22 +256,22 @@ TEST(DebtSimulationStep, RowOfAnOrdinaryPayment)
     const QList<ReportRow> rows = DebtSimulationStep::perform(debt, Day, 4, {});
     ASSERT_EQ(rows.size(), 1);
     const ReportRow &row = rows.front();
-    using M = ReportRow::Money;
-    EXPECT_EQ(row.money(M::StartBalance), dec("1000"));
-    EXPECT_EQ(row.money(M::InterimBalance), dec("1010"));
-    EXPECT_EQ(row.money(M::Amount), dec("300"));
-    EXPECT_EQ(row.money(M::DebtPayment), dec("295")) << "fees come out of the total";
-    EXPECT_EQ(row.money(M::Overpayment), dec("195")) << "payment without fees less the minimum with fees";
+    using Money = ReportRow::Money;
+    EXPECT_EQ(row.money(Money::StartBalance), dec("1000"));
+    EXPECT_EQ(row.money(Money::InterimBalance), dec("1010"));
+    EXPECT_EQ(row.money(Money::Amount), dec("300"));
+    EXPECT_EQ(row.money(Money::DebtPayment), dec("295")) << "fees come out of the total";
+    EXPECT_EQ(row.money(Money::Overpayment), dec("195")) << "payment without fees less the minimum with fees";
     EXPECT_TRUE(row.flag(ReportRow::Flag::HasOverpayment));
-    EXPECT_EQ(row.money(M::AmountTowardsPrincipal), dec("285"));
-    EXPECT_EQ(row.money(M::FinalBalance), dec("715"));
-    EXPECT_EQ(row.money(M::TotalDebtsDelta), dec("-285"));
-    EXPECT_EQ(row.money(M::AccountStartBalance), dec("300"));
-    EXPECT_EQ(row.money(M::AccountFinalBalance), dec("0"));
+    EXPECT_EQ(row.money(Money::AmountTowardsPrincipal), dec("285"));
+    EXPECT_EQ(row.money(Money::FinalBalance), dec("715"));
+    EXPECT_EQ(row.money(Money::TotalDebtsDelta), dec("-285"));
+    EXPECT_EQ(row.money(Money::AccountStartBalance), dec("300"));
+    EXPECT_EQ(row.money(Money::AccountFinalBalance), dec("0"));
     EXPECT_EQ(row.text(ReportRow::Text::Event), "Card");
     EXPECT_FALSE(row.flag(ReportRow::Flag::PaidOff));
-    EXPECT_FALSE(row.has(M::AvailableCredit)) << "no credit limit";
-    EXPECT_EQ(row.money(M::TotalAvailableCreditDelta), Decimal());
+    EXPECT_FALSE(row.has(Money::AvailableCredit)) << "no credit limit";
+    EXPECT_EQ(row.money(Money::TotalAvailableCreditDelta), Decimal());
     EXPECT_EQ(row.value("debt_order").toInt(), 3);
 }
 

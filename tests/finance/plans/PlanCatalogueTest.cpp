@@ -1,7 +1,7 @@
 #include "finance/plans/PlanCatalogue.h"
+#include "finance/PlanMeasures.h"
 #include "finance/plans/DebtOrdering.h"
 #include "finance/plans/OrderedDebt.h"
-#include "finance/PlanMeasures.h"
 #include "platform/CalendarDay.h"
 
 #include <gtest/gtest.h>
@@ -69,36 +69,36 @@ TEST(PlanCatalogue, NamesClassesAndColours)
 
 TEST(DebtOrdering, EveryPlanSortsByItsKeys)
 {
-    using M = DebtMeasure;
+    using Measure = DebtMeasure;
     struct Case
     {
         int plan;
-        M first;
+        Measure first;
         bool ascending;
     };
     const Case cases[] = {
-        {0, M::EffectiveInterestRate, true},
-        {1, M::EffectiveInterestRate, false},
-        {2, M::HighestFutureEffectiveInterestRate, true},
-        {3, M::HighestFutureEffectiveInterestRate, false},
-        {4, M::Balance, true},
-        {5, M::Balance, false},
-        {6, M::InterestAndFee, true},
-        {7, M::InterestAndFee, false},
-        {8, M::HighestFutureInterestAndFee, true},
-        {9, M::HighestFutureInterestAndFee, false},
-        {10, M::MinimumFee, true},
-        {11, M::MinimumFee, false},
-        {12, M::HighestFutureMinimumFee, true},
-        {13, M::HighestFutureMinimumFee, false},
-        {14, M::Order, true},
-        {15, M::Order, true},
-        {16, M::Order, true},
-        {17, M::Order, true},
-        {18, M::MinimumFeeAsPercentageOfBalance, false},
-        {19, M::DolpScore, true},
-        {20, M::DolpScore, false},
-        {21, M::Order, true},
+        {0, Measure::EffectiveInterestRate, true},
+        {1, Measure::EffectiveInterestRate, false},
+        {2, Measure::HighestFutureEffectiveInterestRate, true},
+        {3, Measure::HighestFutureEffectiveInterestRate, false},
+        {4, Measure::Balance, true},
+        {5, Measure::Balance, false},
+        {6, Measure::InterestAndFee, true},
+        {7, Measure::InterestAndFee, false},
+        {8, Measure::HighestFutureInterestAndFee, true},
+        {9, Measure::HighestFutureInterestAndFee, false},
+        {10, Measure::MinimumFee, true},
+        {11, Measure::MinimumFee, false},
+        {12, Measure::HighestFutureMinimumFee, true},
+        {13, Measure::HighestFutureMinimumFee, false},
+        {14, Measure::Order, true},
+        {15, Measure::Order, true},
+        {16, Measure::Order, true},
+        {17, Measure::Order, true},
+        {18, Measure::MinimumFeeAsPercentageOfBalance, false},
+        {19, Measure::DolpScore, true},
+        {20, Measure::DolpScore, false},
+        {21, Measure::Order, true},
     };
     for (const Case &c : cases) {
         HandDebt small("small"), large("large");
@@ -115,24 +115,24 @@ TEST(DebtOrdering, EveryPlanSortsByItsKeys)
 
 TEST(DebtOrdering, TieBreaksByDatesThenHighestFuture)
 {
-    using M = DebtMeasure;
+    using Measure = DebtMeasure;
     HandDebt soon("soon"), late("late"), never("never");
     for (HandDebt *d : {&soon, &late, &never})
-        d->decimals[int(M::EffectiveInterestRate)] = dec("12");
-    soon.dates[int(M::NextEffectiveInterestRateDecreaseDate)] = {QDate(2027, 3, 1), dec("8")};
-    late.dates[int(M::NextEffectiveInterestRateDecreaseDate)] = {QDate(2028, 3, 1), dec("8")};
+        d->decimals[int(Measure::EffectiveInterestRate)] = dec("12");
+    soon.dates[int(Measure::NextEffectiveInterestRateDecreaseDate)] = {QDate(2027, 3, 1), dec("8")};
+    late.dates[int(Measure::NextEffectiveInterestRateDecreaseDate)] = {QDate(2028, 3, 1), dec("8")};
     EXPECT_EQ(names(DebtOrdering::sorted({&never, &late, &soon}, 0)), (QStringList{"soon", "late", "never"}));
 
     // Neither drops: the lower highest future rate first.
     HandDebt a("a"), b("b");
-    a.decimals[int(M::HighestFutureEffectiveInterestRate)] = dec("20");
-    b.decimals[int(M::HighestFutureEffectiveInterestRate)] = dec("15");
+    a.decimals[int(Measure::HighestFutureEffectiveInterestRate)] = dec("20");
+    b.decimals[int(Measure::HighestFutureEffectiveInterestRate)] = dec("15");
     EXPECT_EQ(names(DebtOrdering::sorted({&a, &b}, 0)), (QStringList{"b", "a"}));
 
     // Date keys run earliest first even in a descending plan; same date, larger amount first.
     HandDebt up1("up1"), up2("up2");
-    up1.dates[int(M::NextEffectiveInterestRateIncreaseDate)] = {QDate(2027, 1, 1), dec("14")};
-    up2.dates[int(M::NextEffectiveInterestRateIncreaseDate)] = {QDate(2027, 1, 1), dec("18")};
+    up1.dates[int(Measure::NextEffectiveInterestRateIncreaseDate)] = {QDate(2027, 1, 1), dec("14")};
+    up2.dates[int(Measure::NextEffectiveInterestRateIncreaseDate)] = {QDate(2027, 1, 1), dec("18")};
     EXPECT_EQ(names(DebtOrdering::sorted({&up1, &up2}, 1)), (QStringList{"up2", "up1"}));
 
     // Equal under every key: the given (stored) order stays.

@@ -23,12 +23,12 @@ TEST(PackedDecimal, RoundTripsMoneyAndRefusesWhatItCannotHold)
 TEST(ReportRow, TypedFieldsAnswerByKey)
 {
     ReportRow row;
-    using M = ReportRow::Money;
-    row.setMoney(M::TotalFunds, dec("10"));
-    row.setMoney(M::Amount, dec("2.5"));
-    row.setMoney(M::Interest, dec("0.75"));
-    row.setMoney(M::Amount, dec("3"));                        // replaced, not added
-    row.setMoney(M::PercentOutstanding, dec("2") / dec("3")); // longer than a packed value
+    using Money = ReportRow::Money;
+    row.setMoney(Money::TotalFunds, dec("10"));
+    row.setMoney(Money::Amount, dec("2.5"));
+    row.setMoney(Money::Interest, dec("0.75"));
+    row.setMoney(Money::Amount, dec("3"));                        // replaced, not added
+    row.setMoney(Money::PercentOutstanding, dec("2") / dec("3")); // longer than a packed value
     row.setFlag(ReportRow::Flag::IsDebt, true);
     row.setFlag(ReportRow::Flag::IsIncome, false);
     row.setText(ReportRow::Text::Event, "Card paid off");
@@ -52,9 +52,9 @@ TEST(ReportRow, TypedFieldsAnswerByKey)
     EXPECT_EQ(row.value("order").toInt(), 0);
     EXPECT_EQ(row.value("date").toDate(), QDate(2027, 2, 1));
 
-    row.removeMoney(M::Amount);
-    EXPECT_FALSE(row.has(M::Amount));
-    EXPECT_EQ(row.money(M::Interest), dec("0.75"));
+    row.removeMoney(Money::Amount);
+    EXPECT_FALSE(row.has(Money::Amount));
+    EXPECT_EQ(row.money(Money::Interest), dec("0.75"));
 
     ReportRow copy = row;
     row.squeeze();
@@ -97,35 +97,35 @@ TEST(DebtSnapshot, KeepsOnlyWhatChangedAndReadsBack)
 
 TEST(ReportRow, SqueezedRowsReadTheSameAndSurviveLaterChanges)
 {
-    using M = ReportRow::Money;
+    using Money = ReportRow::Money;
     ReportRow row;
-    row.setMoney(M::AccountStartBalance, dec("120.5"));
-    row.setMoney(M::StartBalance, dec("120.5"));
-    row.setMoney(M::AccountFinalBalance, dec("100"));
-    row.setMoney(M::FinalBalance, dec("80"));
-    row.setMoney(M::InitialBalance, dec("300"));
+    row.setMoney(Money::AccountStartBalance, dec("120.5"));
+    row.setMoney(Money::StartBalance, dec("120.5"));
+    row.setMoney(Money::AccountFinalBalance, dec("100"));
+    row.setMoney(Money::FinalBalance, dec("80"));
+    row.setMoney(Money::InitialBalance, dec("300"));
     row.setPercentOutstandingAsRatio();
-    row.setMoney(M::Overpayment, Decimal());
-    row.setMoney(M::TotalFunds, dec("1000"));
-    row.setMoney(M::TotalDebtsCalculator, dec("250"));
-    row.setMoney(M::NetWorth, dec("750"));
-    row.setMoney(M::TotalDebts, dec("250"));
+    row.setMoney(Money::Overpayment, Decimal());
+    row.setMoney(Money::TotalFunds, dec("1000"));
+    row.setMoney(Money::TotalDebtsCalculator, dec("250"));
+    row.setMoney(Money::NetWorth, dec("750"));
+    row.setMoney(Money::TotalDebts, dec("250"));
     const QVariantMap before = row.toVariantMap();
     row.squeeze();
     EXPECT_EQ(row.toVariantMap(), before);
-    EXPECT_EQ(row.money(M::PercentOutstanding), dec("80") / dec("300"));
-    EXPECT_TRUE(row.has(M::Overpayment));
-    EXPECT_FALSE(row.has(M::Interest));
+    EXPECT_EQ(row.money(Money::PercentOutstanding), dec("80") / dec("300"));
+    EXPECT_TRUE(row.has(Money::Overpayment));
+    EXPECT_FALSE(row.has(Money::Interest));
 
     // Changing a key that others repeat or are worked out from leaves those others as they were.
-    row.setMoney(M::AccountStartBalance, dec("5"));
-    row.setMoney(M::TotalFunds, dec("1"));
-    row.setMoney(M::TotalDebtsCalculator, dec("2"));
-    row.setMoney(M::FinalBalance, dec("30"));
-    EXPECT_EQ(row.money(M::StartBalance), dec("120.5"));
-    EXPECT_EQ(row.money(M::NetWorth), dec("750"));
-    EXPECT_EQ(row.money(M::TotalDebts), dec("250"));
-    EXPECT_EQ(row.money(M::PercentOutstanding), dec("80") / dec("300"));
-    row.removeMoney(M::Overpayment);
-    EXPECT_FALSE(row.has(M::Overpayment));
+    row.setMoney(Money::AccountStartBalance, dec("5"));
+    row.setMoney(Money::TotalFunds, dec("1"));
+    row.setMoney(Money::TotalDebtsCalculator, dec("2"));
+    row.setMoney(Money::FinalBalance, dec("30"));
+    EXPECT_EQ(row.money(Money::StartBalance), dec("120.5"));
+    EXPECT_EQ(row.money(Money::NetWorth), dec("750"));
+    EXPECT_EQ(row.money(Money::TotalDebts), dec("250"));
+    EXPECT_EQ(row.money(Money::PercentOutstanding), dec("80") / dec("300"));
+    row.removeMoney(Money::Overpayment);
+    EXPECT_FALSE(row.has(Money::Overpayment));
 }

@@ -36,40 +36,40 @@ void TestOwner::awakeFromFetch()
 
 std::shared_ptr<const ManagedObjectModel> testModel()
 {
-    using T = AttributeDescription::Type;
+    using Type = AttributeDescription::Type;
     using Rule = RelationshipDescription::DeleteRule;
     static const std::shared_ptr<const ManagedObjectModel> shared = [] {
         auto model = std::make_shared<ManagedObjectModel>();
         EntityDescription owner(QStringLiteral("Owner"));
-        owner.addAttribute(QStringLiteral("name"), T::String, {}, false)
-            .addAttribute(QStringLiteral("balance"), T::Decimal, QVariant::fromValue(Decimal(0)))
-            .addAttribute(QStringLiteral("opened"), T::Date)
-            .addAttribute(QStringLiteral("stamp"), T::DateTime)
-            .addAttribute(QStringLiteral("photo"), T::Data)
-            .addAttribute(QStringLiteral("rate"), T::Double)
-            .addAttribute(QStringLiteral("count"), T::Integer, 0)
-            .addAttribute(QStringLiteral("active"), T::Boolean, true)
-            .addAttribute(QStringLiteral("extras"), T::Transformable)
-            .addAttribute(QStringLiteral("note"), T::String)
-            .addAttribute(QStringLiteral("scratch"), T::String, QStringLiteral("fresh"), true, true)
+        owner.addAttribute(QStringLiteral("name"), Type::String, {}, false)
+            .addAttribute(QStringLiteral("balance"), Type::Decimal, QVariant::fromValue(Decimal(0)))
+            .addAttribute(QStringLiteral("opened"), Type::Date)
+            .addAttribute(QStringLiteral("stamp"), Type::DateTime)
+            .addAttribute(QStringLiteral("photo"), Type::Data)
+            .addAttribute(QStringLiteral("rate"), Type::Double)
+            .addAttribute(QStringLiteral("count"), Type::Integer, 0)
+            .addAttribute(QStringLiteral("active"), Type::Boolean, true)
+            .addAttribute(QStringLiteral("extras"), Type::Transformable)
+            .addAttribute(QStringLiteral("note"), Type::String)
+            .addAttribute(QStringLiteral("scratch"), Type::String, QStringLiteral("fresh"), true, true)
             .addToMany(QStringLiteral("items"), QStringLiteral("Item"), QStringLiteral("owner"),
                        Rule::Cascade)
             .addToMany(QStringLiteral("tags"), QStringLiteral("Tag"), QStringLiteral("owners"))
             .addToOne(QStringLiteral("profile"), QStringLiteral("Profile"), QStringLiteral("owner"));
         EntityDescription item(QStringLiteral("Item"));
-        item.addAttribute(QStringLiteral("title"), T::String)
-            .addAttribute(QStringLiteral("amount"), T::Decimal)
-            .addAttribute(QStringLiteral("due"), T::Date)
+        item.addAttribute(QStringLiteral("title"), Type::String)
+            .addAttribute(QStringLiteral("amount"), Type::Decimal)
+            .addAttribute(QStringLiteral("due"), Type::Date)
             .addToOne(QStringLiteral("owner"), QStringLiteral("Owner"), QStringLiteral("items"))
             .addToMany(QStringLiteral("favoredBy"), QStringLiteral("Tag"), QStringLiteral("favorite"));
         EntityDescription subItem(QStringLiteral("SubItem"), QStringLiteral("Item"));
-        subItem.addAttribute(QStringLiteral("detail"), T::String);
+        subItem.addAttribute(QStringLiteral("detail"), Type::String);
         EntityDescription tag(QStringLiteral("Tag"));
-        tag.addAttribute(QStringLiteral("label"), T::String)
+        tag.addAttribute(QStringLiteral("label"), Type::String)
             .addToMany(QStringLiteral("owners"), QStringLiteral("Owner"), QStringLiteral("tags"))
             .addToOne(QStringLiteral("favorite"), QStringLiteral("Item"), QStringLiteral("favoredBy"));
         EntityDescription profile(QStringLiteral("Profile"));
-        profile.addAttribute(QStringLiteral("bio"), T::String)
+        profile.addAttribute(QStringLiteral("bio"), Type::String)
             .addToOne(QStringLiteral("owner"), QStringLiteral("Owner"), QStringLiteral("profile"),
                       Rule::Deny);
         model->addEntity(std::move(owner));
