@@ -147,8 +147,8 @@ public:
     using ManagedEnvelopeObject::setBalanceFromProxy;
 
     // ---- rules, names and lists ----
-    bool validTransactionType(int type) const override;
-    int defaultTransactionType() const override;
+    bool validTransactionType(TransactionType type) const override;
+    TransactionType defaultTransactionType() const override;
     bool canHaveTransactions() const override;
     bool canSetMaximum() const override { return false; }
     bool canAdd() const override { return false; }

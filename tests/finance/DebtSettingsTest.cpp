@@ -348,7 +348,7 @@ TEST(DebtLoading, PaidOffDebtsMovePastTodayAndArchivedLineItemsWithMoneyComeBack
         book.lineItem(card, "Purchases");
         ManagedLineItem *cash = book.lineItem(card, "Cash");
         auto *charge = book.home.insert<ManagedTransactionObject>(DataModel::Transaction, "Advance");
-        charge->setType(4);
+        charge->setType(TransactionType::Charge);
         charge->setAmount(d("60"));
         cash->addTransactionsObject(charge);
         cash->setPrimitiveValue(true, "archived"); // as an older program could leave it
