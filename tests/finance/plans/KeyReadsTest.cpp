@@ -444,6 +444,14 @@ TEST_F(KeyReads, EveryKeyTableAnswersThroughValueAndMarksWhatIsDerived)
     expectTableHolds(ManagedSplitRecord::keyTable(), split, "split");
     expectTableHolds(ManagedTransactionObject::keyTable(), deposit, "deposit");
     expectTableHolds(ManagedCorvalenObject::keyTable(), food, "expense archiving");
+    for (ManagedDebtObject *debt : {owing, paidOff, card}) {
+        const std::string name = debt->name().toStdString();
+        expectTableHolds(ManagedDebtObject::keyTable(), debt, name.c_str());
+        ManagedLineItem *item = debt->sortedEnvelopes().first();
+        expectTableHolds(ManagedLineItem::keyTable(), item, (name + " line item").c_str());
+        expectTableHolds(ManagedRateObject::keyTable(), item->firstRate(), (name + " rate").c_str());
+        expectTableHolds(ManagedRateObject::keyTable(), item->firstMinimumFee(), (name + " minimum").c_str());
+    }
 
     ManagedLineItem *loanItem = owing->sortedEnvelopes().first();
     // An old document's stored balance is what the ledger no longer says.
