@@ -233,14 +233,10 @@ bool ReceiptWell::acceptsDrop(const QMimeData *data)
     return !file.isEmpty() && isReadableImage(file);
 }
 
+// Entering and moving over the well answer alike.
 void ReceiptWell::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (m_transaction && acceptsDrop(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    dragMoveEvent(event);
 }
 
 void ReceiptWell::dragMoveEvent(QDragMoveEvent *event)

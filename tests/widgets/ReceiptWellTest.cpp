@@ -341,3 +341,41 @@ TEST_F(ReceiptWellTest, ANarrowWellShrinksItsPromptInsteadOfCuttingItOff)
     }
     EXPECT_GT(inside, 100) << "the prompt is drawn";
 }
+
+TEST_F(ReceiptWellTest, EnteringAndMovingOverTheWellAnswerAlike)
+{
+    const QString red = image(QStringLiteral("scans/scan.png"), Qt::red);
+    const QString text = path(QStringLiteral("scans/notes.png"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not an image at all");
+    notes.close();
+    const struct
+    {
+        const char *what;
+        ManagedTransactionObject *transaction;
+        QString file;
+        bool taken;
+    } cases[] = {
+        {"no transaction selected", nullptr, red, false},
+        {"a file that is no image", first, text, false},
+        {"an image for the selected transaction", first, red, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        well->setTransaction(c.transaction);
+        const auto data = files({c.file});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(well, &enter);
+        QDragMoveEvent move(QPoint(60, 60), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(well, &move);
+        const QDragMoveEvent *const answered[] = {&enter, &move};
+        for (const QDragMoveEvent *event : answered) {
+            EXPECT_EQ(event->isAccepted(), c.taken);
+            if (c.taken)
+                EXPECT_EQ(event->dropAction(), Qt::CopyAction) << "a receipt is copied, never moved";
+        }
+    }
+}
