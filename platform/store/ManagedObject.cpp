@@ -121,6 +121,12 @@ QList<ManagedObject *> objectsOf(const QVariant &value)
     return objects;
 }
 
+// Whether storing `incoming` over `held` would leave the slot as it is.
+bool sameValue(const QVariant &held, const QVariant &incoming)
+{
+    return held.isValid() == incoming.isValid() && held.metaType() == incoming.metaType() && held == incoming;
+}
+
 const OrderedObjectSet &emptySet()
 {
     static const OrderedObjectSet empty;
@@ -155,6 +161,15 @@ void ManagedObject::attach(ObjectContext *context, const EntityDescription *enti
     m_id = id;
     m_values.resize(entity->attributes().size());
     m_relationships.assign(entity->relationships().size(), nullptr);
+}
+
+void ManagedObject::attachCopy(ObjectContext *context, const ManagedObject &source)
+{
+    m_context = context;
+    m_entity = source.m_entity;
+    m_id = source.m_id;
+    m_values = source.m_values;
+    m_relationships.assign(source.m_relationships.size(), nullptr);
 }
 
 bool ManagedObject::isInserted() const
@@ -305,7 +320,7 @@ void ManagedObject::setAttributeValue(int index, const QVariant &value)
     const AttributeDescription *attribute = m_entity->attributes()[size_t(index)];
     QVariant stored = coerce(m_entity, attribute, value);
     QVariant &slot = m_values[size_t(index)];
-    if (slot.isValid() == stored.isValid() && slot == stored && slot.metaType() == stored.metaType())
+    if (sameValue(slot, stored))
         return;
     announceChangeToOwners(RelatedChange::Attribute, index);
     willChangeValueForKey(attribute->name);
@@ -320,6 +335,10 @@ void ManagedObject::setAttributeValue(int index, const QVariant &value)
 void ManagedObject::setPrimitiveAttributeValue(int index, const QVariant &value)
 {
     QVariant stored = coerce(m_entity, m_entity->attributes()[size_t(index)], value);
+    // An object not yet in its context (being loaded or copied) tracks no changes, so storing the
+    // value it already holds changes nothing its owners could have counted.
+    if (!(m_state & StateRegistered) && sameValue(m_values[size_t(index)], stored))
+        return;
     announceChangeToOwners(RelatedChange::Attribute, index);
     ensureSnapshot();
     markUpdated();
@@ -484,8 +503,12 @@ QVariant ManagedObject::observedValueForKeyPath(const QString &keyPath) const
 void ManagedObject::applyDefaults(bool transientOnly)
 {
     for (const AttributeDescription *attribute : m_entity->attributes()) {
-        if (!transientOnly || attribute->transient)
-            m_values[size_t(attribute->index)] = coerce(m_entity, attribute, attribute->defaultValue);
+        if (transientOnly && !attribute->transient)
+            continue;
+        QVariant value = coerce(m_entity, attribute, attribute->defaultValue);
+        QVariant &slot = m_values[size_t(attribute->index)];
+        if (!sameValue(slot, value))
+            slot = std::move(value);
     }
 }
 

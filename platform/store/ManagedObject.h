@@ -155,6 +155,8 @@ private:
     // A to-many's members as the QVariantList that keyed reads answer.
     static QVariant listValue(const QList<ManagedObject *> &objects);
     void attach(ObjectContext *context, const EntityDescription *entity, ObjectId id);
+    // Attaches a copy of `source`: its entity, id and values, no links yet.
+    void attachCopy(ObjectContext *context, const ManagedObject &source);
     void ensureSnapshot();
     void markUpdated();
     // Tells the objects this one points at with a to-one that it is about to change.

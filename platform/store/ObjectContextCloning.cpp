@@ -29,8 +29,7 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
             if (!(source->m_state & ManagedObject::StateRegistered))
                 continue;
             ManagedObject *copy = m_model->instantiate(source->m_entity);
-            copy->attach(clone.get(), source->m_entity, source->m_id);
-            copy->m_values = source->m_values;
+            copy->attachCopy(clone.get(), *source);
             copy->applyDefaults(true);
             if (source->m_snapshot) {
                 copy->m_snapshot = std::make_unique<ManagedObject::Snapshot>();

@@ -1,4 +1,5 @@
 #include "finance/plans/run/RunDebt.h"
+#include "finance/plans/run/RunDebtOrder.h"
 
 #include "finance/IncomeDateMapping.h"
 #include "finance/ManagedDebtObject.h"
@@ -65,6 +66,8 @@ void RunDebt::moved()
     m_balance = sum;
     m_decimals = {};
     m_dates = {};
+    if (m_watcher)
+        m_watcher->moved(m_watcherSlot);
 }
 
 // ---- money ----

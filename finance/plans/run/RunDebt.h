@@ -16,6 +16,7 @@
 
 class ManagedDebtObject;
 class RunAccount;
+class RunDebtOrder;
 
 // A debt of a value run: its terms and its line items read once from the stored debt, and every
 // move of the run (interest, minimums, payments from the run's account, charges, sunsets, the way
@@ -37,6 +38,13 @@ public:
     {
         m_allowOverpayment = std::move(allowOverpayment);
         m_outstandingCount = std::move(outstanding);
+    }
+
+    // The order that keeps this debt's place hears of every move it makes, as slot `slot`.
+    void watchedBy(RunDebtOrder *order, size_t slot)
+    {
+        m_watcher = order;
+        m_watcherSlot = slot;
     }
 
     bool isArchived() const { return m_archived; }
@@ -143,6 +151,8 @@ private:
     OverpaymentRule m_allowOverpayment;
     OutstandingCount m_outstandingCount;
     RowTextSharing m_sharing;
+    RunDebtOrder *m_watcher = nullptr;
+    size_t m_watcherSlot = 0;
 
     // ---- moved by the run ----
     int m_billingPeriod = 0;

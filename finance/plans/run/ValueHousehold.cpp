@@ -88,7 +88,7 @@ void ValueHousehold::loadItems()
         // An archived debt has no event, but expenses may still be charged to it.
         (debt->isArchived() ? m_archivedDebts : debtItems).push_back(std::move(debt));
     }
-    m_rankedToday.assign(m_debts.size(), false);
+    m_order.watch(m_debts);
 
     for (ManagedObject *object : stored(DataModel::Account)) {
         if (archived(object))
@@ -241,31 +241,15 @@ QList<OrderedDebt *> ValueHousehold::sortedOutstanding(int plan)
 
 void ValueHousehold::startDay(int plan)
 {
-    m_dayRanking = sortedOutstanding(plan);
-    m_dayRankingPlan = plan;
-    m_rankedToday.assign(m_debts.size(), false);
-    for (size_t i = 0; i < m_debts.size(); ++i)
-        m_rankedToday[i] = isOutstanding(m_debts[i]);
+    load();
+    m_order.startDay(plan);
 }
 
 QList<OrderedDebt *> ValueHousehold::ranking(int plan)
 {
-    if (!m_dayRankingPlan || *m_dayRankingPlan != plan)
+    if (m_order.plan() != plan)
         return sortedOutstanding(plan);
-    // The day's order, as the debts stood when it began; one paid off since leaves the line, and
-    // one that came to owe since (a charge) joins it at the end.
-    QList<OrderedDebt *> ranked;
-    ranked.reserve(m_dayRanking.size());
-    for (OrderedDebt *debt : std::as_const(m_dayRanking))
-        if (isOutstanding(static_cast<RunDebt *>(debt)))
-            ranked << debt;
-    QList<OrderedDebt *> joined;
-    for (size_t i = 0; i < m_debts.size(); ++i)
-        if (!m_rankedToday[i] && isOutstanding(m_debts[i]))
-            joined << m_debts[i];
-    if (!joined.isEmpty())
-        ranked << DebtOrdering::sorted(joined, plan);
-    return ranked;
+    return m_order.ranking();
 }
 
 QList<ReportItem *> ValueHousehold::outstandingDebtsSortedBy(int plan)
@@ -278,7 +262,9 @@ QList<ReportItem *> ValueHousehold::outstandingDebtsSortedBy(int plan)
 
 bool ValueHousehold::allowOverpayment(const RunDebt &debt, int plan)
 {
-    return DebtOrdering::allowOverpayment(debt, ranking(plan), plan);
+    if (m_order.plan() != plan)
+        return DebtOrdering::allowOverpayment(debt, sortedOutstanding(plan), plan);
+    return m_order.allowOverpayment(debt);
 }
 
 QList<DebtSnapshot::Debt> ValueHousehold::snapshotDebts()
@@ -302,8 +288,7 @@ QList<Decimal> ValueHousehold::snapshotBalances()
 
 void ValueHousehold::rollback()
 {
-    m_dayRankingPlan.reset();
-    m_dayRanking.clear();
+    m_order.clear();
     for (const auto &debt : m_archivedDebts)
         debt->restart();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/plans/ReportHousehold.h"
+#include "finance/plans/run/RunDebtOrder.h"
 #include "finance/plans/run/RunIncomeDates.h"
 
 #include <QHash>
@@ -75,9 +76,7 @@ private:
     // The archived debts, which have no event but may still be charged by an expense.
     std::vector<std::unique_ptr<RunDebt>> m_archivedDebts;
 
-    // Every debt in stored order, archived ones included, and whether it was in the day's ranking.
+    // Every debt in stored order, archived ones included, and the plan's order of them.
     std::vector<RunDebt *> m_debts;
-    std::vector<char> m_rankedToday;
-    QList<OrderedDebt *> m_dayRanking;
-    std::optional<int> m_dayRankingPlan;
+    RunDebtOrder m_order;
 };

@@ -57,7 +57,7 @@ TEST(StoredDebtCharges, RefusalsSayWhyAndTheCreditOneSaysByHowMuch)
             card->setCreditLimit(d("1000"));
         if (!c.purchaseItem)
             card->setPurchaseEnvelope(nullptr);
-        auto household = home.reportCopy();
+        auto household = home.storedReportCopy();
         ManagedDebtObject *copy = copyOf(*household, card);
         try {
             copy->processPayment(d(c.amount), StoredRunHousehold::FirstDue);
@@ -86,7 +86,7 @@ TEST(StoredDebtCharges, AnAcceptedChargeIsRememberedForItsGracePeriod)
     ManagedDebtObject *card = home.debt(QStringLiteral("Card"), "400", "12", "25", true);
     card->setCreditLimit(d("1000"));
     card->setBillingPeriod(7);
-    auto household = home.reportCopy();
+    auto household = home.storedReportCopy();
     ManagedDebtObject *copy = copyOf(*household, card);
     copy->initializeForReportWithSortOrder(1);
 
@@ -103,7 +103,7 @@ TEST(StoredDebtRun, RollingBackThreeMonthsRestoresTheBalanceAndTheBillingPeriod)
     StoredRunHousehold home;
     home.deposit("5000");
     ManagedDebtObject *loan = home.debt(QStringLiteral("Loan"), "1000", "12", "100");
-    auto household = home.reportCopy();
+    auto household = home.storedReportCopy();
     ManagedDebtObject *copy = copyOf(*household, loan);
     ReportItem *item = itemNamed(*household, QStringLiteral("Loan"));
     ASSERT_NE(item, nullptr);
@@ -136,7 +136,7 @@ TEST(StoredDebtRun, NothingOwedNoRowAndNoLongerActive)
     StoredRunHousehold home;
     home.deposit("100");
     ManagedDebtObject *loan = home.debt(QStringLiteral("Loan"), "0", "12", "100");
-    auto household = home.reportCopy();
+    auto household = home.storedReportCopy();
     ManagedDebtObject *copy = copyOf(*household, loan);
     ReportItem *item = itemNamed(*household, QStringLiteral("Loan"));
     item->initializeForReport(1, {});
@@ -221,7 +221,7 @@ TEST(StoredDebtRun, PayingOffWhatAnArchivedLineItemStillOwesIsRefused)
     old->setOrder(1);
     loan->addEnvelopesObject(old);
     old->setAdjustingBalance(d("200"));
-    auto household = home.reportCopy();
+    auto household = home.storedReportCopy();
     ReportItem *item = itemNamed(*household, QStringLiteral("Loan"));
     item->initializeForReport(PlanCatalogue::CashOnHand, {});
     copyOf(*household, old)->setArchived(true);

@@ -96,8 +96,11 @@ struct StoredRunHousehold : LedgerHousehold
         return item;
     }
 
-    // A report copy, registered and prepared as the document's are, held by the household the run uses.
-    std::unique_ptr<ContextHousehold> reportCopy() { return reportCopyOf(*context); }
+    // A report copy, registered and prepared as the document's are, held by the household the run
+    // uses: its items copied into plain values.
+    std::unique_ptr<ValueHousehold> reportCopy() { return reportCopyOf<ValueHousehold>(*context); }
+    // The same copy run over the stored objects themselves, which the value run is held against.
+    std::unique_ptr<ContextHousehold> storedReportCopy() { return reportCopyOf<ContextHousehold>(*context); }
 
     // The household saved to a file and opened again, and a report copy of what was opened: the
     // run sees only what the file keeps.

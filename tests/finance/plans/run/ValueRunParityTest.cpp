@@ -106,7 +106,7 @@ TEST(ValueRunParity, GeneratedHouseholdsRunEveryPlanAsTheStoredHouseholdDoes)
         const QDate end = seed % 5 == 0 ? QDate() : QDate(2027, 10, 1);
         for (int plan = 0; plan < PlanCatalogue::PlanCount && failures < 3; plan += 2) {
             // Each household runs two plans, the second after the first was rolled back.
-            auto stored = home.reportCopy();
+            auto stored = home.storedReportCopy();
             auto value = home.valueReportCopy();
             for (int next : {plan, (plan + 7) % PlanCatalogue::PlanCount}) {
                 const Outcome expected = run(*stored, next, options, end);
