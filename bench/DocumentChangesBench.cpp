@@ -127,7 +127,7 @@ struct Ledger
     void add(int i)
     {
         auto *t = static_cast<ManagedTransactionObject *>(context->insertNewObject(DataModel::Transaction));
-        t->setType(i % 3 == 0 ? TransactionTypes::Deposit : TransactionTypes::Withdrawal);
+        t->setType(i % 3 == 0 ? TransactionType::Deposit : TransactionType::Withdrawal);
         t->setAmount(Decimal(int64_t(100 + i % 997)) / Decimal(100));
         t->setDate(QDate(2023, 1, 1).addDays((i * 7) / 13));
         t->setName(QStringLiteral("Entry %1").arg(i % 50));

@@ -38,7 +38,7 @@ struct Ledger
             auto *t =
                 static_cast<ManagedTransactionObject *>(context->insertNewObject(DataModel::Transaction));
             const bool in = i % 3 == 0;
-            t->setType(in ? TransactionTypes::Deposit : TransactionTypes::Withdrawal);
+            t->setType(in ? TransactionType::Deposit : TransactionType::Withdrawal);
             t->setAmount(Decimal(int64_t(100 + i % 997)) / Decimal(100));
             t->setDate(start.addDays((i * 7) / 13));
             t->setCleared(i % 4 == 0 ? 1 : 0);

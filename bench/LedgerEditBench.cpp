@@ -64,15 +64,16 @@ public:
     ManagedTransactionObject *add(ManagedBudgetObject *budget, int i, bool planned = false)
     {
         const auto object = [](ManagedObject *o) { return QVariant::fromValue(o); };
-        QVariantMap values{{ManagedTransactionObject::EnvelopeKey, object(budget)},
-                           {ManagedTransactionObject::TypeKey,
-                            i % 3 == 0 ? TransactionTypes::Deposit : TransactionTypes::Withdrawal},
-                           {ManagedTransactionObject::NameKey, QStringLiteral("Entry %1").arg(i % 50)},
-                           {ManagedTransactionObject::AmountKey,
-                            QVariant::fromValue(Decimal(int64_t(100 + i % 997)) / Decimal(100))},
-                           {ManagedTransactionObject::DateKey, Today.addDays(-1 - (i * 7) % 3000)},
-                           {ManagedTransactionObject::ClearedKey, i % 4 == 0 ? 0 : 1},
-                           {ManagedTransactionObject::FutureKey, planned}};
+        QVariantMap values{
+            {ManagedTransactionObject::EnvelopeKey, object(budget)},
+            {ManagedTransactionObject::TypeKey,
+             TransactionTypes::stored(i % 3 == 0 ? TransactionType::Deposit : TransactionType::Withdrawal)},
+            {ManagedTransactionObject::NameKey, QStringLiteral("Entry %1").arg(i % 50)},
+            {ManagedTransactionObject::AmountKey,
+             QVariant::fromValue(Decimal(int64_t(100 + i % 997)) / Decimal(100))},
+            {ManagedTransactionObject::DateKey, Today.addDays(-1 - (i * 7) % 3000)},
+            {ManagedTransactionObject::ClearedKey, i % 4 == 0 ? 0 : 1},
+            {ManagedTransactionObject::FutureKey, planned}};
         Error error;
         return ManagedTransactionObject::createTransactionWithDictionary(values, &error, &m_context);
     }

@@ -43,7 +43,7 @@ void fillLedger(ObjectContext &context, const QDate &today)
     for (int i = 0; i < TransactionCount; ++i) {
         auto *t = static_cast<ManagedTransactionObject *>(context.insertNewObject(DataModel::Transaction));
         const bool in = i % 3 == 0;
-        t->setType(in ? TransactionTypes::Deposit : TransactionTypes::Withdrawal);
+        t->setType(in ? TransactionType::Deposit : TransactionType::Withdrawal);
         t->setAmount(Decimal(int64_t(100 + i % 997)) / Decimal(100));
         t->setDate(start.addDays((i * 1826LL) / TransactionCount));
         t->setCleared(i % 4 == 0 ? 0 : 1);

@@ -100,7 +100,7 @@ private:
         item->initializeForReportWithSortOrder(-1);
     }
 
-    ManagedTransactionObject *entry(ManagedBudgetObject *budget, int type, const Decimal &amount,
+    ManagedTransactionObject *entry(ManagedBudgetObject *budget, TransactionType type, const Decimal &amount,
                                     const QDate &date)
     {
         auto *t = insert<ManagedTransactionObject>(DataModel::Transaction, QStringLiteral("Entry"));
@@ -121,7 +121,7 @@ private:
             insert<ManagedBudgetObject>(DataModel::Budget, ManagedAccountObject::PrimaryBudgetName);
         budget->setPrimaryEnvelope(true);
         budget->setAccount(account);
-        entry(budget, TransactionTypes::Deposit, opening, Today.addDays(-1));
+        entry(budget, TransactionType::Deposit, opening, Today.addDays(-1));
         m_budgets << budget;
         return account;
     }
@@ -190,7 +190,7 @@ private:
         // A ledger's history: small deposits and withdrawals over the past years.
         for (int i = 0; i < shape.transactions; ++i)
             entry(m_budgets.at(i % m_budgets.size()),
-                  i % 2 ? TransactionTypes::Withdrawal : TransactionTypes::Deposit, Decimal(10 + i % 7),
+                  i % 2 ? TransactionType::Withdrawal : TransactionType::Deposit, Decimal(10 + i % 7),
                   Today.addDays(-2 - i % 3000));
     }
 

@@ -18,7 +18,7 @@
 #include <algorithm>
 
 namespace {
-enum Type { Transfer = 2, Payment = 3, Charge = 4, Invalid = 9, Interest = 10, CashbackBonus = 11 };
+using T = TransactionType;
 
 QString money(const Decimal &amount)
 {
@@ -92,9 +92,9 @@ std::optional<Decimal> LineItemLedger::changeOf(const ManagedLineItem *lineItem,
     const bool mine = transaction->envelope() == lineItem;
     const bool received = transaction->destinationEnvelope() == lineItem;
     switch (transaction->type()) {
-    case Transfer:
+    case T::Transfer:
         return mine ? amount : (received ? -amount : Decimal());
-    case Payment: {
+    case T::Payment: {
         const Decimal started = mine ? amount : Decimal();
         const QList<ManagedTransactionLineItemObject *> parts = transaction->transactionLineItems();
         if (!parts.isEmpty()) {
@@ -109,12 +109,12 @@ std::optional<Decimal> LineItemLedger::changeOf(const ManagedLineItem *lineItem,
                    valueOrZero(transaction->annualFeeAmount());
         return started;
     }
-    case Charge:
-    case Interest:
+    case T::Charge:
+    case T::Interest:
         return amount;
-    case CashbackBonus:
+    case T::CashbackBonus:
         return -amount;
-    case Invalid:
+    case T::Invalid:
         return std::nullopt;
     default:
         return Decimal();
@@ -146,7 +146,7 @@ bool LineItemLedger::applyTransaction(ManagedLineItem *lineItem, ManagedTransact
     transaction->dropAllTransactionLineItems();
     if (!lineItem->ManagedEnvelopeObject::applyTransaction(transaction))
         return false;
-    if (transaction->type() != Payment || transaction->destinationEnvelope() != lineItem)
+    if (transaction->type() != T::Payment || transaction->destinationEnvelope() != lineItem)
         return true;
     ManagedDebtObject *debt = lineItem->debt();
     if (!debt)
@@ -251,7 +251,7 @@ void LineItemLedger::transfer(ManagedLineItem *lineItem, Decimal amount, Managed
     else
         created = createTransaction(lineItem,
                                     {{"envelope", QVariant::fromValue<ManagedObject *>(lineItem)},
-                                     {"type", Transfer},
+                                     {"type", TransactionTypes::stored(T::Transfer)},
                                      {"destinationEnvelope", QVariant::fromValue<ManagedObject *>(budget)},
                                      {"name", QStringLiteral("Transfer to %1").arg(budget->name())},
                                      {"amount", QVariant::fromValue(amount)},
@@ -282,7 +282,7 @@ void LineItemLedger::pay(ManagedLineItem *lineItem, Decimal amount, ManagedDebtO
         created = createTransaction(
             lineItem,
             {{"envelope", QVariant::fromValue<ManagedObject *>(lineItem)},
-             {"type", Payment},
+             {"type", TransactionTypes::stored(T::Payment)},
              {"destinationEnvelope", QVariant::fromValue<ManagedObject *>(debt->paymentEnvelope())},
              {"name", QStringLiteral("Payment to %1").arg(debt->name())},
              {"amount", QVariant::fromValue(amount)},
@@ -300,16 +300,16 @@ void LineItemLedger::adjust(ManagedLineItem *lineItem, const Decimal &newBalance
     UndoGroup group(lineItem);
     const Decimal difference = newBalance - lineItem->balance();
     Error error;
-    ManagedTransactionObject *created =
-        createTransaction(lineItem,
-                          {{"envelope", QVariant::fromValue<ManagedObject *>(lineItem)},
-                           {"type", difference.isNegative() ? CashbackBonus : Charge},
-                           {"name", name},
-                           {"amount", QVariant::fromValue(difference.abs())},
-                           {"date", date},
-                           {"newlyApplied", true},
-                           {"cleared", cleared}},
-                          &error);
+    ManagedTransactionObject *created = createTransaction(
+        lineItem,
+        {{"envelope", QVariant::fromValue<ManagedObject *>(lineItem)},
+         {"type", TransactionTypes::stored(difference.isNegative() ? T::CashbackBonus : T::Charge)},
+         {"name", name},
+         {"amount", QVariant::fromValue(difference.abs())},
+         {"date", date},
+         {"newlyApplied", true},
+         {"cleared", cleared}},
+        &error);
     if (error)
         showError(lineItem, error, created != nullptr, QStringLiteral("Adjustment failed"));
 }

@@ -7,10 +7,11 @@
 
 #include <QHash>
 #include <QSet>
+#include <limits>
 
 namespace {
 
-using T = TransactionTypes;
+using T = TransactionType;
 
 QString describe(const ManagedObject *object)
 {
@@ -31,9 +32,12 @@ const ManagedObject *linked(const ManagedObject *object, const char *key)
     return object->toOne(object->entity()->relationshipIndex(QString::fromLatin1(key)));
 }
 
-bool isStoredType(int type)
+// Read whole: a code past the range of an int names no type, whatever its low bits would say.
+bool isStoredType(qint64 code)
 {
-    switch (type) {
+    if (code < std::numeric_limits<int>::min() || code > std::numeric_limits<int>::max())
+        return false;
+    switch (TransactionTypes::fromStored(int(code))) {
     case T::Deposit:
     case T::Withdrawal:
     case T::Transfer:
@@ -88,7 +92,7 @@ private:
             const QVariant type = stored(transaction, "type");
             if (!type.isValid())
                 fault(QStringLiteral("%1 has no type.").arg(describe(transaction)));
-            else if (!isStoredType(type.toInt()))
+            else if (!isStoredType(type.toLongLong()))
                 fault(QStringLiteral("%1 has the type %2, which no transaction can have.")
                           .arg(describe(transaction), QString::number(type.toLongLong())));
             if (!linked(transaction, "envelope"))

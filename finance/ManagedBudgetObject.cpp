@@ -56,12 +56,12 @@ Decimal budgetChange(const ManagedTransactionObject *t, const ManagedEnvelopeObj
 {
     const Decimal amount = t->amount();
     switch (t->type()) {
-    case TransactionTypes::Deposit:
+    case TransactionType::Deposit:
         return amount;
-    case TransactionTypes::Withdrawal:
-    case TransactionTypes::Payment:
+    case TransactionType::Withdrawal:
+    case TransactionType::Payment:
         return -amount;
-    case TransactionTypes::Transfer:
+    case TransactionType::Transfer:
         if (t->envelope() == budget)
             return -amount;
         return t->destinationEnvelope() == budget ? amount : Decimal();
@@ -122,26 +122,26 @@ bool ManagedBudgetObject::shouldAllowWithdrawal() const
     return owner && owner->liquid();
 }
 
-bool ManagedBudgetObject::validTransactionType(int type) const
+bool ManagedBudgetObject::validTransactionType(TransactionType type) const
 {
     switch (type) {
-    case TransactionTypes::Deposit:
-    case TransactionTypes::Withdrawal:
-    case TransactionTypes::Transfer:
-    case TransactionTypes::Payment:
-    case TransactionTypes::Invalid:
+    case TransactionType::Deposit:
+    case TransactionType::Withdrawal:
+    case TransactionType::Transfer:
+    case TransactionType::Payment:
+    case TransactionType::Invalid:
         return true;
     default:
         return false;
     }
 }
 
-int ManagedBudgetObject::defaultTransactionType() const
+TransactionType ManagedBudgetObject::defaultTransactionType() const
 {
     const ManagedAccountObject *owner = account();
     const bool canSpend =
         owner && owner->liquid() && const_cast<ManagedBudgetObject *>(this)->balance().isPositive();
-    return canSpend ? TransactionTypes::Withdrawal : TransactionTypes::Deposit;
+    return canSpend ? TransactionType::Withdrawal : TransactionType::Deposit;
 }
 
 QString ManagedBudgetObject::combinedName() const
@@ -259,7 +259,7 @@ ManagedBudgetObject::auditedBalanceForTransactions(const QList<ManagedTransactio
 std::optional<BalanceLedger::Change>
 ManagedBudgetObject::ledgerChangeOf(const ManagedTransactionObject *t) const
 {
-    if (t->amount().isZero() || t->type() == TransactionTypes::Invalid)
+    if (t->amount().isZero() || t->type() == TransactionType::Invalid)
         return std::nullopt;
     return BalanceLedger::Change{t->date(), budgetChange(t, this), t->cleared() != 0};
 }
@@ -279,13 +279,14 @@ void ManagedBudgetObject::reportLedgerError(const Error &error, bool created,
         owner->displayError(error, created ? QStringLiteral("Warning") : failureTitle);
 }
 
-ManagedTransactionObject *ManagedBudgetObject::createTransaction(int type, ManagedEnvelopeObject *destination,
+ManagedTransactionObject *ManagedBudgetObject::createTransaction(TransactionType type,
+                                                                 ManagedEnvelopeObject *destination,
                                                                  const QString &name, const Decimal &amount,
                                                                  const QDate &date, int cleared, Error *error)
 {
     const auto object = [](ManagedObject *o) { return QVariant::fromValue(o); };
     QVariantMap values{{ManagedTransactionObject::EnvelopeKey, object(this)},
-                       {ManagedTransactionObject::TypeKey, type},
+                       {ManagedTransactionObject::TypeKey, TransactionTypes::stored(type)},
                        {ManagedTransactionObject::NameKey, name},
                        {ManagedTransactionObject::AmountKey, QVariant::fromValue(amount)},
                        {ManagedTransactionObject::DateKey, date},
@@ -334,7 +335,7 @@ void ManagedBudgetObject::transfer(const Decimal &requested, ManagedBudgetObject
             &error);
     else
         created =
-            createTransaction(TransactionTypes::Transfer, target,
+            createTransaction(TransactionType::Transfer, target,
                               QStringLiteral("Transfer to %1").arg(target->name()), amount, date, 0, &error);
     reportLedgerError(error, created != nullptr, QStringLiteral("Transfer failed"));
 }
@@ -356,7 +357,7 @@ void ManagedBudgetObject::pay(const Decimal &requested, ManagedDebtObject *debt,
             QStringLiteral("Must pay more than $0.\nAttempted to pay %1.").arg(money(amount)), &error);
     else
         created =
-            createTransaction(TransactionTypes::Payment, debt->paymentEnvelope(),
+            createTransaction(TransactionType::Payment, debt->paymentEnvelope(),
                               QStringLiteral("Payment to %1").arg(debt->name()), amount, date, 0, &error);
     reportLedgerError(error, created != nullptr, QStringLiteral("Payment failed"));
 }
@@ -372,7 +373,7 @@ void ManagedBudgetObject::setBalanceFromProxy(const std::optional<Decimal> &want
     const Decimal difference = target - present;
     Error error;
     ManagedTransactionObject *created =
-        createTransaction(difference.isNegative() ? TransactionTypes::Withdrawal : TransactionTypes::Deposit,
+        createTransaction(difference.isNegative() ? TransactionType::Withdrawal : TransactionType::Deposit,
                           nullptr, name, difference.abs(), date, cleared, &error);
     reportLedgerError(error, created != nullptr, QStringLiteral("Adjustment failed"));
 }

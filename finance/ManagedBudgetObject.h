@@ -54,8 +54,8 @@ public:
     bool ofBankAccount() const override { return true; }
     bool shouldAllowDeposit() const override { return true; }
     bool shouldAllowWithdrawal() const override;
-    bool validTransactionType(int type) const override;
-    int defaultTransactionType() const override;
+    bool validTransactionType(TransactionType type) const override;
+    TransactionType defaultTransactionType() const override;
     QString combinedName() const override;
     QString longName() const override { return combinedName(); }
     QString targetName() const override { return combinedName(); }
@@ -103,7 +103,7 @@ public:
 
 private:
     // A new applied transaction of this budget; null when the funds check refused it.
-    ManagedTransactionObject *createTransaction(int type, ManagedEnvelopeObject *destination,
+    ManagedTransactionObject *createTransaction(TransactionType type, ManagedEnvelopeObject *destination,
                                                 const QString &name, const Decimal &amount, const QDate &date,
                                                 int cleared, Error *error);
     void reportLedgerError(const Error &error, bool created, const QString &failureTitle) const;

@@ -3,6 +3,7 @@
 #include "finance/ManagedPaymentSourceObject.h"
 
 #include "finance/RateComparison.h"
+#include "platform/store/KeyTable.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -211,7 +212,9 @@ public:
     bool validateIsRevolving(QVariant &value, Error *error);
     bool validateCreditLimit(QVariant &value, Error *error) const;
     bool validateValue(QVariant &value, const QString &key, Error *error) override;
-    // Also answers the computed keys lists and observers ask for.
+    // The computed keys lists and observers ask for, and the stored keys whose setting by name
+    // goes through the debt's setters; every other key goes to the payment source.
+    static const KeyTable<ManagedDebtObject> &keyTable();
     QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
 

@@ -31,6 +31,22 @@ bool refuse(const QString &message, const ManagedObject *object, Error *error)
     return false;
 }
 
+QVariant amount(const Decimal &value)
+{
+    return QVariant::fromValue(value);
+}
+
+QVariant optionalAmount(const std::optional<Decimal> &value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+// A missing amount set by name counts as zero.
+Decimal decimalOrZero(const QVariant &value)
+{
+    return value.isValid() ? value.value<Decimal>() : Decimal();
+}
+
 } // namespace
 
 // ---- settings ----
@@ -180,84 +196,88 @@ bool ManagedDebtObject::validateCreditLimit(QVariant &value, Error *) const
     return true;
 }
 
+const KeyTable<ManagedDebtObject> &ManagedDebtObject::keyTable()
+{
+    using D = ManagedDebtObject;
+    static const KeyTable<D> table{
+        // Stored values whose setting by name must go through the debt's own setters.
+        {NameKey.name(), nullptr, [](D &d, const QVariant &v) { d.setName(v.toString()); }, false},
+        {RepeatRuleKey.name(), nullptr, [](D &d, const QVariant &v) { d.setRepeatRule(v.toInt()); }, false},
+        {NextDateKey.name(), nullptr, [](D &d, const QVariant &v) { d.setNextDate(v.toDate()); }, false},
+        {IsRevolvingKey.name(), nullptr, [](D &d, const QVariant &v) { d.setIsRevolving(v.toBool()); },
+         false},
+        {AnnualFeeKey.name(), nullptr, [](D &d, const QVariant &v) { d.setAnnualFee(decimalOrZero(v)); },
+         false},
+        // Nothing owed, no escrow due.
+        {EscrowAmountKey.name(), [](const D &d) { return amount(d.escrowAmount()); }, nullptr, false},
+        {QStringLiteral("balance"), [](const D &d) { return amount(d.balance()); }},
+        {QStringLiteral("minimumFee"), [](const D &d) { return amount(d.minimumFee()); }},
+        {QStringLiteral("interestAndFee"), [](const D &d) { return amount(d.interestAndFee()); }},
+        {QStringLiteral("availableCredit"), [](const D &d) { return amount(d.availableCredit()); }},
+        {QStringLiteral("dolpScore"), [](const D &d) { return amount(d.dolpScore()); }},
+        {QStringLiteral("isComplex"), [](const D &d) { return QVariant(d.isComplex()); }},
+        {LineItemsKey,
+         [](const D &d) {
+             QVariantList items;
+             for (ManagedLineItem *item : d.sortedEnvelopes())
+                 items.append(QVariant::fromValue(static_cast<ManagedObject *>(item)));
+             return QVariant(items);
+         }},
+        // The first line item's rate and minimum fee, as a simple debt shows them.
+        {QStringLiteral("freeRate"), [](const D &d) { return optionalAmount(d.freeRate()); },
+         [](D &d, const QVariant &v) { d.setFreeRate(decimalOrZero(v)); }},
+        {QStringLiteral("freeMonthlyFee"), [](const D &d) { return optionalAmount(d.freeMonthlyFee()); },
+         [](D &d, const QVariant &v) { d.setFreeMonthlyFee(decimalOrZero(v)); }},
+        {QStringLiteral("percentageOfTotalAsImageData"),
+         [](const D &d) { return QVariant(d.percentageOfTotalAsImageData()); }},
+        {QStringLiteral("percentageOfTotalIncomeAsImageData"),
+         [](const D &d) { return QVariant(d.percentageOfTotalIncomeAsImageData()); }},
+        {QStringLiteral("percentageOfCashOutputAsImageData"),
+         [](const D &d) { return QVariant(d.percentageOfCashOutputAsImageData()); }},
+        {QStringLiteral("percentageOfAvailableCredit"),
+         [](const D &d) { return QVariant(d.percentageOfAvailableCredit()); }},
+        {QStringLiteral("percentageOfTotalCredit"),
+         [](const D &d) { return QVariant(d.percentageOfTotalCredit()); }},
+        {QStringLiteral("percentageOfTotalToolTip"),
+         [](const D &d) { return QVariant(d.percentageOfTotalToolTip()); }},
+        {QStringLiteral("percentageOfTotalIncomeToolTip"),
+         [](const D &d) { return QVariant(d.percentageOfTotalIncomeToolTip()); }},
+        {QStringLiteral("percentageOfCashOutputToolTip"),
+         [](const D &d) { return QVariant(d.percentageOfCashOutputToolTip()); }},
+        {QStringLiteral("percentageOfAvailableCreditToolTip"),
+         [](const D &d) { return QVariant(d.percentageOfAvailableCreditToolTip()); }},
+        {QStringLiteral("percentageOfTotalCreditToolTip"),
+         [](const D &d) { return QVariant(d.percentageOfTotalCreditToolTip()); }},
+    };
+    return table;
+}
+
 bool ManagedDebtObject::validateValue(QVariant &value, const QString &key, Error *error)
 {
-    if (key == RepeatRuleKey.name() && !validateRepeatRule(value, error))
+    using D = ManagedDebtObject;
+    using Validator = bool (*)(D &, QVariant &, Error *);
+    static const QHash<QString, Validator> validators{
+        {RepeatRuleKey.name(), [](D &d, QVariant &v, Error *e) { return d.validateRepeatRule(v, e); }},
+        {IsRevolvingKey.name(), [](D &d, QVariant &v, Error *e) { return d.validateIsRevolving(v, e); }},
+        {CreditLimitKey.name(), [](D &d, QVariant &v, Error *e) { return d.validateCreditLimit(v, e); }},
+    };
+    const Validator validator = validators.value(key);
+    if (validator && !validator(*this, value, error))
         return false;
-    if (key == IsRevolvingKey.name() && !validateIsRevolving(value, error))
-        return false;
-    if (key == CreditLimitKey.name())
-        validateCreditLimit(value, error);
     return ManagedPaymentSourceObject::validateValue(value, key, error);
 }
 
 QVariant ManagedDebtObject::value(const QString &key) const
 {
-    const auto money = [](const Decimal &amount) { return QVariant::fromValue(amount); };
-    if (key == QLatin1String("balance"))
-        return money(balance());
-    if (key == EscrowAmountKey.name())
-        return money(escrowAmount()); // nothing owed, no escrow due
-    if (key == QLatin1String("minimumFee"))
-        return money(minimumFee());
-    if (key == QLatin1String("interestAndFee"))
-        return money(interestAndFee());
-    if (key == QLatin1String("availableCredit"))
-        return money(availableCredit());
-    if (key == QLatin1String("dolpScore"))
-        return money(dolpScore());
-    if (key == QLatin1String("isComplex"))
-        return isComplex();
-    if (key == LineItemsKey) {
-        QVariantList items;
-        for (ManagedLineItem *item : sortedEnvelopes())
-            items.append(QVariant::fromValue(static_cast<ManagedObject *>(item)));
-        return items;
-    }
-    if (key == QLatin1String("percentageOfTotalAsImageData"))
-        return percentageOfTotalAsImageData();
-    if (key == QLatin1String("percentageOfTotalIncomeAsImageData"))
-        return percentageOfTotalIncomeAsImageData();
-    if (key == QLatin1String("percentageOfCashOutputAsImageData"))
-        return percentageOfCashOutputAsImageData();
-    if (key == QLatin1String("percentageOfAvailableCredit"))
-        return percentageOfAvailableCredit();
-    if (key == QLatin1String("percentageOfTotalCredit"))
-        return percentageOfTotalCredit();
-    if (key == QLatin1String("freeRate"))
-        return freeRate() ? money(*freeRate()) : QVariant();
-    if (key == QLatin1String("freeMonthlyFee"))
-        return freeMonthlyFee() ? money(*freeMonthlyFee()) : QVariant();
-    if (key == QLatin1String("percentageOfTotalToolTip"))
-        return percentageOfTotalToolTip();
-    if (key == QLatin1String("percentageOfTotalIncomeToolTip"))
-        return percentageOfTotalIncomeToolTip();
-    if (key == QLatin1String("percentageOfCashOutputToolTip"))
-        return percentageOfCashOutputToolTip();
-    if (key == QLatin1String("percentageOfAvailableCreditToolTip"))
-        return percentageOfAvailableCreditToolTip();
-    if (key == QLatin1String("percentageOfTotalCreditToolTip"))
-        return percentageOfTotalCreditToolTip();
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return ManagedPaymentSourceObject::value(key);
 }
 
 void ManagedDebtObject::setValue(const QVariant &value, const QString &key)
 {
-    if (key == NameKey.name())
-        setName(value.toString());
-    else if (key == RepeatRuleKey.name())
-        setRepeatRule(value.toInt());
-    else if (key == NextDateKey.name())
-        setNextDate(value.toDate());
-    else if (key == IsRevolvingKey.name())
-        setIsRevolving(value.toBool());
-    else if (key == AnnualFeeKey.name())
-        setAnnualFee(value.isValid() ? value.value<Decimal>() : Decimal());
-    else if (key == QLatin1String("freeRate"))
-        setFreeRate(value.isValid() ? value.value<Decimal>() : Decimal());
-    else if (key == QLatin1String("freeMonthlyFee"))
-        setFreeMonthlyFee(value.isValid() ? value.value<Decimal>() : Decimal());
-    else
+    if (!keyTable().write(*this, value, key))
         ManagedPaymentSourceObject::setValue(value, key);
 }
 

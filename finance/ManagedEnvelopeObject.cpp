@@ -169,13 +169,13 @@ bool ManagedEnvelopeObject::canRemove() const
     abstractMethod("ManagedEnvelopeObjects don't know how to canRemove. Please subclass");
 }
 
-bool ManagedEnvelopeObject::validTransactionType(int) const
+bool ManagedEnvelopeObject::validTransactionType(TransactionType) const
 {
     abstractMethod(
         "ManagedEnvelopeObjecs don't know how to find their validTransactionTypes. Please subclass");
 }
 
-int ManagedEnvelopeObject::defaultTransactionType() const
+TransactionType ManagedEnvelopeObject::defaultTransactionType() const
 {
     abstractMethod(
         "ManagedEnvelopeObjecs don't know how to find their defaultTransactionType. Please subclass");

@@ -2,6 +2,7 @@
 
 #include "finance/BalanceCache.h"
 #include "finance/BalanceLedger.h"
+#include "finance/TransactionType.h"
 #include "foundation/ManagedCorvalenObject.h"
 
 #include <QDate>
@@ -115,8 +116,8 @@ public:
     virtual bool canRemove() const;
     virtual bool ofBankAccount() const { return false; }
     virtual bool canHaveTransactions() const { return true; }
-    virtual bool validTransactionType(int type) const;
-    virtual int defaultTransactionType() const;
+    virtual bool validTransactionType(TransactionType type) const;
+    virtual TransactionType defaultTransactionType() const;
     virtual bool shouldAllowDeposit() const { return true; }
     virtual bool shouldAllowWithdrawal() const { return true; }
     virtual bool canSetMaximum() const { return true; }

@@ -180,7 +180,7 @@ void ManagedIncomeObject::setValue(const QVariant &value, const QString &key)
 
 bool ManagedIncomeObject::isCurrentTransaction(const ManagedTransactionObject &transaction) const
 {
-    return MonthlyObject::isCurrentTransaction(transaction) && transaction.type() == 0;
+    return MonthlyObject::isCurrentTransaction(transaction) && transaction.type() == TransactionType::Deposit;
 }
 
 AdvancingRows ManagedIncomeObject::advancingCallbackWithDateInfo(const DateInfo &dateInfo)

@@ -4,6 +4,7 @@
 #include "finance/ManagedEnvelopeObject.h"
 #include "finance/rules/LineItemState.h"
 #include "finance/rules/RatePeriod.h"
+#include "platform/store/KeyTable.h"
 
 #include <QDate>
 #include <QMap>
@@ -147,8 +148,8 @@ public:
     using ManagedEnvelopeObject::setBalanceFromProxy;
 
     // ---- rules, names and lists ----
-    bool validTransactionType(int type) const override;
-    int defaultTransactionType() const override;
+    bool validTransactionType(TransactionType type) const override;
+    TransactionType defaultTransactionType() const override;
     bool canHaveTransactions() const override;
     bool canSetMaximum() const override { return false; }
     bool canAdd() const override { return false; }
@@ -159,6 +160,8 @@ public:
     bool canBeArchivedWithReason(QString *reason) const override;
     void setArchived(bool archived) override;
     bool validateAdjustingBalance(QVariant &value, Error *error) const;
+    // A balance typed into a list is checked as one set through the debt pane is.
+    bool validateValue(QVariant &value, const QString &key, Error *error) override;
     QList<ManagedLineItem *> othersLikeMe() const;
     QList<ManagedLineItem *> othersLikeMeExceptMe() const;
     QString targetName() const override;
@@ -167,7 +170,9 @@ public:
     QString longName() const override;
     void setName(const QString &name);
 
-    // Also answers the computed keys lists and observers ask for.
+    // The computed keys lists and observers ask for, and the stored keys whose setting by name
+    // goes through the line item's setters; every other key goes to the envelope.
+    static const KeyTable<ManagedLineItem> &keyTable();
     QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
 

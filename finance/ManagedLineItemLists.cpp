@@ -5,15 +5,15 @@
 
 // ---- rules, names and lists ----
 
-bool ManagedLineItem::validTransactionType(int type) const
+bool ManagedLineItem::validTransactionType(TransactionType type) const
 {
     switch (type) {
-    case 2:  // transfer
-    case 3:  // payment
-    case 4:  // charge
-    case 9:  // invalid
-    case 10: // interest
-    case 11: // cashback bonus
+    case TransactionType::Transfer:
+    case TransactionType::Payment:
+    case TransactionType::Charge:
+    case TransactionType::Invalid:
+    case TransactionType::Interest:
+    case TransactionType::CashbackBonus:
         return true;
     default:
         return false;
@@ -26,10 +26,11 @@ bool ManagedLineItem::isPrimaryOfDebt() const
     return owner && owner->primaryEnvelope() == this;
 }
 
-int ManagedLineItem::defaultTransactionType() const
+TransactionType ManagedLineItem::defaultTransactionType() const
 {
     ManagedDebtObject *owner = debt();
-    return owner && owner->isRevolving() && isPrimaryOfDebt() ? 4 : 10;
+    return owner && owner->isRevolving() && isPrimaryOfDebt() ? TransactionType::Charge
+                                                              : TransactionType::Interest;
 }
 
 bool ManagedLineItem::canHaveTransactions() const

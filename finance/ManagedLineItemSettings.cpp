@@ -29,6 +29,11 @@ void appendValidationError(const QString &message, const ManagedObject *object, 
         Error::errorByAppendingDictionary(validationError(message, object).userInfo(), error);
 }
 
+QVariant optionalAmount(const std::optional<Decimal> &amount)
+{
+    return amount ? QVariant::fromValue(*amount) : QVariant();
+}
+
 } // namespace
 
 // ---- sunset ----
@@ -140,43 +145,53 @@ void ManagedLineItem::setName(const QString &newName)
     ImageWindow::revealForName(newName, ImageWindow::ItemPicture);
 }
 
+bool ManagedLineItem::validateValue(QVariant &value, const QString &key, Error *error)
+{
+    if (key == AdjustingBalanceKey && !validateAdjustingBalance(value, error))
+        return false;
+    return ManagedEnvelopeObject::validateValue(value, key, error);
+}
+
+const KeyTable<ManagedLineItem> &ManagedLineItem::keyTable()
+{
+    using I = ManagedLineItem;
+    // The balance and the minimum are worked out on demand, hence the casts.
+    static const KeyTable<I> table{
+        // Stored values whose setting by name must go through the line item's own setters.
+        {NameKey.name(), nullptr, [](I &i, const QVariant &v) { i.setName(v.toString()); }, false},
+        {SunsetDestinationKey.name(), nullptr,
+         [](I &i, const QVariant &v) {
+             Error error;
+             auto *destination = dynamic_cast<ManagedLineItem *>(v.value<ManagedObject *>());
+             if (!i.setSunsetDestination(destination, &error))
+                 throw CorvalenException(error.localizedDescription());
+         },
+         false},
+        {QStringLiteral("balance"),
+         [](const I &i) { return QVariant::fromValue(const_cast<I &>(i).balance()); }},
+        {QStringLiteral("minimumFee"),
+         [](const I &i) { return optionalAmount(const_cast<I &>(i).minimumFee()); }},
+        {QStringLiteral("interestOnNextDate"),
+         [](const I &i) { return optionalAmount(const_cast<I &>(i).interestOnNextDate()); }},
+        {QStringLiteral("maximum"), [](const I &i) { return optionalAmount(i.maximum()); }},
+        {QStringLiteral("isComplex"), [](const I &i) { return QVariant(i.isComplex()); }},
+        {QStringLiteral("canSetBalance"), [](const I &i) { return QVariant(i.canSetBalance()); }},
+        {QStringLiteral("extendedName"), [](const I &i) { return QVariant(i.extendedName()); }},
+        {QStringLiteral("longName"), [](const I &i) { return QVariant(i.longName()); }},
+    };
+    return table;
+}
+
 QVariant ManagedLineItem::value(const QString &key) const
 {
-    auto *self = const_cast<ManagedLineItem *>(this);
-    const auto optionalMoney = [](const std::optional<Decimal> &amount) {
-        return amount ? QVariant::fromValue(*amount) : QVariant();
-    };
-    if (key == QLatin1String("balance"))
-        return QVariant::fromValue(self->balance());
-    if (key == QLatin1String("minimumFee"))
-        return optionalMoney(self->minimumFee());
-    if (key == QLatin1String("interestOnNextDate"))
-        return optionalMoney(self->interestOnNextDate());
-    if (key == QLatin1String("maximum"))
-        return optionalMoney(maximum());
-    if (key == QLatin1String("isComplex"))
-        return isComplex();
-    if (key == QLatin1String("canSetBalance"))
-        return canSetBalance();
-    if (key == QLatin1String("extendedName"))
-        return extendedName();
-    if (key == QLatin1String("longName"))
-        return longName();
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return ManagedEnvelopeObject::value(key);
 }
 
 void ManagedLineItem::setValue(const QVariant &value, const QString &key)
 {
-    if (key == NameKey.name()) {
-        setName(value.toString());
-        return;
-    }
-    if (key == SunsetDestinationKey.name()) {
-        Error error;
-        auto *destination = dynamic_cast<ManagedLineItem *>(value.value<ManagedObject *>());
-        if (!setSunsetDestination(destination, &error))
-            throw CorvalenException(error.localizedDescription());
-        return;
-    }
-    ManagedEnvelopeObject::setValue(value, key);
+    if (!keyTable().write(*this, value, key))
+        ManagedEnvelopeObject::setValue(value, key);
 }

@@ -184,9 +184,14 @@ bool ManagedRateObject::validateApr(QVariant &value, Error *error) const
 
 bool ManagedRateObject::validateValue(QVariant &value, const QString &key, Error *error)
 {
-    if (key == MonthlyFeeKey.name() && !validateMonthlyFee(value, error))
-        return false;
-    if (key == AprKey.name() && !validateApr(value, error))
+    using R = ManagedRateObject;
+    using Validator = bool (*)(const R &, QVariant &, Error *);
+    static const QHash<QString, Validator> validators{
+        {MonthlyFeeKey.name(), [](const R &r, QVariant &v, Error *e) { return r.validateMonthlyFee(v, e); }},
+        {AprKey.name(), [](const R &r, QVariant &v, Error *e) { return r.validateApr(v, e); }},
+    };
+    const Validator validator = validators.value(key);
+    if (validator && !validator(*this, value, error))
         return false;
     // A period whose line item has no debt yet has no due date to cover.
     if (key == StartDateKey.name() && !ownerStartDate().isValid())
@@ -194,10 +199,20 @@ bool ManagedRateObject::validateValue(QVariant &value, const QString &key, Error
     return CalculatedObject::validateValue(value, key, error);
 }
 
+const KeyTable<ManagedRateObject> &ManagedRateObject::keyTable()
+{
+    using R = ManagedRateObject;
+    static const KeyTable<R> table{
+        {NameKey.name(), [](const R &r) { return QVariant(r.name()); }},
+    };
+    return table;
+}
+
 QVariant ManagedRateObject::value(const QString &key) const
 {
-    if (key == NameKey.name())
-        return name();
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
     return CalculatedObject::value(key);
 }
 

@@ -2,6 +2,7 @@
 
 #include "finance/rules/RatePeriod.h"
 #include "foundation/CalculatedObject.h"
+#include "platform/store/KeyTable.h"
 
 #include <QList>
 
@@ -51,6 +52,8 @@ public:
     bool validateMonthlyFee(QVariant &value, Error *error) const;
     bool validateApr(QVariant &value, Error *error) const;
     bool validateValue(QVariant &value, const QString &key, Error *error) override;
+    // A period answers its name from its kind; every other key goes to the calculated object.
+    static const KeyTable<ManagedRateObject> &keyTable();
     QVariant value(const QString &key) const override;
 
     void awakeFromFetch() override;

@@ -76,7 +76,7 @@ QList<ManagedSplitRecord *> ManagedTransactionObject::splits() const
 
 bool ManagedTransactionObject::isInternalTransfer() const
 {
-    if (type() != TransferType)
+    if (type() != TransactionType::Transfer)
         return false;
     const ManagedEnvelopeObject *from = envelope();
     const ManagedEnvelopeObject *to = destinationEnvelope();
@@ -87,26 +87,28 @@ bool ManagedTransactionObject::isInternalTransfer() const
 
 Decimal ManagedTransactionObject::sourceDirectedAmount() const
 {
-    return directedAmount(amount(), directionOfType(sourceTypeForType(type())));
+    using Types = TransactionTypes;
+    return Types::directedAmount(amount(), Types::directionOfType(Types::sourceTypeForType(type())));
 }
 
 Decimal ManagedTransactionObject::destinationDirectedAmount() const
 {
-    return directedAmount(amount(), directionOfType(destinationTypeForType(type())));
+    using Types = TransactionTypes;
+    return Types::directedAmount(amount(), Types::directionOfType(Types::destinationTypeForType(type())));
 }
 
 QString ManagedTransactionObject::typeName() const
 {
-    return TransactionTypeTransformer::shared().transformedValue(type()).toString();
+    return TransactionTypeTransformer::shared().transformedValue(TransactionTypes::stored(type())).toString();
 }
 
-int ManagedTransactionObject::defaultTransactionType() const
+TransactionType ManagedTransactionObject::defaultTransactionType() const
 {
     const ManagedEnvelopeObject *owner = envelope();
-    return owner ? owner->defaultTransactionType() : Deposit;
+    return owner ? owner->defaultTransactionType() : TransactionType::Deposit;
 }
 
-QList<int> ManagedTransactionObject::transactionTypes() const
+QList<TransactionType> ManagedTransactionObject::transactionTypes() const
 {
     return TransactionChoices::transactionTypes(*this);
 }
@@ -303,7 +305,7 @@ bool ManagedTransactionObject::validateValue(QVariant &value, const QString &key
 std::optional<Decimal> ManagedTransactionObject::overpayment() const
 {
     const Decimal minimum = minimumAmount().value_or(Decimal());
-    if (type() != Payment || minimum == Decimal())
+    if (type() != TransactionType::Payment || minimum == Decimal())
         return std::nullopt;
     return amount() - minimum;
 }
@@ -315,7 +317,7 @@ void ManagedTransactionObject::setOverpayment(const std::optional<Decimal> &extr
 
 bool ManagedTransactionObject::canSetOverpayment() const
 {
-    return type() == Payment && minimumAmount().value_or(Decimal()) != Decimal();
+    return type() == TransactionType::Payment && minimumAmount().value_or(Decimal()) != Decimal();
 }
 
 QColor ManagedTransactionObject::overpaymentColor() const
@@ -329,7 +331,7 @@ namespace {
 
 const ManagedDebtObject *paidDebt(const ManagedTransactionObject &transaction)
 {
-    if (transaction.type() != ManagedTransactionObject::Payment || !transaction.destinationEnvelope())
+    if (transaction.type() != TransactionType::Payment || !transaction.destinationEnvelope())
         return nullptr;
     return dynamic_cast<const ManagedDebtObject *>(transaction.destinationEnvelope()->paymentSource());
 }
@@ -495,8 +497,9 @@ void ManagedTransactionObject::awakeFromFetch()
     // Moving money inside one payment source has nothing to wait for at the bank.
     if (isInternalTransfer())
         setPrimitive(ClearedKey, QVariant::fromValue(qint64(1)));
-    const int kind = type();
-    if ((kind == Charge || kind == Interest || kind == CashbackBonus) &&
+    const TransactionType kind = type();
+    if ((kind == TransactionType::Charge || kind == TransactionType::Interest ||
+         kind == TransactionType::CashbackBonus) &&
         UserDefaults::standard().boolValue(AutoClearChargesSetting))
         setPrimitive(ClearedKey, QVariant::fromValue(qint64(1)));
     setPrimitive(LoadedKey, true);

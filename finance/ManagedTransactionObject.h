@@ -23,20 +23,6 @@ class UndoManager;
 class ManagedTransactionObject : public ManagedCorvalenObject, public ExportableObject
 {
 public:
-    enum Type {
-        Deposit = TransactionTypes::Deposit,
-        Withdrawal = TransactionTypes::Withdrawal,
-        TransferType = TransactionTypes::Transfer,
-        Payment = TransactionTypes::Payment,
-        Charge = TransactionTypes::Charge,
-        TransferSource = TransactionTypes::TransferSource,
-        TransferDestination = TransactionTypes::TransferDestination,
-        PaymentSource = TransactionTypes::PaymentSource,
-        PaymentDestination = TransactionTypes::PaymentDestination,
-        Invalid = TransactionTypes::Invalid,
-        Interest = TransactionTypes::Interest,
-        CashbackBonus = TransactionTypes::CashbackBonus,
-    };
     static inline const QString AutoClearChargesSetting = QStringLiteral("autoClearCharges");
 
     static inline const PropertyKey TypeKey{"type"};
@@ -76,7 +62,7 @@ public:
     static QString entityName();
 
     // ---- stored values ----
-    int type() const { return intOf(TypeKey); }
+    TransactionType type() const { return TransactionTypes::fromStored(intOf(TypeKey)); }
     Decimal amount() const { return decimalOf(AmountKey); }
     QDate date() const { return dateOf(DateKey); }
     QDate eventDate() const { return dateOf(EventDateKey); }
@@ -129,32 +115,25 @@ public:
     bool isInternalTransfer() const;
 
     // ---- types and directions ----
-    static int directionOfType(int type) { return TransactionTypes::directionOfType(type); }
-    static int sourceTypeForType(int type) { return TransactionTypes::sourceTypeForType(type); }
-    static int destinationTypeForType(int type) { return TransactionTypes::destinationTypeForType(type); }
-    [[nodiscard]] static Decimal directedAmount(const Decimal &amount, int direction)
-    {
-        return TransactionTypes::directedAmount(amount, direction);
-    }
     // The amount signed for the source and for the destination envelope.
     Decimal sourceDirectedAmount() const;
     Decimal destinationDirectedAmount() const;
-    bool depositEvent() const { return type() == Deposit; }
-    bool withdrawalEvent() const { return type() == Withdrawal; }
-    bool transferEvent() const { return type() == TransferType; }
-    bool paymentEvent() const { return type() == Payment; }
-    bool chargeEvent() const { return type() == Charge; }
-    bool interestEvent() const { return type() == Interest; }
-    bool bonusEvent() const { return type() == CashbackBonus; }
+    bool depositEvent() const { return type() == TransactionType::Deposit; }
+    bool withdrawalEvent() const { return type() == TransactionType::Withdrawal; }
+    bool transferEvent() const { return type() == TransactionType::Transfer; }
+    bool paymentEvent() const { return type() == TransactionType::Payment; }
+    bool chargeEvent() const { return type() == TransactionType::Charge; }
+    bool interestEvent() const { return type() == TransactionType::Interest; }
+    bool bonusEvent() const { return type() == TransactionType::CashbackBonus; }
     bool targettedEvent() const { return TransactionTypes::isTargetted(type()); }
     bool incomingEvent() const { return TransactionTypes::isIncoming(type()); }
     bool outgoingEvent() const { return TransactionTypes::isOutgoing(type()); }
     // Empty for codes without a name.
     QString typeName() const;
-    int defaultTransactionType() const;
+    TransactionType defaultTransactionType() const;
 
     // ---- choice lists of the ledger's editing controls, recomputed on every request ----
-    QList<int> transactionTypes() const;
+    QList<TransactionType> transactionTypes() const;
     QList<ManagedEnvelopeObject *> possibleEnvelopes() const;
     // None for types without a destination.
     std::optional<QList<ManagedEnvelopeObject *>> possibleDestinationEnvelopes() const;
@@ -187,7 +166,7 @@ public:
 
     // ---- setters that keep balances current ----
     void setAmount(const Decimal &amount);
-    void setType(int type);
+    void setType(TransactionType type);
     void setEnvelope(ManagedEnvelopeObject *envelope);
     void setDestinationEnvelope(ManagedEnvelopeObject *envelope);
     void setCreator(ActionObject *creator);
@@ -282,7 +261,7 @@ private:
     void recalculate(ManagedEnvelopeObject *alsoThis = nullptr);
     // Observers of derived keys (typeName, eventColor, the choice lists...) re-read them.
     void storeAnnouncingDependents(const QString &key, const std::function<void()> &store);
-    void storeType(int type);
+    void storeType(TransactionType type);
     void storeEnvelope(ManagedEnvelopeObject *envelope);
     void storeDestination(ManagedEnvelopeObject *envelope);
     QList<ManagedEnvelopeObject *> selectedEnvelopes() const;

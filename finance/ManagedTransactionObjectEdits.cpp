@@ -76,14 +76,14 @@ void ManagedTransactionObject::setAmount(const Decimal &newAmount)
     registerInverse([this, previous] { setAmount(previous); });
 }
 
-void ManagedTransactionObject::setType(int newType)
+void ManagedTransactionObject::setType(TransactionType newType)
 {
     if (context())
         context()->processPendingChanges();
     UndoGroup group(undoManager());
-    const int previous = type();
+    const TransactionType previous = type();
     ManagedEnvelopeObject *previousDestination = destinationEnvelope();
-    QVariantList inverse{previous};
+    QVariantList inverse{TransactionTypes::stored(previous)};
     if (previousDestination)
         inverse.append(TV::objectValue(previousDestination));
     if (newType == previous) {
@@ -94,7 +94,7 @@ void ManagedTransactionObject::setType(int newType)
             recalculate();
     } else {
         ManagedEnvelopeObject *dropped = nullptr;
-        if (previous != Invalid && previousDestination) {
+        if (previous != TransactionType::Invalid && previousDestination) {
             previousDestination->removeRecipientTransactionsObject(this);
             dropped = previousDestination;
         }
@@ -111,7 +111,7 @@ void ManagedTransactionObject::setType(int newType)
 void ManagedTransactionObject::undoSetType(const QVariantList &previous)
 {
     if (!previous.isEmpty())
-        setType(previous.first().toInt());
+        setType(TransactionTypes::fromStored(previous.first().toInt()));
     setDestinationEnvelope(previous.size() > 1 ? TV::objectFrom<ManagedEnvelopeObject>(previous.at(1))
                                                : nullptr);
 }
@@ -124,7 +124,7 @@ void ManagedTransactionObject::setEnvelope(ManagedEnvelopeObject *newEnvelope)
     ManagedEnvelopeObject *previous = envelope();
     QVariantList inverse;
     if (previous && !isMissing(TypeKey))
-        inverse = {TV::objectValue(previous), type()};
+        inverse = {TV::objectValue(previous), TransactionTypes::stored(type())};
     if (newEnvelope != previous) {
         if (newEnvelope && !newEnvelope->validTransactionType(type()))
             storeType(newEnvelope->defaultTransactionType());
@@ -141,7 +141,7 @@ void ManagedTransactionObject::undoSetEnvelope(const QVariantList &previous)
     if (previous.size() != 2)
         return;
     setEnvelope(TV::objectFrom<ManagedEnvelopeObject>(previous.at(0)));
-    setType(previous.at(1).toInt());
+    setType(TransactionTypes::fromStored(previous.at(1).toInt()));
 }
 
 void ManagedTransactionObject::storeAnnouncingDependents(const QString &key,
@@ -170,9 +170,9 @@ void ManagedTransactionObject::storeAnnouncingDependents(const QString &key,
         didChangeValueForKey(*it);
 }
 
-void ManagedTransactionObject::storeType(int newType)
+void ManagedTransactionObject::storeType(TransactionType newType)
 {
-    storeAnnouncingDependents(TypeKey, [&] { setInt(TypeKey, newType); });
+    storeAnnouncingDependents(TypeKey, [&] { setInt(TypeKey, TransactionTypes::stored(newType)); });
 }
 
 void ManagedTransactionObject::storeEnvelope(ManagedEnvelopeObject *newEnvelope)

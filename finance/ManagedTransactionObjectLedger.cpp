@@ -151,13 +151,13 @@ void ManagedTransactionObject::simplifyTransactionFor(ManagedEnvelopeObject *sid
         line = QStringLiteral("Originally a %1 from %2")
                    .arg(typeName(), source ? source->combinedName() : QString());
         setDestinationEnvelope(nullptr);
-        setType(transfer ? Deposit : CashbackBonus);
+        setType(transfer ? TransactionType::Deposit : TransactionType::CashbackBonus);
         setEnvelope(side);
     } else {
         line = QStringLiteral("Originally a %1 to %2")
                    .arg(typeName(), destination ? destination->combinedName() : QString());
         setDestinationEnvelope(nullptr);
-        setType(side->ofBankAccount() ? Withdrawal : Charge);
+        setType(side->ofBankAccount() ? TransactionType::Withdrawal : TransactionType::Charge);
     }
     addMemo(line);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-using T = TransactionTypes;
+using T = TransactionType;
 
 template <class Kind> QList<Kind *> fetchAll(ObjectContext *context, const QString &entity)
 {
@@ -54,7 +54,7 @@ QList<ManagedEnvelopeObject *> byCombinedName(QList<ManagedEnvelopeObject *> env
 }
 
 // The entities whose items may have created a transaction of that type.
-QStringList creatorEntitiesFor(int type)
+QStringList creatorEntitiesFor(TransactionType type)
 {
     switch (type) {
     case T::Deposit:
@@ -75,13 +75,13 @@ QStringList creatorEntitiesFor(int type)
 
 } // namespace
 
-QList<int> TransactionChoices::transactionTypes(const ManagedTransactionObject &transaction)
+QList<TransactionType> TransactionChoices::transactionTypes(const ManagedTransactionObject &transaction)
 {
     const ManagedEnvelopeObject *envelope = transaction.envelope();
     const ManagedPaymentSourceObject *owner = envelope ? envelope->paymentSource() : nullptr;
     if (!owner)
         return {};
-    QList<int> types;
+    QList<TransactionType> types;
     if (owner->isBankAccount()) {
         if (envelope->shouldAllowDeposit() || transaction.type() == T::Deposit)
             types.append(T::Deposit);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "finance/TransactionType.h"
+
 #include <QList>
 #include <optional>
 
@@ -13,7 +15,7 @@ class ManagedTransactionObject;
 class TransactionChoices
 {
 public:
-    static QList<int> transactionTypes(const ManagedTransactionObject &transaction);
+    static QList<TransactionType> transactionTypes(const ManagedTransactionObject &transaction);
     static QList<ManagedEnvelopeObject *> possibleEnvelopes(const ManagedTransactionObject &transaction);
     static std::optional<QList<ManagedEnvelopeObject *>>
     possibleDestinationEnvelopes(const ManagedTransactionObject &transaction);

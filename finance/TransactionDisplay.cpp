@@ -10,7 +10,7 @@
 
 namespace {
 
-using T = TransactionTypes;
+using T = TransactionType;
 
 // Whether the selection holds the envelope or the payment source it belongs to.
 bool holdsSide(const QList<ManagedCorvalenObject *> &selection, ManagedEnvelopeObject *envelope)

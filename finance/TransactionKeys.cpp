@@ -35,7 +35,8 @@ const KeyTable<ManagedTransactionObject> &TransactionKeys::table()
         // current.
         {QStringLiteral("amount"), nullptr,
          [](T &t, const QVariant &v) { t.setAmount(TV::decimalFrom(v).value_or(Decimal())); }, false},
-        {QStringLiteral("type"), nullptr, [](T &t, const QVariant &v) { t.setType(v.toInt()); }, false},
+        {QStringLiteral("type"), nullptr,
+         [](T &t, const QVariant &v) { t.setType(TransactionTypes::fromStored(v.toInt())); }, false},
         {QStringLiteral("envelope"), nullptr,
          [](T &t, const QVariant &v) { t.setEnvelope(TV::objectFrom<ManagedEnvelopeObject>(v)); }, false},
         {QStringLiteral("destinationEnvelope"), nullptr,
@@ -103,8 +104,8 @@ const KeyTable<ManagedTransactionObject> &TransactionKeys::table()
         {QStringLiteral("transactionTypes"),
          [](const T &t) {
              QVariantList codes;
-             for (int code : t.transactionTypes())
-                 codes.append(code);
+             for (TransactionType type : t.transactionTypes())
+                 codes.append(TransactionTypes::stored(type));
              return QVariant(codes);
          },
          nullptr, true},

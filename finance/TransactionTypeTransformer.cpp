@@ -9,12 +9,12 @@ const TransactionTypeTransformer &TransactionTypeTransformer::shared()
     return instance;
 }
 
-const QMap<int, QString> &TransactionTypeTransformer::transformationMap()
+const QMap<TransactionType, QString> &TransactionTypeTransformer::transformationMap()
 {
-    return ThreadCache::object<QMap<int, QString>>(
+    return ThreadCache::object<QMap<TransactionType, QString>>(
         QStringLiteral("TransactionTypeTransformer"), QStringLiteral("transformationMap"), [] {
-            using T = TransactionTypes;
-            return QMap<int, QString>{
+            using T = TransactionType;
+            return QMap<TransactionType, QString>{
                 {T::Deposit, QStringLiteral("Deposit")},
                 {T::Withdrawal, QStringLiteral("Withdrawal")},
                 {T::Transfer, QStringLiteral("Transfer")},
@@ -34,7 +34,7 @@ QVariant TransactionTypeTransformer::transformedValue(const QVariant &code) cons
     if (!code.isValid() || !isNumber)
         return {};
     const auto &map = transformationMap();
-    const auto found = map.constFind(value);
+    const auto found = map.constFind(TransactionTypes::fromStored(value));
     return found == map.constEnd() ? QVariant() : QVariant(*found);
 }
 
@@ -46,7 +46,7 @@ QVariant TransactionTypeTransformer::reverseTransformedValue(const QVariant &nam
     const auto &map = transformationMap();
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
         if (it.value() == text)
-            return it.key();
+            return TransactionTypes::stored(it.key());
     }
     return {};
 }

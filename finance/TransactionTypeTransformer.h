@@ -1,11 +1,13 @@
 #pragma once
 
+#include "finance/TransactionType.h"
+
 #include <QMap>
 #include <QString>
 #include <QVariant>
 
-// Type codes to the names the ledger shows, and back. Only transaction codes have names; the side
-// codes of transfers and payments and unknown codes have none.
+// Stored type codes to the names the ledger shows, and back. Only transaction types have names; the
+// side types of transfers and payments and unknown codes have none.
 class TransactionTypeTransformer
 {
 public:
@@ -14,7 +16,7 @@ public:
     // The instance the ledger controls and the model share; it holds no state of its own.
     static const TransactionTypeTransformer &shared();
     // Code to name for the named codes; built once per thread.
-    static const QMap<int, QString> &transformationMap();
+    static const QMap<TransactionType, QString> &transformationMap();
 
     // A code to its name, or an invalid value when the code has no name.
     QVariant transformedValue(const QVariant &code) const;

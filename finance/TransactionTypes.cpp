@@ -4,56 +4,58 @@
 
 namespace {
 
+using T = TransactionType;
+using D = TransactionTypes::Direction;
+
 struct TypeRow
 {
-    int direction;
-    int sourceType;
-    int destinationType;
+    D direction;
+    T sourceType;
+    T destinationType;
 };
 
-using T = TransactionTypes;
 constexpr std::array<TypeRow, 12> Table{{
-    {T::Incoming, T::Deposit, T::Deposit},
-    {T::Outgoing, T::Withdrawal, T::Withdrawal},
-    {T::Outgoing, T::TransferSource, T::TransferDestination},
-    {T::Outgoing, T::PaymentSource, T::PaymentDestination},
-    {T::Outgoing, T::Charge, T::Charge},
-    {T::Outgoing, T::Invalid, T::Invalid},
-    {T::Incoming, T::Invalid, T::Invalid},
-    {T::Outgoing, T::Invalid, T::Invalid},
-    {T::Incoming, T::Invalid, T::Invalid},
-    {T::None, T::Invalid, T::Invalid},
-    {T::Outgoing, T::Interest, T::Interest},
-    {T::Incoming, T::CashbackBonus, T::CashbackBonus},
+    {D::Incoming, T::Deposit, T::Deposit},
+    {D::Outgoing, T::Withdrawal, T::Withdrawal},
+    {D::Outgoing, T::TransferSource, T::TransferDestination},
+    {D::Outgoing, T::PaymentSource, T::PaymentDestination},
+    {D::Outgoing, T::Charge, T::Charge},
+    {D::Outgoing, T::Invalid, T::Invalid},
+    {D::Incoming, T::Invalid, T::Invalid},
+    {D::Outgoing, T::Invalid, T::Invalid},
+    {D::Incoming, T::Invalid, T::Invalid},
+    {D::None, T::Invalid, T::Invalid},
+    {D::Outgoing, T::Interest, T::Interest},
+    {D::Incoming, T::CashbackBonus, T::CashbackBonus},
 }};
 
-constexpr TypeRow Unknown{T::None, T::Invalid, T::Invalid};
+constexpr TypeRow Unknown{D::None, T::Invalid, T::Invalid};
 
-const TypeRow &rowOf(int type)
+const TypeRow &rowOf(TransactionType type)
 {
     // Read as unsigned, so a negative code falls outside the table like a large one.
-    const auto index = static_cast<unsigned>(type);
+    const auto index = static_cast<unsigned>(TransactionTypes::stored(type));
     return index < Table.size() ? Table[index] : Unknown;
 }
 
 } // namespace
 
-int TransactionTypes::directionOfType(int type)
+TransactionTypes::Direction TransactionTypes::directionOfType(TransactionType type)
 {
     return rowOf(type).direction;
 }
 
-int TransactionTypes::sourceTypeForType(int type)
+TransactionType TransactionTypes::sourceTypeForType(TransactionType type)
 {
     return rowOf(type).sourceType;
 }
 
-int TransactionTypes::destinationTypeForType(int type)
+TransactionType TransactionTypes::destinationTypeForType(TransactionType type)
 {
     return rowOf(type).destinationType;
 }
 
-Decimal TransactionTypes::directedAmount(const Decimal &amount, int direction)
+Decimal TransactionTypes::directedAmount(const Decimal &amount, Direction direction)
 {
-    return direction == Incoming ? amount : Decimal() - amount;
+    return direction == Direction::Incoming ? amount : Decimal() - amount;
 }

@@ -1,38 +1,32 @@
 #pragma once
 
+#include "finance/TransactionType.h"
 #include "platform/Decimal.h"
 
-// The ledger's type codes and how each one moves money. A transaction stores one of the
-// transaction codes; the side codes (5 to 8) stand for how a transfer or payment looks from each
-// of its two envelopes and never appear as a stored type.
+// How each transaction type moves money, and the one place a type meets the integer a document
+// stores for it.
 class TransactionTypes
 {
 public:
-    enum Code {
-        Deposit = 0,
-        Withdrawal = 1,
-        Transfer = 2,
-        Payment = 3,
-        Charge = 4,
-        TransferSource = 5,
-        TransferDestination = 6,
-        PaymentSource = 7,
-        PaymentDestination = 8,
-        Invalid = 9,
-        Interest = 10,
-        CashbackBonus = 11,
-    };
-    enum Direction { None = 0, Incoming = 1, Outgoing = 2 };
+    enum class Direction { None = 0, Incoming = 1, Outgoing = 2 };
 
-    // Codes outside the table (negative ones included) have no direction and the invalid side code.
-    static int directionOfType(int type);
-    static int sourceTypeForType(int type);
-    static int destinationTypeForType(int type);
+    // Any stored integer, also one that names no type: such a value stays what it was, so a check
+    // can still see and refuse it, and every table below treats it as unknown.
+    static constexpr TransactionType fromStored(int code) { return static_cast<TransactionType>(code); }
+    static constexpr int stored(TransactionType type) { return static_cast<int>(type); }
+
+    // Types outside the table (negative ones included) have no direction and the invalid side type.
+    static Direction directionOfType(TransactionType type);
+    static TransactionType sourceTypeForType(TransactionType type);
+    static TransactionType destinationTypeForType(TransactionType type);
     // Positive when money comes in; any other direction, none included, counts as money going out.
-    [[nodiscard]] static Decimal directedAmount(const Decimal &amount, int direction);
+    [[nodiscard]] static Decimal directedAmount(const Decimal &amount, Direction direction);
 
     // Transfers and payments, the only types with a destination envelope.
-    static bool isTargetted(int type) { return type == Transfer || type == Payment; }
-    static bool isIncoming(int type) { return directionOfType(type) == Incoming; }
-    static bool isOutgoing(int type) { return directionOfType(type) == Outgoing; }
+    static bool isTargetted(TransactionType type)
+    {
+        return type == TransactionType::Transfer || type == TransactionType::Payment;
+    }
+    static bool isIncoming(TransactionType type) { return directionOfType(type) == Direction::Incoming; }
+    static bool isOutgoing(TransactionType type) { return directionOfType(type) == Direction::Outgoing; }
 };

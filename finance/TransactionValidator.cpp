@@ -10,7 +10,7 @@
 namespace {
 
 using TV = TransactionValues;
-using T = ManagedTransactionObject;
+using Types = TransactionTypes;
 
 bool refuse(Error *error, const QString &message, ManagedObject *object)
 {
@@ -20,9 +20,9 @@ bool refuse(Error *error, const QString &message, ManagedObject *object)
 }
 
 // The source side's directed amount of `amount` under the type `type`.
-Decimal sourceSide(const Decimal &amount, int type)
+Decimal sourceSide(const Decimal &amount, TransactionType type)
 {
-    return T::directedAmount(amount, T::directionOfType(T::sourceTypeForType(type)));
+    return Types::directedAmount(amount, Types::directionOfType(Types::sourceTypeForType(type)));
 }
 
 } // namespace
@@ -60,8 +60,8 @@ bool TransactionValidator::validateAmount(ManagedTransactionObject &t, QVariant 
 
 bool TransactionValidator::validateType(ManagedTransactionObject &t, QVariant &value, Error *error)
 {
-    const int proposed = value.toInt();
-    if (proposed == t.type() || T::directionOfType(proposed) == T::directionOfType(t.type()))
+    const TransactionType proposed = Types::fromStored(value.toInt());
+    if (proposed == t.type() || Types::directionOfType(proposed) == Types::directionOfType(t.type()))
         return true;
     // The amount leaves one side of the balance and lands on the other: twice its size.
     return askEnvelopes(t, {{t.envelope(), sourceSide(t.amount(), proposed) * Decimal(2)}}, error);

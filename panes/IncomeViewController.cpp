@@ -43,7 +43,7 @@ IncomeViewController::IncomeViewController(CorvalenDocument &document)
 bool IncomeViewController::countsTransaction(const ManagedTransactionObject *transaction) const
 {
     return MonthlyItemViewController::countsTransaction(transaction) &&
-           transaction->type() == TransactionTypes::Deposit;
+           transaction->type() == TransactionType::Deposit;
 }
 
 QString IncomeViewController::incomeSnapshotString() const

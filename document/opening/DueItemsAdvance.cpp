@@ -24,6 +24,8 @@
 
 namespace {
 
+using T = TransactionType;
+
 using Row = AdvancingProxyDictionary;
 
 Decimal amountOf(const Row &row)
@@ -69,8 +71,8 @@ void checkPayment(ManagedDebtObject *debt, const Decimal &amount)
 }
 
 ManagedTransactionObject *book(ObjectContext &context, const Row &row, ManagedEnvelopeObject *envelope,
-                               int type, ManagedEnvelopeObject *destination, ActionObject *creator,
-                               const Decimal &amount, ManagedEnvelopeObject *orderedIn,
+                               TransactionType type, ManagedEnvelopeObject *destination,
+                               ActionObject *creator, const Decimal &amount, ManagedEnvelopeObject *orderedIn,
                                QList<ManagedTransactionObject *> &made)
 {
     auto *transaction =
@@ -98,8 +100,8 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
         auto *lineItem = dynamic_cast<ManagedLineItem *>(object);
         ManagedDebtObject *debt = lineItem ? lineItem->debt() : nullptr;
         if (lineItem)
-            book(context, row, lineItem, 10, nullptr, debt, amount, debt ? debt->primaryEnvelope() : nullptr,
-                 made);
+            book(context, row, lineItem, T::Interest, nullptr, debt, amount,
+                 debt ? debt->primaryEnvelope() : nullptr, made);
         return;
     }
     if (auto *transfer = dynamic_cast<ManagedTransferObject *>(object)) {
@@ -108,7 +110,7 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
         if (!from || !to)
             return;
         checkWithdrawal(from, amount);
-        book(context, row, from->primaryEnvelope(), 2, to->primaryEnvelope(), transfer, amount,
+        book(context, row, from->primaryEnvelope(), T::Transfer, to->primaryEnvelope(), transfer, amount,
              from->primaryEnvelope(), made);
         return;
     }
@@ -117,10 +119,10 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
             // Fees above the interest are money going out, never a negative deposit.
             if (amount.isNegative()) {
                 checkWithdrawal(account, -amount);
-                book(context, row, account->primaryEnvelope(), 1, nullptr, account, -amount,
+                book(context, row, account->primaryEnvelope(), T::Withdrawal, nullptr, account, -amount,
                      account->primaryEnvelope(), made);
             } else {
-                book(context, row, account->primaryEnvelope(), 0, nullptr, account, amount,
+                book(context, row, account->primaryEnvelope(), T::Deposit, nullptr, account, amount,
                      account->primaryEnvelope(), made);
             }
             return;
@@ -132,13 +134,14 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
             if (sources.isEmpty()) {
                 // Without funding sources the whole income goes to the account's primary budget.
                 if (orderedIn)
-                    book(context, row, orderedIn, 0, nullptr, income, income->amount(), orderedIn, made);
+                    book(context, row, orderedIn, T::Deposit, nullptr, income, income->amount(), orderedIn,
+                         made);
                 return;
             }
             for (ManagedFundingSourceObject *source : sources)
                 if (source->envelope() && !source->amount().isZero())
-                    book(context, row, source->envelope(), 0, nullptr, income, source->amount(), orderedIn,
-                         made);
+                    book(context, row, source->envelope(), T::Deposit, nullptr, income, source->amount(),
+                         orderedIn, made);
         }
         return;
     }
@@ -149,7 +152,7 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
             return;
         checkPayment(debt, amount);
         checkWithdrawal(account, amount);
-        book(context, row, account->primaryEnvelope(), 3, debt->primaryEnvelope(), debt, amount,
+        book(context, row, account->primaryEnvelope(), T::Payment, debt->primaryEnvelope(), debt, amount,
              account->primaryEnvelope(), made);
         return;
     }
@@ -161,13 +164,14 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
         return;
     if (source->isBankAccount()) {
         checkWithdrawal(dynamic_cast<ManagedAccountObject *>(source), amount);
-        book(context, row, source->primaryEnvelope(), 1, nullptr, item, amount, source->primaryEnvelope(),
-             made);
+        book(context, row, source->primaryEnvelope(), T::Withdrawal, nullptr, item, amount,
+             source->primaryEnvelope(), made);
         return;
     }
     if (auto *debt = dynamic_cast<ManagedDebtObject *>(source))
         debt->validateChargeOfAmount(amount);
-    book(context, row, source->primaryEnvelope(), 4, nullptr, item, amount, source->primaryEnvelope(), made);
+    book(context, row, source->primaryEnvelope(), T::Charge, nullptr, item, amount, source->primaryEnvelope(),
+         made);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "finance/plans/PlanSaver.h"
 
+#include "finance/TransactionTypes.h"
 #include "finance/plans/PlanSaverObjects.h"
 #include "finance/plans/ReportRow.h"
 #include "finance/plans/ReportRowSeries.h"
@@ -149,12 +150,12 @@ private:
         return required(m_objects.primaryEnvelope(source), QStringLiteral("primary envelope"), source);
     }
 
-    QVariantMap &make(int type, ManagedObject *envelope, ManagedObject *destination, ManagedObject *creator,
-                      const QString &name, const Decimal &amount)
+    QVariantMap &make(TransactionType type, ManagedObject *envelope, ManagedObject *destination,
+                      ManagedObject *creator, const QString &name, const Decimal &amount)
     {
         QVariantMap keys{{"future", true},
                          {"fromPaymentPlan", true},
-                         {"type", type},
+                         {"type", TransactionTypes::stored(type)},
                          {"envelope", objectValue(envelope)},
                          {"creator", objectValue(creator)},
                          {"name", name},
@@ -178,9 +179,11 @@ private:
         ManagedObject *budget = primaryOf(account);
         // Overdraft interest (negative) makes no transaction.
         if (interest.sign() > 0)
-            make(PlanSaver::Deposit, budget, nullptr, account, QStringLiteral("Interest accrued"), interest);
+            make(TransactionType::Deposit, budget, nullptr, account, QStringLiteral("Interest accrued"),
+                 interest);
         if (fee.sign() > 0)
-            make(PlanSaver::Withdrawal, budget, nullptr, account, QStringLiteral("Maintenance fee"), fee);
+            make(TransactionType::Withdrawal, budget, nullptr, account, QStringLiteral("Maintenance fee"),
+                 fee);
     }
 
     void transfer()
@@ -191,7 +194,7 @@ private:
         ManagedObject *transfer = named(DataModel::Transfer);
         ManagedObject *from = primaryOf(objectOf(transfer->value(QStringLiteral("fromAccount"))));
         ManagedObject *to = primaryOf(objectOf(transfer->value(QStringLiteral("toAccount"))));
-        make(PlanSaver::Transfer, from, to, transfer, m_objects.transactionEventName(transfer),
+        make(TransactionType::Transfer, from, to, transfer, m_objects.transactionEventName(transfer),
              decimalOf(value(AmountKey)));
     }
 
@@ -203,15 +206,15 @@ private:
         const Decimal amount = decimalOf(value(AmountKey));
         if (!flag("isFunding")) {
             ManagedObject *income = named(DataModel::Income);
-            make(PlanSaver::Deposit, primaryOf(objectOf(income->value(QStringLiteral("account")))), nullptr,
-                 income, m_objects.transactionEventName(income), amount);
+            make(TransactionType::Deposit, primaryOf(objectOf(income->value(QStringLiteral("account")))),
+                 nullptr, income, m_objects.transactionEventName(income), amount);
             return;
         }
         ManagedObject *source = named(DataModel::FundingSource);
         ManagedObject *income = required(objectOf(source->value(QStringLiteral("income"))), "income", source);
         ManagedObject *budget =
             required(objectOf(source->value(QStringLiteral("envelope"))), "budget", source);
-        make(PlanSaver::Transfer, primaryOf(objectOf(income->value(QStringLiteral("account")))), budget,
+        make(TransactionType::Transfer, primaryOf(objectOf(income->value(QStringLiteral("account")))), budget,
              income, m_objects.transactionEventName(source), amount);
     }
 
@@ -220,7 +223,8 @@ private:
         ManagedObject *expense = named(DataModel::Expense);
         ManagedObject *source =
             required(objectOf(expense->value(QStringLiteral("paymentSource"))), "payment source", expense);
-        const int type = isKind(source, DataModel::Account) ? PlanSaver::Withdrawal : PlanSaver::Charge;
+        const TransactionType type =
+            isKind(source, DataModel::Account) ? TransactionType::Withdrawal : TransactionType::Charge;
         make(type, primaryOf(source), nullptr, expense, m_objects.transactionEventName(expense),
              decimalOf(value(AmountKey)));
     }
@@ -236,7 +240,7 @@ private:
             if (!lineItem)
                 lineItem = m_objects.envelopeWithName(debt, entry.name);
             if (!entry.amount.isZero() && lineItem)
-                make(PlanSaver::Interest, lineItem, nullptr, debt, QStringLiteral("Interest accrued"),
+                make(TransactionType::Interest, lineItem, nullptr, debt, QStringLiteral("Interest accrued"),
                      entry.amount);
         }
         ManagedObject *paying = required(objectOf(debt->value(QStringLiteral("account"))),
@@ -245,7 +249,7 @@ private:
             required(m_objects.paymentEnvelope(debt), QStringLiteral("payment envelope"), debt);
         // A payment of zero is still written: the ledger shows the due date.
         QVariantMap &payment =
-            make(PlanSaver::Payment, primaryOf(paying), lineItem, debt,
+            make(TransactionType::Payment, primaryOf(paying), lineItem, debt,
                  QStringLiteral("Payment for %1").arg(debt->value(QStringLiteral("name")).toString()),
                  decimalOf(value(AmountKey)));
         const std::pair<const char *, const char *> extras[] = {{"minimumAmount", "minimumFee"},

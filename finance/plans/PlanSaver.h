@@ -36,16 +36,6 @@ public:
     static inline const QString UpgradedPlanWarningKey =
         QStringLiteral("applicationUpgradedPaymentPlanWarning");
 
-    // Transaction types the plan writes.
-    enum TransactionType {
-        Deposit = 0,
-        Withdrawal = 1,
-        Transfer = 2,
-        Payment = 3,
-        Charge = 4,
-        Interest = 10
-    };
-
     // The run being saved. `parameters` describes it (sortOrder, reportOptions, endDate), kept by
     // whoever ran it, since the document's last run may have been another one by now.
     struct Run

@@ -67,13 +67,13 @@ template <class T> T *insert(ObjectContext &context, const QString &entity)
 }
 
 // A ledger entry the private store refuses is left out; the projection goes on without it.
-void recordStartingBalance(ObjectContext &context, ManagedEnvelopeObject *envelope, int type,
+void recordStartingBalance(ObjectContext &context, ManagedEnvelopeObject *envelope, TransactionType type,
                            const Decimal &amount)
 {
     const QVariantMap values{
         {ManagedTransactionObject::FutureKey.name(), false},
         {ManagedTransactionObject::FromPaymentPlanKey.name(), false},
-        {ManagedTransactionObject::TypeKey.name(), type},
+        {ManagedTransactionObject::TypeKey.name(), TransactionTypes::stored(type)},
         {ManagedTransactionObject::EnvelopeKey.name(),
          QVariant::fromValue(static_cast<ManagedObject *>(envelope))},
         {ManagedCorvalenObject::NameKey.name(), AmortizationProjection::StartingBalanceName},
@@ -113,7 +113,7 @@ bool AmortizationProjection::buildDebt(ObjectContext &context, const Amortizatio
         addPeriods(source.minimumFees, DataModel::MinimumPayment, true);
         addPeriods(source.rates, DataModel::Rate, false);
         debt->addEnvelopesObject(item);
-        recordStartingBalance(context, item, ManagedTransactionObject::Charge, source.balance);
+        recordStartingBalance(context, item, TransactionType::Charge, source.balance);
         items.append(item);
     }
     for (qsizetype i = 0; i < snapshot.lineItems.size(); ++i)
@@ -124,8 +124,7 @@ bool AmortizationProjection::buildDebt(ObjectContext &context, const Amortizatio
     auto *account = insert<ManagedAccountObject>(context, DataModel::Account);
     account->setDefaultOrder();
     account->setPrimitiveValue(DummyAccountName, ManagedCorvalenObject::NameKey.name());
-    recordStartingBalance(context, account->primaryEnvelope(), ManagedTransactionObject::Deposit,
-                          Decimal(100000000));
+    recordStartingBalance(context, account->primaryEnvelope(), TransactionType::Deposit, Decimal(100000000));
     debt->setAccount(account);
 
     // The run rolls back to what is saved: the copy as built.

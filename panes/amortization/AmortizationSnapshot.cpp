@@ -62,7 +62,7 @@ AmortizationSnapshot AmortizationSnapshot::savedPlan(ManagedDebtObject &debt)
         if (!transaction || transaction->isDeleted() || !transaction->future())
             continue;
         Day &day = snapshot.days[transaction->date()];
-        if (transaction->type() == TransactionTypes::Payment)
+        if (transaction->type() == TransactionType::Payment)
             day.payment += transaction->amount();
         else
             day.interest += transaction->amount();

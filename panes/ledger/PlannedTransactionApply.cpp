@@ -7,6 +7,10 @@
 
 #include <QSet>
 
+namespace {
+using Types = TransactionTypes;
+}
+
 PlannedTransactionApply::PlannedTransactionApply(const QList<ManagedTransactionObject *> &selected)
 {
     QSet<ManagedTransactionObject *> seen;
@@ -44,16 +48,15 @@ PlannedTransactionApply::DryRun PlannedTransactionApply::dryRun(const QDate &tod
             continue;
         ManagedEnvelopeObject *source = transaction->envelope();
         ManagedEnvelopeObject *destination = transaction->destinationEnvelope();
-        const int type = transaction->type();
-        const int sourceDirection =
-            ManagedTransactionObject::directionOfType(ManagedTransactionObject::sourceTypeForType(type));
-        const int destinationDirection =
-            ManagedTransactionObject::directionOfType(ManagedTransactionObject::destinationTypeForType(type));
+        const TransactionType type = transaction->type();
+        const Types::Direction sourceDirection = Types::directionOfType(Types::sourceTypeForType(type));
+        const Types::Direction destinationDirection =
+            Types::directionOfType(Types::destinationTypeForType(type));
         Decimal amount = transaction->amount();
         Error error;
         bool applicable = true;
         if (destination) {
-            const Decimal change = ManagedTransactionObject::directedAmount(amount, destinationDirection);
+            const Decimal change = Types::directedAmount(amount, destinationDirection);
             std::optional<Decimal> room;
             if (!destination->canDeltaFunds(running.value(destination) + change, &error, &room)) {
                 if (room) {
@@ -74,7 +77,7 @@ PlannedTransactionApply::DryRun PlannedTransactionApply::dryRun(const QDate &tod
             }
         }
         if (source) {
-            const Decimal change = ManagedTransactionObject::directedAmount(amount, sourceDirection);
+            const Decimal change = Types::directedAmount(amount, sourceDirection);
             std::optional<Decimal> ignored;
             applicable =
                 source->canDeltaFunds(running.value(source) + change, &error, &ignored) && applicable;
@@ -85,9 +88,9 @@ PlannedTransactionApply::DryRun PlannedTransactionApply::dryRun(const QDate &tod
             return result;
         }
         if (source)
-            running[source] += ManagedTransactionObject::directedAmount(amount, sourceDirection);
+            running[source] += Types::directedAmount(amount, sourceDirection);
         if (destination)
-            running[destination] += ManagedTransactionObject::directedAmount(amount, destinationDirection);
+            running[destination] += Types::directedAmount(amount, destinationDirection);
         if (transaction->date() > today)
             result.someAfterToday = true;
     }

@@ -34,12 +34,12 @@ bool RecurringEventFromTransaction::canCreate(const ManagedTransactionObject *tr
     const ManagedEnvelopeObject *from = transaction->envelope();
     const ManagedEnvelopeObject *to = transaction->destinationEnvelope();
     switch (transaction->type()) {
-    case TransactionTypes::Deposit:
+    case TransactionType::Deposit:
         // An income is paid into a bank account.
         return accountOf(from) != nullptr;
-    case TransactionTypes::Withdrawal:
+    case TransactionType::Withdrawal:
         return sourceOf(from) != nullptr;
-    case TransactionTypes::Transfer:
+    case TransactionType::Transfer:
         // A recurring transfer runs between two accounts' primary envelopes.
         return from && to && from->isPrimary() && to->isPrimary() && accountOf(from) && accountOf(to) &&
                accountOf(from) != accountOf(to);
@@ -79,7 +79,7 @@ ActionObject *RecurringEventFromTransaction::create(ManagedTransactionObject *tr
 
     ActionObject *item = nullptr;
     switch (transaction->type()) {
-    case TransactionTypes::Deposit: {
+    case TransactionType::Deposit: {
         auto *income = static_cast<ManagedIncomeObject *>(context->insertNewObject(DataModel::Income));
         income->setDefaultOrder();
         income->moveToAccount(accountOf(transaction->envelope()));
@@ -87,7 +87,7 @@ ActionObject *RecurringEventFromTransaction::create(ManagedTransactionObject *tr
         item = income;
         break;
     }
-    case TransactionTypes::Withdrawal: {
+    case TransactionType::Withdrawal: {
         auto *expense = static_cast<ManagedExpenseObject *>(context->insertNewObject(DataModel::Expense));
         expense->setDefaultOrder();
         expense->setPaymentSource(sourceOf(transaction->envelope()));

@@ -42,7 +42,7 @@ struct OpenTimeFixture : DocumentFixture
         context = document->managedObjectContext();
         checking = dynamic_cast<ManagedAccountObject *>(objects(*document, DataModel::Account).first());
         checking->setName(QStringLiteral("Checking"));
-        record(checking->primaryEnvelope(), 0, "1000", QDate(2026, 1, 1));
+        record(checking->primaryEnvelope(), TransactionType::Deposit, "1000", QDate(2026, 1, 1));
         context->processPendingChanges();
     }
 
@@ -62,8 +62,9 @@ struct OpenTimeFixture : DocumentFixture
         item->initializeForReportWithSortOrder(-1);
     }
 
-    ManagedTransactionObject *record(ManagedEnvelopeObject *envelope, int type, const char *amount,
-                                     const QDate &date, bool future = false, ActionObject *creator = nullptr)
+    ManagedTransactionObject *record(ManagedEnvelopeObject *envelope, TransactionType type,
+                                     const char *amount, const QDate &date, bool future = false,
+                                     ActionObject *creator = nullptr)
     {
         auto *t = insert<ManagedTransactionObject>(DataModel::Transaction, QStringLiteral("entry"));
         t->setEnvelope(envelope);
@@ -272,7 +273,7 @@ TEST_F(AdvancePass, AnExpenseDueOnPastDaysIsOfferedPerDayAndCollectingMovesNothi
     EXPECT_TRUE(DueItemsAdvance::applyRows(rows, *context).isNull());
     const QList<ManagedTransactionObject *> paid = madeBy(rent);
     ASSERT_EQ(paid.size(), 1);
-    EXPECT_EQ(paid[0]->type(), 1);
+    EXPECT_EQ(paid[0]->type(), TransactionType::Withdrawal);
     EXPECT_EQ(paid[0]->amount(), money("80"));
     EXPECT_EQ(paid[0]->name(), QStringLiteral("Rent"));
     EXPECT_TRUE(paid[0]->newlyApplied());
@@ -281,7 +282,7 @@ TEST_F(AdvancePass, AnExpenseDueOnPastDaysIsOfferedPerDayAndCollectingMovesNothi
     // Fees above the interest are a withdrawal, never a negative deposit.
     const QList<ManagedTransactionObject *> fees = madeBy(checking);
     ASSERT_EQ(fees.size(), 1);
-    EXPECT_EQ(fees[0]->type(), 1);
+    EXPECT_EQ(fees[0]->type(), TransactionType::Withdrawal);
     EXPECT_EQ(fees[0]->amount(), money("10"));
     EXPECT_GT(checking->nextDate(), QDate(2026, 3, 1));
     EXPECT_EQ(checking->primaryBudget()->auditedBalance(), money("910"));
@@ -373,10 +374,10 @@ TEST_F(AdvancePass, SkippingAppliesNothingAndTheSameRowsComeBack)
 TEST_F(AdvancePass, WithAPlanOnlyItsTransactionsDueByTodayAreOfferedAndApplied)
 {
     ManagedExpenseObject *rent = expense(QStringLiteral("Rent"), checking, "80", QDate(2026, 2, 15));
-    ManagedTransactionObject *due =
-        record(checking->primaryEnvelope(), 1, "80", QDate(2026, 3, 10), true, rent);
+    ManagedTransactionObject *due = record(checking->primaryEnvelope(), TransactionType::Withdrawal, "80",
+                                           QDate(2026, 3, 10), true, rent);
     due->setName(QStringLiteral("Rent"));
-    record(checking->primaryEnvelope(), 1, "80", QDate(2026, 3, 11), true, rent);
+    record(checking->primaryEnvelope(), TransactionType::Withdrawal, "80", QDate(2026, 3, 11), true, rent);
     context->processPendingChanges();
     ASSERT_TRUE(document->hasPaymentPlan());
     const AdvancingRows rows = collect();

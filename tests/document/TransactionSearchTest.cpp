@@ -54,7 +54,7 @@ struct TransactionSearchTest : DocumentFixture
         auto *transaction =
             dynamic_cast<ManagedTransactionObject *>(context->insertNewObject(DataModel::Transaction));
         transaction->setName(name);
-        transaction->setType(TransactionTypes::Deposit);
+        transaction->setType(TransactionType::Deposit);
         transaction->setAmount(amount);
         transaction->setDate(date);
         budget->addTransactionsObject(transaction);

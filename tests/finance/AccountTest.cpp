@@ -14,7 +14,7 @@
 
 namespace {
 
-using T = TransactionTypes;
+using T = TransactionType;
 
 const QDate Mar1{2026, 3, 1};
 
@@ -305,7 +305,7 @@ protected:
         account->setOverdraftApr(LedgerHousehold::d(overdraft));
         const Decimal opening = LedgerHousehold::d(balance);
         auto *t = home.insert<ManagedTransactionObject>(DataModel::Transaction, QStringLiteral("opening"));
-        t->setType(opening.isNegative() ? TransactionTypes::Withdrawal : TransactionTypes::Deposit);
+        t->setType(opening.isNegative() ? TransactionType::Withdrawal : TransactionType::Deposit);
         t->setAmount(opening.abs());
         t->setDate(QDate(2025, 10, 1));
         account->primaryBudget()->addTransactionsObject(t);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using T = TransactionTypes;
+using T = TransactionType;
 
 const QDate May1{2026, 5, 1};
 
@@ -209,22 +209,24 @@ TEST_F(Budget, AdjustingTheBalanceRecordsTheDifference)
     {
         const char *from;
         const char *to;
-        int type; // -1: nothing recorded
+        std::optional<TransactionType> type; // none: nothing recorded
         const char *amount;
-    } cases[] = {{"80", "100", T::Deposit, "20"}, {"100", "80", T::Withdrawal, "20"}, {"100", "100", -1, ""}};
+    } cases[] = {{"80", "100", T::Deposit, "20"},
+                 {"100", "80", T::Withdrawal, "20"},
+                 {"100", "100", std::nullopt, ""}};
     for (const Case &c : cases) {
         LedgerHousehold fresh;
         ManagedBudgetObject *primary = fresh.primary(fresh.account(QStringLiteral("Checking"), 0));
         fresh.record(primary, T::Deposit, c.from, May1);
         primary->setBalanceFromProxy(d(c.to), May1, QStringLiteral("Audit"), 1);
         const QList<ManagedObject *> ledger = primary->transactions();
-        if (c.type < 0) {
+        if (!c.type) {
             EXPECT_EQ(ledger.size(), 1) << c.from << " to " << c.to;
             continue;
         }
         ASSERT_EQ(ledger.size(), 2);
         auto *made = static_cast<ManagedTransactionObject *>(ledger.last());
-        EXPECT_EQ(made->type(), c.type);
+        EXPECT_EQ(made->type(), *c.type);
         EXPECT_EQ(made->amount(), d(c.amount));
         EXPECT_EQ(made->name(), "Audit");
         EXPECT_EQ(made->cleared(), 1);
@@ -242,7 +244,7 @@ TEST_F(Budget, DefaultTypeAndTypesAccepted)
     EXPECT_FALSE(bills->shouldAllowWithdrawal());
     QList<int> accepted;
     for (int type = -1; type <= 12; ++type)
-        if (bills->validTransactionType(type))
+        if (bills->validTransactionType(TransactionTypes::fromStored(type)))
             accepted.append(type);
     EXPECT_EQ(accepted, (QList<int>{0, 1, 2, 3, 9}));
 }
@@ -360,7 +362,7 @@ TEST(BudgetLoading, AnArchivedBudgetHoldingMoneyComesBackUnarchived)
     ManagedAccountObject *checking = home.account(QStringLiteral("Checking"), 0);
     ManagedBudgetObject *savings = home.budget(checking, QStringLiteral("Savings"), 1);
     ManagedBudgetObject *empty = home.budget(checking, QStringLiteral("Empty"), 2);
-    home.record(savings, TransactionTypes::Deposit, "10", May1);
+    home.record(savings, TransactionType::Deposit, "10", May1);
     savings->setPrimitiveValue(true, QStringLiteral("archived"));
     empty->setPrimitiveValue(true, QStringLiteral("archived"));
     const QString path = folder.filePath(QStringLiteral("budgets.cvl3"));

@@ -144,6 +144,44 @@ TEST(DebtValidation, LineItemArchivingAndAdjustingRules)
     EXPECT_EQ(none.value<Decimal>(), Decimal());
 }
 
+// A balance typed into the line items' list is validated by key, before it is set.
+TEST(DebtValidation, ABalanceSetByKeyIsCheckedAsTheAdjustingRulesSay)
+{
+    struct Case
+    {
+        bool debtArchived;
+        bool itemArchived;
+        const char *balance; // null: no value typed
+        const char *refusal; // null: accepted
+    };
+    const Case cases[] = {
+        {false, false, "5", nullptr},
+        {false, true, "5", "Archived line items cannot have balances. Please unarchive this line item first"},
+        {true, true, "5", "Archived debts cannot have balances. Please unarchive this debt first"},
+        {true, true, "0", nullptr},
+        {true, true, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        DebtBook book;
+        ManagedDebtObject *debt = book.debt("Card");
+        book.lineItem(debt, "Purchases");
+        ManagedLineItem *cash = book.lineItem(debt, "Cash");
+        if (c.itemArchived)
+            cash->setArchived(true);
+        if (c.debtArchived)
+            debt->setArchived(true);
+        QVariant value = c.balance ? QVariant::fromValue(d(c.balance)) : QVariant();
+        Error error;
+        const bool accepted = cash->validateValue(value, ManagedLineItem::AdjustingBalanceKey, &error);
+        const std::string label = c.balance ? c.balance : "none";
+        EXPECT_EQ(accepted, c.refusal == nullptr) << label;
+        if (c.refusal)
+            EXPECT_EQ(error.localizedDescription(), QString::fromUtf8(c.refusal)) << label;
+        else
+            EXPECT_EQ(value.value<Decimal>(), c.balance ? d(c.balance) : Decimal()) << label;
+    }
+}
+
 TEST(DebtSettings, RepeatRuleNextDateAndRevolvingUpkeep)
 {
     DebtBook book;
@@ -348,7 +386,7 @@ TEST(DebtLoading, PaidOffDebtsMovePastTodayAndArchivedLineItemsWithMoneyComeBack
         book.lineItem(card, "Purchases");
         ManagedLineItem *cash = book.lineItem(card, "Cash");
         auto *charge = book.home.insert<ManagedTransactionObject>(DataModel::Transaction, "Advance");
-        charge->setType(4);
+        charge->setType(TransactionType::Charge);
         charge->setAmount(d("60"));
         cash->addTransactionsObject(charge);
         cash->setPrimitiveValue(true, "archived"); // as an older program could leave it

@@ -130,11 +130,11 @@ TEST(PartsOrder, TransactionsAndSplitsCountAmongTheirOwnersParts)
     ManagedAccountObject *savings = home.account("Savings", 1);
     ManagedEnvelopeObject *main = checking->primaryBudget();
     for (int order : {0, 4})
-        home.transaction("old", main, ManagedTransactionObject::Deposit, Household::Today)->setOrder(order);
-    home.transaction("elsewhere", savings->primaryBudget(), 0, Household::Today)->setOrder(40);
+        home.transaction("old", main, TransactionType::Deposit, Household::Today)->setOrder(order);
+    home.transaction("elsewhere", savings->primaryBudget(), TransactionType::Deposit, Household::Today)
+        ->setOrder(40);
 
-    ManagedTransactionObject *added =
-        home.transaction({}, main, ManagedTransactionObject::Deposit, Household::Today);
+    ManagedTransactionObject *added = home.transaction({}, main, TransactionType::Deposit, Household::Today);
     added->setName(QString());
     added->setDefaultOrder();
     EXPECT_EQ(added->order(), 5);

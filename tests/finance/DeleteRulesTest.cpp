@@ -22,9 +22,8 @@ protected:
         rate = home.insert<ManagedRateObject>(DataModel::Rate);
         rate->setEnvelope(lineItem);
 
-        payment =
-            home.transaction("Card payment", checking->primaryBudget(), ManagedTransactionObject::Payment,
-                             Household::Today, false, lineItem, rent);
+        payment = home.transaction("Card payment", checking->primaryBudget(), TransactionType::Payment,
+                                   Household::Today, false, lineItem, rent);
         part = home.insert<ManagedTransactionLineItemObject>(DataModel::TransactionLineItem);
         part->setTransaction(payment);
         part->setDestinationEnvelope(lineItem);

@@ -5,7 +5,7 @@
 
 namespace {
 
-using T = TransactionTypes;
+using T = TransactionType;
 
 const QDate May1{2026, 5, 1};
 const QDate May2{2026, 5, 2};
@@ -291,10 +291,10 @@ TEST(PaymentSourceCleanUp, SharedTransactionsBecomeOneSidedBeforeTheAccountGoes)
     ManagedBudgetObject *food = home.budget(checking, QStringLiteral("Food"), 1);
     ManagedDebtObject *card = home.debt(QStringLiteral("Card"), true);
     auto *owed = static_cast<ManagedEnvelopeObject *>(card->envelopeObjects().first());
-    home.record(owed, TransactionTypes::Charge, "80", May1);
-    home.record(bills, TransactionTypes::Deposit, "500", May1);
-    ManagedTransactionObject *payment = home.record(bills, TransactionTypes::Payment, "50", May2, owed);
-    ManagedTransactionObject *internal = home.record(bills, TransactionTypes::Transfer, "20", May2, food);
+    home.record(owed, TransactionType::Charge, "80", May1);
+    home.record(bills, TransactionType::Deposit, "500", May1);
+    ManagedTransactionObject *payment = home.record(bills, TransactionType::Payment, "50", May2, owed);
+    ManagedTransactionObject *internal = home.record(bills, TransactionType::Transfer, "20", May2, food);
     ASSERT_EQ(card->balance(), LedgerHousehold::d("30"));
 
     ASSERT_TRUE(checking->moneyProxy() != nullptr);
@@ -304,7 +304,7 @@ TEST(PaymentSourceCleanUp, SharedTransactionsBecomeOneSidedBeforeTheAccountGoes)
     EXPECT_FALSE(payment->isDeleted());
     EXPECT_EQ(payment->envelope(), owed);
     EXPECT_EQ(payment->destinationEnvelope(), nullptr);
-    EXPECT_EQ(payment->type(), TransactionTypes::CashbackBonus);
+    EXPECT_EQ(payment->type(), TransactionType::CashbackBonus);
     EXPECT_TRUE(payment->memo().startsWith("Originally a Payment from"));
     EXPECT_EQ(card->balance(), LedgerHousehold::d("30"));
     // A transfer inside the account goes with it.

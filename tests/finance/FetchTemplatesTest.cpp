@@ -30,11 +30,12 @@ protected:
 
         ManagedEnvelopeObject *budget = checking->primaryBudget();
         const QDate due = Household::Today.addDays(5);
-        home.transaction("Rent planned", budget, 1, due, true, nullptr, rent);
-        home.transaction("Rent planned twice", budget, 1, due, true, nullptr, rent);
-        home.transaction("Rent paid", budget, 1, due, false, nullptr, rent);
-        home.transaction("Rent later", budget, 1, due.addMonths(1), true, nullptr, rent);
-        home.transaction("Coffee", budget, 1, due, true);
+        home.transaction("Rent planned", budget, TransactionType::Withdrawal, due, true, nullptr, rent);
+        home.transaction("Rent planned twice", budget, TransactionType::Withdrawal, due, true, nullptr, rent);
+        home.transaction("Rent paid", budget, TransactionType::Withdrawal, due, false, nullptr, rent);
+        home.transaction("Rent later", budget, TransactionType::Withdrawal, due.addMonths(1), true, nullptr,
+                         rent);
+        home.transaction("Coffee", budget, TransactionType::Withdrawal, due, true);
     }
 
     QStringList fetch(const QString &name, const QVariantMap &variables)

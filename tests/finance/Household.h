@@ -17,6 +17,7 @@
 #include "foundation/ManagedMetaDataObject.h"
 #include "platform/Clock.h"
 #include "platform/store/ObjectContext.h"
+#include "tests/finance/TransactionTypePrinter.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -64,8 +65,8 @@ struct Household
         return debt;
     }
 
-    ManagedTransactionObject *transaction(const QString &name, ManagedEnvelopeObject *from, int type,
-                                          const QDate &date, bool future = false,
+    ManagedTransactionObject *transaction(const QString &name, ManagedEnvelopeObject *from,
+                                          TransactionType type, const QDate &date, bool future = false,
                                           ManagedEnvelopeObject *to = nullptr,
                                           ActionObject *creator = nullptr)
     {

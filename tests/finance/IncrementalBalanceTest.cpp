@@ -9,7 +9,7 @@
 // cent, for the envelope, the other side of a transfer, the account and the ledger filter.
 namespace {
 
-using T = TransactionTypes;
+using T = TransactionType;
 
 const QDate Jan5{2026, 1, 5};
 const QDate Jan9{2026, 1, 9};

@@ -95,13 +95,16 @@ struct Ledger
     }
 
     // An applied or planned transaction made the way the ledger makes them.
-    ManagedTransactionObject *make(const QString &name, ManagedEnvelopeObject *from, int type,
+    ManagedTransactionObject *make(const QString &name, ManagedEnvelopeObject *from, TransactionType type,
                                    const Decimal &amount, ManagedEnvelopeObject *to = nullptr,
                                    bool future = false, const QDate &date = Household::Today)
     {
-        QVariantMap values{
-            {"name", name},     {"type", type}, {"amount", QVariant::fromValue(amount)},
-            {"future", future}, {"date", date}, {"envelope", QVariant::fromValue<ManagedObject *>(from)}};
+        QVariantMap values{{"name", name},
+                           {"type", TransactionTypes::stored(type)},
+                           {"amount", QVariant::fromValue(amount)},
+                           {"future", future},
+                           {"date", date},
+                           {"envelope", QVariant::fromValue<ManagedObject *>(from)}};
         if (to)
             values.insert("destinationEnvelope", QVariant::fromValue<ManagedObject *>(to));
         Error error;

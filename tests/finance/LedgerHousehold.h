@@ -28,7 +28,7 @@ struct LedgerHousehold : Household
         return budget;
     }
 
-    ManagedTransactionObject *record(ManagedEnvelopeObject *from, int type, const char *amount,
+    ManagedTransactionObject *record(ManagedEnvelopeObject *from, TransactionType type, const char *amount,
                                      const QDate &date, ManagedEnvelopeObject *to = nullptr, int cleared = 0,
                                      ActionObject *creator = nullptr,
                                      const QString &name = QStringLiteral("entry"), bool future = false)

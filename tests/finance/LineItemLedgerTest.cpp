@@ -30,7 +30,7 @@ struct Ledger
         budget = dynamic_cast<ManagedBudgetObject *>(account->envelopeObjects().first());
     }
 
-    ManagedTransactionObject *post(ManagedEnvelopeObject *from, int type, const char *amount,
+    ManagedTransactionObject *post(ManagedEnvelopeObject *from, TransactionType type, const char *amount,
                                    ManagedEnvelopeObject *to = nullptr)
     {
         auto *t = book.home.insert<ManagedTransactionObject>(DataModel::Transaction, "t");
@@ -45,13 +45,13 @@ struct Ledger
     ManagedLineItem *owing(ManagedDebtObject *debt, const QString &name, const char *amount)
     {
         ManagedLineItem *item = book.lineItem(debt, name);
-        post(item, 4, amount);
+        post(item, TransactionType::Charge, amount);
         return item;
     }
     ManagedTransactionObject *payment(ManagedLineItem *into, const char *amount, const char *escrow = nullptr,
                                       const char *annualFee = nullptr)
     {
-        ManagedTransactionObject *t = post(budget, 3, amount, into);
+        ManagedTransactionObject *t = post(budget, TransactionType::Payment, amount, into);
         if (escrow)
             t->setEscrowAmount(d(escrow));
         if (annualFee)
@@ -78,16 +78,17 @@ TEST(LineItemLedgerBalance, CountsChargesInterestPaymentsAndCashbackByType)
 {
     Ledger ledger;
     ManagedLineItem *item = ledger.owing(ledger.book.debt("Loan"), "Principal", "500");
-    ledger.post(item, 10, "4.50");
-    ledger.post(item, 11, "0.50");
+    ledger.post(item, TransactionType::Interest, "4.50");
+    ledger.post(item, TransactionType::CashbackBonus, "0.50");
     ledger.payment(item, "100", "20", "5"); // escrow and fee share pay no principal
     EXPECT_EQ(item->balance(), d("429.00"));
 
-    ManagedTransactionObject *invalid = ledger.post(item, 9, "1000");
-    ManagedTransactionObject *zero = ledger.post(item, 4, "0");
+    ManagedTransactionObject *invalid = ledger.post(item, TransactionType::Invalid, "1000");
+    ManagedTransactionObject *zero = ledger.post(item, TransactionType::Charge, "0");
     invalid->setDate(Day.addDays(1));
     zero->setDate(Day.addDays(2));
-    ledger.post(item, 1, "77")->setDate(Day.addDays(3)); // not a line item's type: counts 0
+    ledger.post(item, TransactionType::Withdrawal, "77")
+        ->setDate(Day.addDays(3)); // not a line item's type: counts 0
     SharedBalanceSummary summary = item->auditedBalanceForTransactions(item->associatedTransactions());
     ASSERT_TRUE(summary);
     EXPECT_EQ(summary->balance, d("429.00"));
@@ -196,7 +197,7 @@ TEST(LineItemLedgerOperations, PaymentsAreCutToWhatIsOwedAndUndoneAsOne)
     EXPECT_EQ(card->balance(), d("200"));
     EXPECT_EQ(purchases->balance(), d("200"));
 
-    ledger.post(purchases, 11, "250"); // a credit balance: nothing to pay
+    ledger.post(purchases, TransactionType::CashbackBonus, "250"); // a credit balance: nothing to pay
     ledger.book.document.sheets.clear();
     principal->pay(d("10"), card, Day);
     const QStringList sheets = ledger.book.sheets();
@@ -233,7 +234,7 @@ TEST(LineItemLedgerOperations, TransfersStopAtTheBudgetMaximum)
 {
     Ledger ledger;
     ManagedLineItem *cash = ledger.owing(ledger.book.debt("Card"), "Cash", "0");
-    ledger.post(ledger.budget, 0, "80");
+    ledger.post(ledger.budget, TransactionType::Deposit, "80");
     ledger.budget->setMaximum(d("100"));
 
     cash->transfer(d("50"), ledger.budget, Day);
@@ -270,12 +271,12 @@ TEST(LineItemLedgerOperations, AdjustmentsBecomeChargesOrCashback)
         if (auto *t = dynamic_cast<ManagedTransactionObject *>(object); t->name() != "t")
             made.append(t);
     ASSERT_EQ(made.size(), 2);
-    EXPECT_EQ(made[0]->type(), 11);
+    EXPECT_EQ(made[0]->type(), TransactionType::CashbackBonus);
     EXPECT_EQ(made[0]->amount(), d("20"));
     EXPECT_EQ(made[0]->name(), "Manual Adjustment");
     EXPECT_EQ(made[0]->date(), Household::Today);
     EXPECT_EQ(made[0]->cleared(), 0);
-    EXPECT_EQ(made[1]->type(), 4);
+    EXPECT_EQ(made[1]->type(), TransactionType::Charge);
     EXPECT_EQ(made[1]->amount(), d("20"));
     EXPECT_EQ(made[1]->cleared(), 1);
 }
@@ -302,7 +303,7 @@ TEST(LineItemLedgerOperations, FundsCheckWarnsButNeverRefuses)
     EXPECT_TRUE(item->canDeltaFunds(d("100"), &error, nullptr));
     EXPECT_TRUE(error.isNull());
     EXPECT_EQ(item->rowColorAtIndex(0, true), std::nullopt);
-    ledger.post(item, 4, "150");
+    ledger.post(item, TransactionType::Charge, "150");
     EXPECT_EQ(item->rowColorAtIndex(0, true), ColorPalette::invalidColorAtIndex(0));
 }
 

@@ -123,6 +123,7 @@ TEST_F(LoadFixUps, TransactionsThatNeedNoClearingLoadCleared)
     ManagedEnvelopeObject *main = checking->primaryBudget();
     const QDate day(2026, 3, 1);
     using T = ManagedTransactionObject;
+    using Type = TransactionType;
 
     struct Case
     {
@@ -132,14 +133,14 @@ TEST_F(LoadFixUps, TransactionsThatNeedNoClearingLoadCleared)
         int withAutoClear;
     };
     const Case cases[] = {
-        {"transfer inside one account", home.transaction("a", main, T::TransferType, day, false, holiday), 1,
+        {"transfer inside one account", home.transaction("a", main, Type::Transfer, day, false, holiday), 1,
          1},
         {"transfer between accounts",
-         home.transaction("b", main, T::TransferType, day, false, savings->primaryBudget()), 0, 0},
-        {"charge", home.transaction("c", cardItem, T::Charge, day), 0, 1},
-        {"interest", home.transaction("d", cardItem, T::Interest, day), 0, 1},
-        {"cashback bonus", home.transaction("e", cardItem, T::CashbackBonus, day), 0, 1},
-        {"withdrawal", home.transaction("f", main, T::Withdrawal, day), 0, 0},
+         home.transaction("b", main, Type::Transfer, day, false, savings->primaryBudget()), 0, 0},
+        {"charge", home.transaction("c", cardItem, Type::Charge, day), 0, 1},
+        {"interest", home.transaction("d", cardItem, Type::Interest, day), 0, 1},
+        {"cashback bonus", home.transaction("e", cardItem, Type::CashbackBonus, day), 0, 1},
+        {"withdrawal", home.transaction("f", main, Type::Withdrawal, day), 0, 0},
     };
     save();
     for (bool autoClear : {false, true}) {

@@ -18,7 +18,7 @@ struct Home : Household
     ManagedDebtObject *card = debt("Card", true);
     ManagedLineItem *cardBalance = card->envelopes().isEmpty() ? nullptr : card->sortedEnvelopes().first();
     ManagedTransactionObject *rent =
-        transaction("Rent", checking->primaryBudget(), TransactionTypes::Withdrawal, QDate(2026, 3, 1));
+        transaction("Rent", checking->primaryBudget(), TransactionType::Withdrawal, QDate(2026, 3, 1));
 
     Home()
     {
@@ -28,10 +28,10 @@ struct Home : Household
         auto *pay = insert<ManagedIncomeObject>(DataModel::Income, "Pay");
         pay->setAccount(checking);
         // The plan saver writes negative interest for a line item in credit: that is the program's.
-        auto *credit = transaction("Interest accrued", cardBalance, TransactionTypes::Interest,
+        auto *credit = transaction("Interest accrued", cardBalance, TransactionType::Interest,
                                    QDate(2026, 4, 1), true, nullptr, card);
         credit->setAmount(Decimal(-3));
-        auto *move = transaction("To savings", checking->primaryBudget(), TransactionTypes::Transfer,
+        auto *move = transaction("To savings", checking->primaryBudget(), TransactionType::Transfer,
                                  QDate(2026, 3, 2), false, savings->primaryBudget());
         move->setAmount(Decimal(50));
         context->processPendingChanges();
@@ -66,9 +66,11 @@ TEST(LoadedDocumentCheck, ValuesTheProgramNeverStoresAreFaultsNamingTheirObject)
         {"type 99", [](Home &h) { h.setStored(h.rent, "type", qint64(99)); },
          "Transaction “Rent” has the type 99"},
         {"type -1", [](Home &h) { h.setStored(h.rent, "type", qint64(-1)); }, "the type -1"},
-        {"a side code",
-         [](Home &h) { h.setStored(h.rent, "type", qint64(TransactionTypes::TransferSource)); },
+        {"a side code", [](Home &h) { h.setStored(h.rent, "type", qint64(TransactionType::TransferSource)); },
          "the type 5"},
+        // Past the range of an int, where a narrowing read would see a transfer (2).
+        {"type 2^32 + 2", [](Home &h) { h.setStored(h.rent, "type", (qint64(1) << 32) + 2); },
+         "the type 4294967298"},
         {"no type", [](Home &h) { h.setStored(h.rent, "type", QVariant()); }, "“Rent” has no type"},
         {"no envelope", [](Home &h) { h.rent->setEnvelope(nullptr); }, "“Rent” belongs to no budget"},
         {"repeat count -1", [](Home &h) { h.setStored(h.checking, "repeatTimes", qint64(-1)); },

@@ -4,7 +4,7 @@
 
 namespace {
 
-using T = TransactionTypes;
+using T = TransactionType;
 
 const QDate May1{2026, 5, 1};
 

@@ -203,7 +203,7 @@ TEST_F(MonthlyItems, LargestTransactionIsTheLatestAppliedOneOfThatAmount)
     EXPECT_EQ(item->maxTransaction(), nullptr);
     ManagedEnvelopeObject *budget = checking->primaryBudget();
     auto deposit = [&](const char *name, const char *amount, const QDate &date, bool future = false,
-                       int type = 0) {
+                       TransactionType type = TransactionType::Deposit) {
         ManagedTransactionObject *t = home.transaction(name, budget, type, date, future, nullptr, item);
         t->setAmount(money(amount));
         return t;
@@ -211,7 +211,7 @@ TEST_F(MonthlyItems, LargestTransactionIsTheLatestAppliedOneOfThatAmount)
     deposit("older", "300", QDate(2026, 1, 1));
     ManagedTransactionObject *later = deposit("later", "300", QDate(2026, 2, 1));
     deposit("planned", "900", QDate(2026, 4, 1), true);
-    deposit("a withdrawal", "800", QDate(2026, 2, 5), false, 1);
+    deposit("a withdrawal", "800", QDate(2026, 2, 5), false, TransactionType::Withdrawal);
     ManagedTransactionObject *smallest = deposit("small", "50", QDate(2025, 12, 1));
     EXPECT_EQ(item->maxTransaction(), later);
     EXPECT_EQ(item->minTransaction(), smallest);

@@ -4,7 +4,7 @@
 // instead of counting every ledger again, and counts for itself once something changes there.
 namespace {
 
-using T = TransactionTypes;
+using T = TransactionType;
 
 const QDate Jan5{2026, 1, 5};
 const QDate Jan9{2026, 1, 9};

@@ -4,11 +4,13 @@ namespace {
 
 using T = ManagedTransactionObject;
 
+using Type = TransactionType;
+
 struct Shopping
 {
     explicit Shopping(Ledger &ledger)
         : checking(ledger.home.account("Checking", 0)), main(checking->primaryBudget()),
-          receipt(ledger.make("groceries", main, T::Withdrawal, 80))
+          receipt(ledger.make("groceries", main, Type::Withdrawal, 80))
     {
     }
     ManagedSplitRecord *split(Ledger &ledger, ManagedCorvalenObject *owner)
@@ -115,7 +117,7 @@ struct CardPayment
         : checking(ledger.home.account("Checking", 0)), card(ledger.home.debt("Card", true)),
           purchases(card->envelopes().first()),
           advances(ledger.home.insert<ManagedLineItem>(DataModel::LineItem, "Advances")),
-          payment(ledger.make("pay card", checking->primaryBudget(), T::Payment, 300, purchases))
+          payment(ledger.make("pay card", checking->primaryBudget(), Type::Payment, 300, purchases))
     {
         advances->setDebt(card);
     }

@@ -6,6 +6,8 @@ namespace {
 
 using T = ManagedTransactionObject;
 
+using Type = TransactionType;
+
 struct Plan
 {
     explicit Plan(Ledger &ledger)
@@ -18,11 +20,11 @@ struct Plan
     ScriptedBudget *vacation;
 };
 
-QVariantMap values(const QString &name, ManagedEnvelopeObject *from, int type, int amount,
+QVariantMap values(const QString &name, ManagedEnvelopeObject *from, TransactionType type, int amount,
                    bool future = false, ManagedEnvelopeObject *to = nullptr)
 {
     QVariantMap map{{"name", name},
-                    {"type", type},
+                    {"type", TransactionTypes::stored(type)},
                     {"amount", QVariant::fromValue(Decimal(amount))},
                     {"future", future},
                     {"date", QDate(2026, 3, 20)},
@@ -48,7 +50,7 @@ TEST(TransactionCreation, RefusedByTheCheckLeavesNothingButAPlanIsMade)
     p.main->refuses = true;
     p.main->refusal = "Budget would exceed its maximum";
     Error error;
-    EXPECT_EQ(T::createTransactionWithDictionary(values("bonus", p.main, T::Deposit, 900), &error,
+    EXPECT_EQ(T::createTransactionWithDictionary(values("bonus", p.main, Type::Deposit, 900), &error,
                                                  &ledger.context()),
               nullptr);
     EXPECT_EQ(messagesOf(error), QStringList{"Budget would exceed its maximum"});
@@ -57,7 +59,7 @@ TEST(TransactionCreation, RefusedByTheCheckLeavesNothingButAPlanIsMade)
     EXPECT_TRUE(p.main->transactions().isEmpty());
 
     Error none;
-    T *planned = T::createTransactionWithDictionary(values("bonus", p.main, T::Deposit, 900, true), &none,
+    T *planned = T::createTransactionWithDictionary(values("bonus", p.main, Type::Deposit, 900, true), &none,
                                                     &ledger.context());
     ASSERT_NE(planned, nullptr);
     EXPECT_TRUE(none.isNull());
@@ -75,7 +77,7 @@ TEST(TransactionCreation, WarningsComeBackWithTheTransactionAndCorrectionsAreIgn
     p.vacation->refusalCorrection = Decimal(50);
     Error error;
     T *transfer = T::createTransactionWithDictionary(
-        values("save", p.main, T::TransferType, 120, false, p.vacation), &error, &ledger.context());
+        values("save", p.main, Type::Transfer, 120, false, p.vacation), &error, &ledger.context());
     ASSERT_NE(transfer, nullptr);
     EXPECT_EQ(transfer->amount(), Decimal(120)) << "creation keeps the full amount";
     EXPECT_EQ(transfer->destinationEnvelope(), p.vacation);
@@ -86,11 +88,11 @@ TEST(TransactionCreation, OrderCountsTheEnvelopesTransactionsAndKeysGoThroughThe
 {
     Ledger ledger(true);
     Plan p(ledger);
-    ledger.make("one", p.main, T::Deposit, 1);
-    ledger.make("two", p.main, T::Deposit, 1);
-    T *third = ledger.make("three", p.main, T::Deposit, 1);
+    ledger.make("one", p.main, Type::Deposit, 1);
+    ledger.make("two", p.main, Type::Deposit, 1);
+    T *third = ledger.make("three", p.main, Type::Deposit, 1);
     EXPECT_EQ(third->order(), 3);
-    QVariantMap loose{{"name", "loose"}, {"type", int(T::Deposit)}, {"memo", QByteArray("caf\xc3\xa9")}};
+    QVariantMap loose{{"name", "loose"}, {"type", int(Type::Deposit)}, {"memo", QByteArray("caf\xc3\xa9")}};
     T *orphan = T::createTransactionWithDictionary(loose, nullptr, &ledger.context());
     ASSERT_NE(orphan, nullptr);
     EXPECT_EQ(orphan->order(), 1);
@@ -106,7 +108,7 @@ TEST(TransactionCreation, IsOneUndoStep)
     Plan p(ledger);
     ledger.context().processPendingChanges();
     ledger.undo().removeAllActions();
-    T *made = ledger.make("gift", p.main, T::Deposit, 25);
+    T *made = ledger.make("gift", p.main, Type::Deposit, 25);
     ASSERT_NE(made, nullptr);
     ledger.undo().undo();
     ledger.context().processPendingChanges();
@@ -135,7 +137,7 @@ TEST(ApplyCheck, OverfundedDestinationGivesCorrectionAndMemo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.memo);
-        T *transfer = ledger.make("save", p.main, T::TransferType, 120, p.vacation, true);
+        T *transfer = ledger.make("save", p.main, Type::Transfer, 120, p.vacation, true);
         transfer->setMemo(QString::fromUtf8(c.memo));
         Error error;
         const QVariantMap result = transfer->canApplyTransactionWithError(&error);
@@ -150,7 +152,7 @@ TEST(ApplyCheck, RefusalsWithoutCorrectionAndSourceRefusalsSayNo)
 {
     Ledger ledger(true);
     Plan p(ledger);
-    T *transfer = ledger.make("save", p.main, T::TransferType, 120, p.vacation, true);
+    T *transfer = ledger.make("save", p.main, Type::Transfer, 120, p.vacation, true);
     p.vacation->refuses = true; // no correction offered
     EXPECT_FALSE(transfer->canApplyTransactionWithError(nullptr).value(T::ReturnCodeKey).toBool());
     p.vacation->refuses = false;
@@ -170,7 +172,7 @@ TEST(ApplyToLedger, TakesTheCorrectionThenApplies)
 {
     Ledger ledger(true);
     Plan p(ledger);
-    T *transfer = ledger.make("save", p.main, T::TransferType, 120, p.vacation, true);
+    T *transfer = ledger.make("save", p.main, Type::Transfer, 120, p.vacation, true);
     transfer->setMemo("for the beach");
     p.vacation->refuses = true;
     p.vacation->refusalCorrection = Decimal(50);
@@ -186,7 +188,7 @@ TEST(ApplyToLedger, RefusedCheckAppliesNothingAndSaysWhy)
 {
     Ledger ledger(true);
     Plan p(ledger);
-    T *spend = ledger.make("trip", p.main, T::Withdrawal, 700, nullptr, true);
+    T *spend = ledger.make("trip", p.main, Type::Withdrawal, 700, nullptr, true);
     p.main->refuses = true;
     p.main->refusal = "Checking would fall below its minimum balance";
     Error error;
@@ -200,7 +202,7 @@ TEST(SetFuture, SameValueChangesNothingButRegistersItsUndo)
 {
     Ledger ledger(true);
     Plan p(ledger);
-    T *planned = ledger.make("plan", p.main, T::Deposit, 10, nullptr, true);
+    T *planned = ledger.make("plan", p.main, Type::Deposit, 10, nullptr, true);
     ledger.context().processPendingChanges();
     ledger.undo().removeAllActions();
     planned->setFuture(true);
@@ -216,7 +218,7 @@ TEST(SetFuture, ApplyingMovesTheCreatorPastTheEventDateAndUndoBringsItBack)
     ManagedDebtObject *card = ledger.home.debt("Card", true);
     card->setRepeatRule(0); // every day, so the two dates lead to different next dates
     card->setNextDate(QDate(2026, 2, 27));
-    T *payment = ledger.make("plan payment", p.main, T::Payment, 80, card->envelopes().first(), true,
+    T *payment = ledger.make("plan payment", p.main, Type::Payment, 80, card->envelopes().first(), true,
                              QDate(2026, 3, 1));
     payment->setCreator(card);
     payment->setEventDate(QDate(2026, 2, 27));
@@ -256,7 +258,7 @@ TEST(ReportContext, TransactionsWorkWithoutUndoOrDocument)
     ASSERT_NE(main, nullptr);
     ASSERT_EQ(scratch->undoManager(), nullptr);
     QVariantMap values{{"name", "plan"},
-                       {"type", int(T::TransferType)},
+                       {"type", int(Type::Transfer)},
                        {"amount", QVariant::fromValue(Decimal(30))},
                        {"future", true},
                        {"envelope", QVariant::fromValue<ManagedObject *>(main)},

@@ -4,6 +4,8 @@ namespace {
 
 using T = ManagedTransactionObject;
 
+using Type = TransactionType;
+
 // Every edit of a transaction leaves both envelopes' ledger balances right, and so does undoing it.
 TEST(TransactionBalances, EditsAndTheirUndoKeepBothEnvelopesCurrent)
 {
@@ -12,8 +14,8 @@ TEST(TransactionBalances, EditsAndTheirUndoKeepBothEnvelopesCurrent)
     ManagedBudgetObject *main = checking->primaryBudget();
     ManagedBudgetObject *fun = ledger.budget(checking, "Fun");
     ManagedBudgetObject *rent = ledger.budget(checking, "Rent");
-    ledger.make("pay day", main, T::Deposit, 1000);
-    T *t = ledger.make("move", main, T::TransferType, 100, fun);
+    ledger.make("pay day", main, Type::Deposit, 1000);
+    T *t = ledger.make("move", main, Type::Transfer, 100, fun);
     ledger.context().processPendingChanges();
     ledger.undo().removeAllActions();
 
@@ -29,7 +31,7 @@ TEST(TransactionBalances, EditsAndTheirUndoKeepBothEnvelopesCurrent)
         {"destination",
          [&] { t->setValue(QVariant::fromValue<ManagedObject *>(rent), "destinationEnvelope"); }, 850, 0,
          150},
-        {"type", [&] { t->setValue(int(T::Withdrawal), "type"); }, 850, 0, 0},
+        {"type", [&] { t->setValue(int(Type::Withdrawal), "type"); }, 850, 0, 0},
         {"envelope", [&] { t->setValue(QVariant::fromValue<ManagedObject *>(fun), "envelope"); }, 1000, -150,
          0},
         {"planned again", [&] { t->setValue(true, "future"); }, 1000, 0, 0},
@@ -57,8 +59,8 @@ TEST(TransactionBalances, ApplyingEntersTheBalancesAndUnapplyingLeavesThem)
     ManagedAccountObject *checking = ledger.home.account("Checking", 0);
     ManagedBudgetObject *main = checking->primaryBudget();
     ManagedBudgetObject *fun = ledger.budget(checking, "Fun");
-    ledger.make("pay day", main, T::Deposit, 500);
-    T *planned = ledger.make("plan", main, T::TransferType, 80, fun, true);
+    ledger.make("pay day", main, Type::Deposit, 500);
+    T *planned = ledger.make("plan", main, Type::Transfer, 80, fun, true);
     EXPECT_EQ(main->balance(), Decimal(500));
     EXPECT_EQ(fun->balance(), Decimal(0));
     EXPECT_TRUE(planned->applyToLedger());
@@ -76,9 +78,9 @@ TEST(TransactionBalances, AFullBudgetTakesOnlyTheRoomLeftWhenAPlannedTransferIsA
     ManagedBudgetObject *main = checking->primaryBudget();
     ManagedBudgetObject *vacation = ledger.budget(checking, "Vacation");
     vacation->setMaximum(Decimal(500));
-    ledger.make("pay day", main, T::Deposit, 2000);
-    ledger.make("saved", main, T::TransferType, 450, vacation);
-    T *planned = ledger.make("plan", main, T::TransferType, 120, vacation, true);
+    ledger.make("pay day", main, Type::Deposit, 2000);
+    ledger.make("saved", main, Type::Transfer, 450, vacation);
+    T *planned = ledger.make("plan", main, Type::Transfer, 120, vacation, true);
     const QVariantMap check = planned->canApplyTransactionWithError(nullptr);
     EXPECT_TRUE(check.value(T::ReturnCodeKey).toBool());
     EXPECT_EQ(check.value(T::CorrectionKey).value<Decimal>(), Decimal(50));
@@ -97,7 +99,7 @@ TEST(TransactionBalances, AnOverdraftIsAWarningNotARefusal)
     Ledger ledger;
     ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
     QVariantMap values{{"name", "too much"},
-                       {"type", int(ManagedTransactionObject::Withdrawal)},
+                       {"type", int(TransactionType::Withdrawal)},
                        {"amount", QVariant::fromValue(Decimal(50))},
                        {"envelope", QVariant::fromValue<ManagedObject *>(main)}};
     Error error;
@@ -116,7 +118,7 @@ TEST(TransactionBalances, ADepositKeepsItsTypeForFetchesOnTheStoredValue)
     Ledger ledger;
     ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
     QVariantMap values{{"name", "wages"},
-                       {"type", int(ManagedTransactionObject::Deposit)},
+                       {"type", int(TransactionType::Deposit)},
                        {"amount", QVariant::fromValue(Decimal(120))},
                        {"envelope", QVariant::fromValue<ManagedObject *>(main)}};
     Error error;
@@ -124,7 +126,7 @@ TEST(TransactionBalances, ADepositKeepsItsTypeForFetchesOnTheStoredValue)
     ASSERT_NE(made, nullptr);
     // Deposit is 0, which is also what a missing value reads as; it must still be stored.
     EXPECT_TRUE(made->primitiveValue("type").isValid());
-    EXPECT_EQ(made->primitiveValue("type").toInt(), int(ManagedTransactionObject::Deposit));
+    EXPECT_EQ(made->primitiveValue("type").toInt(), int(TransactionType::Deposit));
 }
 
 } // namespace

@@ -6,6 +6,8 @@ namespace {
 
 using T = ManagedTransactionObject;
 
+using Type = TransactionType;
+
 QStringList combinedNames(const QList<ManagedEnvelopeObject *> &envelopes)
 {
     QStringList names;
@@ -29,14 +31,20 @@ TEST(TransactionChoices, TypesOfferedByTheKindOfPaymentSource)
     ManagedEnvelopeObject *card = ledger.home.debt("Card", true)->envelopes().first();
     ManagedEnvelopeObject *loan = ledger.home.debt("Loan", false)->envelopes().first();
 
-    T *deposit = ledger.make("in", locked, T::Deposit, 5);
-    EXPECT_EQ(deposit->transactionTypes(), QList<int>{0}) << "a non-liquid account only takes money in";
-    deposit->setType(T::Withdrawal);
-    EXPECT_EQ(deposit->transactionTypes(), (QList<int>{0, 1, 2, 3}))
+    T *deposit = ledger.make("in", locked, Type::Deposit, 5);
+    EXPECT_EQ(deposit->transactionTypes(), QList<TransactionType>{Type::Deposit})
+        << "a non-liquid account only takes money in";
+    deposit->setType(Type::Withdrawal);
+    EXPECT_EQ(deposit->transactionTypes(),
+              (QList<TransactionType>{Type::Deposit, Type::Withdrawal, Type::Transfer, Type::Payment}))
         << "unless the transaction already takes it out";
-    EXPECT_EQ(ledger.make("out", main, T::Withdrawal, 5)->transactionTypes(), (QList<int>{0, 1, 2, 3}));
-    EXPECT_EQ(ledger.make("charge", card, T::Charge, 5)->transactionTypes(), (QList<int>{4, 10, 11, 3, 2}));
-    EXPECT_EQ(ledger.make("interest", loan, T::Interest, 5)->transactionTypes(), (QList<int>{10, 11}));
+    EXPECT_EQ(ledger.make("out", main, Type::Withdrawal, 5)->transactionTypes(),
+              (QList<TransactionType>{Type::Deposit, Type::Withdrawal, Type::Transfer, Type::Payment}));
+    EXPECT_EQ(ledger.make("charge", card, Type::Charge, 5)->transactionTypes(),
+              (QList<TransactionType>{Type::Charge, Type::Interest, Type::CashbackBonus, Type::Payment,
+                                      Type::Transfer}));
+    EXPECT_EQ(ledger.make("interest", loan, Type::Interest, 5)->transactionTypes(),
+              (QList<TransactionType>{Type::Interest, Type::CashbackBonus}));
     EXPECT_EQ(TransactionTypeArrayTransformer::shared()
                   .transformedValue(QVariantList{4, 10, 11, 3, 2})
                   .toList()
@@ -56,14 +64,14 @@ TEST(TransactionChoices, EnvelopesOfferedSkipArchivedOnesAndTheirOwners)
     ManagedDebtObject *card = ledger.home.debt("Card", true);
     ledger.home.debt("Paid off", false, true);
 
-    T *transfer = ledger.make("move", main, T::TransferType, 5, fun);
+    T *transfer = ledger.make("move", main, Type::Transfer, 5, fun);
     EXPECT_EQ(combinedNames(transfer->possibleEnvelopes()), sorted(combinedNames({main, fun})));
     const auto destinations = transfer->possibleDestinationEnvelopes();
     ASSERT_TRUE(destinations.has_value());
     EXPECT_EQ(combinedNames(*destinations), combinedNames({fun})) << "never its own envelope";
     Q_UNUSED(old);
 
-    T *charge = ledger.make("coffee", card->envelopes().first(), T::Charge, 4);
+    T *charge = ledger.make("coffee", card->envelopes().first(), Type::Charge, 4);
     EXPECT_EQ(combinedNames(charge->possibleEnvelopes()), combinedNames({card->envelopes().first()}));
     EXPECT_FALSE(charge->possibleDestinationEnvelopes().has_value());
 }
@@ -79,7 +87,7 @@ TEST(TransactionChoices, PaymentDestinationsListEachDebtOnceAndTheCurrentOneWins
     ManagedEnvelopeObject *cardPays = card->paymentEnvelope();
     ASSERT_NE(cardPays, advances);
 
-    T *payment = ledger.make("pay", main, T::Payment, 50, loan->envelopes().first());
+    T *payment = ledger.make("pay", main, Type::Payment, 50, loan->envelopes().first());
     const auto offered = payment->possibleDestinationEnvelopes();
     ASSERT_TRUE(offered.has_value());
     EXPECT_EQ(combinedNames(*offered), sorted(combinedNames({cardPays, loan->paymentEnvelope()})));
@@ -88,7 +96,7 @@ TEST(TransactionChoices, PaymentDestinationsListEachDebtOnceAndTheCurrentOneWins
     EXPECT_EQ(combinedNames(*payment->possibleDestinationEnvelopes()),
               sorted(combinedNames({advances, loan->paymentEnvelope()})));
 
-    T *cardPayment = ledger.make("card pays loan", cardPays, T::Payment, 10, loan->envelopes().first());
+    T *cardPayment = ledger.make("card pays loan", cardPays, Type::Payment, 10, loan->envelopes().first());
     EXPECT_FALSE(cardPayment->possibleDestinationEnvelopes()->contains(cardPays)) << "not its own debt";
 }
 
@@ -110,22 +118,22 @@ TEST(TransactionChoices, CreatorsFitTheType)
     };
     struct Case
     {
-        int type;
+        TransactionType type;
         QStringList creators;
     };
     const Case cases[] = {
-        {T::Deposit, {"Account: Checking", "Debt: Card", "Debt: Loan", "Income: Salary"}},
-        {T::Withdrawal, {"Debt: Card", "Debt: Loan", "Expense: Rent"}},
-        {T::Charge, {"Debt: Card", "Debt: Loan", "Expense: Rent"}},
-        {T::TransferType, {"Income: Salary", "Transfer: Saving"}},
-        {T::Payment, {"Debt: Card", "Debt: Loan"}},
-        {T::Interest, {"Debt: Card", "Debt: Loan"}},
-        {T::CashbackBonus, {"Debt: Card", "Debt: Loan"}},
-        {T::Invalid, {}},
+        {Type::Deposit, {"Account: Checking", "Debt: Card", "Debt: Loan", "Income: Salary"}},
+        {Type::Withdrawal, {"Debt: Card", "Debt: Loan", "Expense: Rent"}},
+        {Type::Charge, {"Debt: Card", "Debt: Loan", "Expense: Rent"}},
+        {Type::Transfer, {"Income: Salary", "Transfer: Saving"}},
+        {Type::Payment, {"Debt: Card", "Debt: Loan"}},
+        {Type::Interest, {"Debt: Card", "Debt: Loan"}},
+        {Type::CashbackBonus, {"Debt: Card", "Debt: Loan"}},
+        {Type::Invalid, {}},
     };
-    T *t = ledger.make("any", main, T::Deposit, 1);
+    T *t = ledger.make("any", main, Type::Deposit, 1);
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(TransactionTypes::stored(c.type));
         t->setPrimitiveValue(qint64(c.type), "type");
         EXPECT_EQ(names(t->creators()), c.creators);
     }

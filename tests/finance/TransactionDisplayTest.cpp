@@ -8,6 +8,8 @@ namespace {
 
 using T = ManagedTransactionObject;
 
+using Type = TransactionType;
+
 struct Outline
 {
     explicit Outline(Ledger &ledger)
@@ -45,13 +47,14 @@ TEST(TransactionDisplay, TextColourByTypeAndSelection)
 {
     Ledger ledger;
     Outline o(ledger);
-    T *deposit = ledger.make("pay", o.main, T::Deposit, 10);
-    T *withdrawal = ledger.make("shop", o.main, T::Withdrawal, 10);
-    T *nothing = ledger.make("zero", o.main, T::Withdrawal, 0);
-    T *transfer = ledger.make("save", o.main, T::TransferType, 10, o.nest);
-    T *payment = ledger.make("pay card", o.main, T::Payment, 10, o.cardItem);
-    T *planned = ledger.make("plan", o.main, T::Payment, 10, o.cardItem, true, Household::Today.addDays(5));
-    T *split = ledger.make("split", o.main, T::Payment, 10, o.cardItem);
+    T *deposit = ledger.make("pay", o.main, Type::Deposit, 10);
+    T *withdrawal = ledger.make("shop", o.main, Type::Withdrawal, 10);
+    T *nothing = ledger.make("zero", o.main, Type::Withdrawal, 0);
+    T *transfer = ledger.make("save", o.main, Type::Transfer, 10, o.nest);
+    T *payment = ledger.make("pay card", o.main, Type::Payment, 10, o.cardItem);
+    T *planned =
+        ledger.make("plan", o.main, Type::Payment, 10, o.cardItem, true, Household::Today.addDays(5));
+    T *split = ledger.make("split", o.main, Type::Payment, 10, o.cardItem);
     auto *part = ledger.home.insert<ManagedTransactionLineItemObject>(DataModel::TransactionLineItem);
     part->setDestinationEnvelope(o.cardItem);
     split->addTransactionLineItemsObject(part);
@@ -91,15 +94,15 @@ TEST(TransactionDisplay, PlannedRowsAreColouredAndTheirTextIsNot)
     Ledger ledger;
     Outline o(ledger);
     const QDate today = Household::Today;
-    T *ready = ledger.make("ready", o.main, T::Withdrawal, 10, nullptr, true, today.addDays(3));
+    T *ready = ledger.make("ready", o.main, Type::Withdrawal, 10, nullptr, true, today.addDays(3));
     ready->setHasFundsToApply(1);
-    T *short_ = ledger.make("short", o.main, T::Withdrawal, 10, nullptr, true, today.addDays(3));
+    T *short_ = ledger.make("short", o.main, Type::Withdrawal, 10, nullptr, true, today.addDays(3));
     short_->setHasFundsToApply(-1);
-    T *overdue = ledger.make("overdue", o.main, T::Withdrawal, 10, nullptr, true, today.addDays(-1));
-    T *dueToday = ledger.make("today", o.main, T::Withdrawal, 10, nullptr, true, today);
-    T *applied = ledger.make("applied", o.main, T::Withdrawal, 10);
+    T *overdue = ledger.make("overdue", o.main, Type::Withdrawal, 10, nullptr, true, today.addDays(-1));
+    T *dueToday = ledger.make("today", o.main, Type::Withdrawal, 10, nullptr, true, today);
+    T *applied = ledger.make("applied", o.main, Type::Withdrawal, 10);
     applied->setNewlyApplied(true);
-    T *plain = ledger.make("plain", o.main, T::Withdrawal, 10, nullptr, true, today.addDays(3));
+    T *plain = ledger.make("plain", o.main, Type::Withdrawal, 10, nullptr, true, today.addDays(3));
 
     EXPECT_EQ(ready->rowColorAtIndex(0, false), ColorPalette::validColorAtIndex(0));
     EXPECT_EQ(ready->rowColorAtIndex(1, false), ColorPalette::validColorAtIndex(1));
@@ -121,7 +124,7 @@ TEST(TransactionDisplay, DirectedAmountFollowsTheSelectedEnvelopes)
 {
     Ledger ledger;
     Outline o(ledger);
-    T *transfer = ledger.make("save", o.main, T::TransferType, 10, o.nest);
+    T *transfer = ledger.make("save", o.main, Type::Transfer, 10, o.nest);
     ledger.selection.selected = {o.checking};
     EXPECT_EQ(transfer->directedAmount(), Decimal(-10));
     ledger.selection.selected = {o.nest};
@@ -136,7 +139,7 @@ TEST(TransactionDisplay, ApplyButtonToolTipNamesTheCreator)
 {
     Ledger ledger;
     Outline o(ledger);
-    T *planned = ledger.make("plan", o.main, T::Payment, 10, o.cardItem, true);
+    T *planned = ledger.make("plan", o.main, Type::Payment, 10, o.cardItem, true);
     planned->setCreator(o.card);
     EXPECT_EQ(
         planned->paymentPlanApplyButtonToolTip(),

@@ -6,6 +6,8 @@ namespace {
 
 using T = ManagedTransactionObject;
 
+using Type = TransactionType;
+
 struct Books
 {
     explicit Books(Ledger &ledger)
@@ -22,21 +24,21 @@ TEST(TransactionEdit, TypeWithoutDestinationEmptiesItAndUndoRestoresBoth)
 {
     Ledger ledger;
     Books b(ledger);
-    T *transfer = ledger.make("move", b.main, T::TransferType, 100, b.fun);
+    T *transfer = ledger.make("move", b.main, Type::Transfer, 100, b.fun);
     ledger.context().processPendingChanges();
     ledger.undo().removeAllActions();
 
-    transfer->setValue(int(T::Withdrawal), "type");
-    EXPECT_EQ(transfer->type(), int(T::Withdrawal));
+    transfer->setValue(int(Type::Withdrawal), "type");
+    EXPECT_EQ(transfer->type(), Type::Withdrawal);
     EXPECT_EQ(transfer->destinationEnvelope(), nullptr);
     EXPECT_FALSE(b.fun->recipientTransactions().contains(transfer));
 
     ledger.context().processPendingChanges();
     ledger.undo().undo();
-    EXPECT_EQ(transfer->type(), int(T::TransferType));
+    EXPECT_EQ(transfer->type(), Type::Transfer);
     EXPECT_EQ(transfer->destinationEnvelope(), b.fun);
     ledger.undo().redo();
-    EXPECT_EQ(transfer->type(), int(T::Withdrawal));
+    EXPECT_EQ(transfer->type(), Type::Withdrawal);
     EXPECT_EQ(transfer->destinationEnvelope(), nullptr);
 }
 
@@ -44,7 +46,7 @@ TEST(TransactionEdit, DestinationOnAOneSidedTypeRaisesAndChangesNothing)
 {
     Ledger ledger;
     Books b(ledger);
-    T *withdrawal = ledger.make("groceries", b.main, T::Withdrawal, 30);
+    T *withdrawal = ledger.make("groceries", b.main, Type::Withdrawal, 30);
     const int groupsBefore = ledger.undo().groupingLevel();
     try {
         withdrawal->setValue(QVariant::fromValue<ManagedObject *>(b.fun), "destinationEnvelope");
@@ -62,11 +64,11 @@ TEST(TransactionEdit, NewEnvelopeThatRefusesTheTypeGivesItsDefaultAndUndoRestore
     Books b(ledger);
     ManagedDebtObject *card = ledger.home.debt("Card", true);
     ManagedEnvelopeObject *cardItem = card->envelopes().first();
-    T *charge = ledger.make("coffee", cardItem, T::Charge, 30);
+    T *charge = ledger.make("coffee", cardItem, Type::Charge, 30);
     ledger.context().processPendingChanges();
     ledger.undo().removeAllActions();
 
-    const int budgetDefault = b.main->defaultTransactionType();
+    const TransactionType budgetDefault = b.main->defaultTransactionType();
     charge->setValue(QVariant::fromValue<ManagedObject *>(b.main), "envelope");
     EXPECT_EQ(charge->envelope(), b.main);
     EXPECT_EQ(charge->type(), budgetDefault);
@@ -76,7 +78,7 @@ TEST(TransactionEdit, NewEnvelopeThatRefusesTheTypeGivesItsDefaultAndUndoRestore
     ledger.context().processPendingChanges();
     ledger.undo().undo();
     EXPECT_EQ(charge->envelope(), cardItem);
-    EXPECT_EQ(charge->type(), int(T::Charge));
+    EXPECT_EQ(charge->type(), Type::Charge);
 }
 
 TEST(TransactionEdit, CreatorFillsOnlyAnEmptyAmount)
@@ -85,8 +87,8 @@ TEST(TransactionEdit, CreatorFillsOnlyAnEmptyAmount)
     Books b(ledger);
     auto *salary = ledger.home.insert<ScriptedIncome>(DataModel::Income, "Salary");
     salary->amountPerTransaction = Decimal(75);
-    T *empty = ledger.make("pay", b.main, T::Deposit, 0);
-    T *set = ledger.make("pay", b.main, T::Deposit, 20);
+    T *empty = ledger.make("pay", b.main, Type::Deposit, 0);
+    T *set = ledger.make("pay", b.main, Type::Deposit, 20);
     empty->setValue(QVariant::fromValue<ManagedObject *>(salary), "creator");
     set->setValue(QVariant::fromValue<ManagedObject *>(salary), "creator");
     EXPECT_EQ(empty->amount(), Decimal(75));
@@ -99,9 +101,9 @@ TEST(TransactionEdit, TypeChangeDropsACreatorThatCannotMakeIt)
     Ledger ledger;
     Books b(ledger);
     auto *salary = ledger.home.insert<ManagedIncomeObject>(DataModel::Income, "Salary");
-    T *deposit = ledger.make("pay", b.main, T::Deposit, 10);
+    T *deposit = ledger.make("pay", b.main, Type::Deposit, 10);
     deposit->setCreator(salary);
-    deposit->setType(T::Withdrawal); // incomes make deposits and transfers only
+    deposit->setType(Type::Withdrawal); // incomes make deposits and transfers only
     EXPECT_EQ(deposit->creator(), nullptr);
 }
 
@@ -109,7 +111,7 @@ TEST(TransactionEdit, NameChangeOfALoadedTransactionAsksForChartRefresh)
 {
     Ledger ledger;
     Books b(ledger);
-    T *deposit = ledger.make("pay", b.main, T::Deposit, 10);
+    T *deposit = ledger.make("pay", b.main, Type::Deposit, 10);
     ledger.document.chartsMayNeedRefresh = false;
     deposit->setValue(QString("salary"), "name");
     EXPECT_EQ(deposit->name(), "salary");
@@ -123,31 +125,31 @@ TEST(TransactionEdit, SimplifyKeepsTheGivenSideAndSaysWhatItWas)
     ManagedDebtObject *card = ledger.home.debt("Card", true);
     ManagedEnvelopeObject *cardItem = card->envelopes().first();
 
-    T *keptByCard = ledger.make("pay card", b.main, T::Payment, 50, cardItem);
+    T *keptByCard = ledger.make("pay card", b.main, Type::Payment, 50, cardItem);
     keptByCard->simplifyTransactionFor(cardItem);
-    EXPECT_EQ(keptByCard->type(), int(T::CashbackBonus));
+    EXPECT_EQ(keptByCard->type(), Type::CashbackBonus);
     EXPECT_EQ(keptByCard->envelope(), cardItem);
     EXPECT_EQ(keptByCard->destinationEnvelope(), nullptr);
     EXPECT_EQ(keptByCard->memo(), "Originally a Payment from " + b.main->combinedName());
 
-    T *keptByBudget = ledger.make("pay card", b.main, T::Payment, 50, cardItem);
+    T *keptByBudget = ledger.make("pay card", b.main, Type::Payment, 50, cardItem);
     keptByBudget->setMemo("monthly");
     keptByBudget->simplifyTransactionFor(b.main);
-    EXPECT_EQ(keptByBudget->type(), int(T::Withdrawal));
+    EXPECT_EQ(keptByBudget->type(), Type::Withdrawal);
     EXPECT_EQ(keptByBudget->envelope(), b.main);
     EXPECT_EQ(keptByBudget->destinationEnvelope(), nullptr);
     EXPECT_EQ(keptByBudget->memo(), "monthly\nOriginally a Payment to " + cardItem->combinedName());
 
-    T *transfer = ledger.make("move", b.main, T::TransferType, 5, b.fun);
+    T *transfer = ledger.make("move", b.main, Type::Transfer, 5, b.fun);
     transfer->simplifyTransactionFor(b.fun);
-    EXPECT_EQ(transfer->type(), int(T::Deposit));
+    EXPECT_EQ(transfer->type(), Type::Deposit);
     EXPECT_EQ(transfer->envelope(), b.fun);
 
-    T *charge = ledger.make("coffee", cardItem, T::Charge, 4);
+    T *charge = ledger.make("coffee", cardItem, Type::Charge, 4);
     charge->simplifyTransactionFor(b.fun); // one-sided types stay as they are
-    EXPECT_EQ(charge->type(), int(T::Charge));
+    EXPECT_EQ(charge->type(), Type::Charge);
 
-    T *other = ledger.make("move", b.main, T::TransferType, 5, b.fun);
+    T *other = ledger.make("move", b.main, Type::Transfer, 5, b.fun);
     EXPECT_THROW(other->simplifyTransactionFor(cardItem), CorvalenException);
     EXPECT_EQ(other->destinationEnvelope(), b.fun);
     EXPECT_TRUE(other->memo().isEmpty());
@@ -172,11 +174,11 @@ TEST(TransactionEdit, DerivedKeysAreAnnouncedWithWhatTheyDependOn)
 {
     Ledger ledger;
     ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
-    T *t = ledger.make("pay", main, T::Deposit, 10);
+    T *t = ledger.make("pay", main, Type::Deposit, 10);
     t->setNewlyApplied(false);
     Watcher watcher;
     watcher.observeObject(t, {"typeName", "incomingEvent", "eventColor", "transactionTypes", "overpayment"});
-    t->setValue(int(T::Withdrawal), "type");
+    t->setValue(int(Type::Withdrawal), "type");
     watcher.changed.sort();
     EXPECT_EQ(watcher.changed, (QStringList{"eventColor", "incomingEvent", "typeName"}));
     watcher.changed.clear();
@@ -195,7 +197,7 @@ TEST(TransactionEdit, ClearingByTheCheckBoxAndMovingTheDate)
 {
     Ledger ledger;
     ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
-    T *t = ledger.make("pay", main, T::Deposit, 10);
+    T *t = ledger.make("pay", main, Type::Deposit, 10);
     t->setValue(1, "clearedByInterface");
     EXPECT_EQ(t->cleared(), 1);
     EXPECT_EQ(t->value("clearedByInterface").toInt(), 1);
@@ -215,8 +217,8 @@ TEST(TransactionEdit, UndoingASimplifyRestoresBothSides)
     ManagedAccountObject *checking = ledger.home.account("Checking", 0);
     ManagedBudgetObject *main = checking->primaryBudget();
     ManagedEnvelopeObject *cardItem = ledger.home.debt("Card", true)->envelopes().first();
-    ledger.make("pay day", main, T::Deposit, 500);
-    T *payment = ledger.make("pay card", main, T::Payment, 50, cardItem);
+    ledger.make("pay day", main, Type::Deposit, 500);
+    T *payment = ledger.make("pay card", main, Type::Payment, 50, cardItem);
     ledger.context().processPendingChanges();
     ledger.undo().removeAllActions();
     ledger.undo().beginUndoGrouping();
@@ -225,7 +227,7 @@ TEST(TransactionEdit, UndoingASimplifyRestoresBothSides)
     EXPECT_EQ(main->balance(), Decimal(500));
 
     ledger.undo().undo();
-    EXPECT_EQ(payment->type(), int(T::Payment));
+    EXPECT_EQ(payment->type(), Type::Payment);
     EXPECT_EQ(payment->envelope(), main);
     EXPECT_EQ(payment->destinationEnvelope(), cardItem);
     EXPECT_TRUE(payment->memo().isEmpty());

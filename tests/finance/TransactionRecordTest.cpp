@@ -6,6 +6,8 @@ namespace {
 
 using T = ManagedTransactionObject;
 
+using Type = TransactionType;
+
 QString golden(const QString &name)
 {
     QFile file(QStringLiteral(CORVALEN_FIXTURES "/ledger/") + name);
@@ -27,7 +29,7 @@ TEST_F(TransactionRecords, BankWithdrawalQif)
 {
     ManagedAccountObject *checking = ledger.home.account("Checking", 0);
     ManagedBudgetObject *groceries = ledger.budget(checking, "Groceries");
-    T *shop = ledger.make("Weekly shop", groceries, T::Withdrawal, Decimal::parse(u"25.50"));
+    T *shop = ledger.make("Weekly shop", groceries, Type::Withdrawal, Decimal::parse(u"25.50"));
     shop->setCleared(1);
     shop->setCheckNumber(1042);
     shop->setMemo(QString::fromUtf8("corner shop caf\xc3\xa9"));
@@ -38,7 +40,7 @@ TEST_F(TransactionRecords, CardQifWithSplitsSignedLikeTheTotalAndFieldsOnOneLine
 {
     ManagedDebtObject *card = ledger.home.debt("Card", true);
     ManagedEnvelopeObject *item = card->envelopes().first();
-    T *charge = ledger.make("DIY store", item, T::Charge, 60);
+    T *charge = ledger.make("DIY store", item, Type::Charge, 60);
     charge->setCleared(-1); // mixed is not written as cleared
     charge->setCheckNumber(0);
     charge->setMemo("first line\nsecond line");
@@ -47,7 +49,7 @@ TEST_F(TransactionRecords, CardQifWithSplitsSignedLikeTheTotalAndFieldsOnOneLine
         split->setAmount(Decimal(amount));
         charge->addSplitsObject(split);
     }
-    T *bonus = ledger.make("Cashback", item, T::CashbackBonus, 12);
+    T *bonus = ledger.make("Cashback", item, Type::CashbackBonus, 12);
     EXPECT_EQ(charge->qifString() + bonus->qifString(), golden("card.qif"));
 }
 
@@ -57,13 +59,13 @@ TEST_F(TransactionRecords, ExportRowsGolden)
     ManagedBudgetObject *main = checking->primaryBudget();
     ManagedBudgetObject *fun = ledger.budget(checking, "Fun");
     auto *rent = ledger.home.insert<ManagedExpenseObject>(DataModel::Expense, "Rent");
-    T *paid = ledger.make("April rent", main, T::Withdrawal, Decimal::parse(u"1200.5"), nullptr, false,
+    T *paid = ledger.make("April rent", main, Type::Withdrawal, Decimal::parse(u"1200.5"), nullptr, false,
                           QDate(2026, 4, 1));
     paid->setCreator(rent);
     paid->setCheckNumber(311);
     paid->setCleared(-1);
-    T *moved = ledger.make("Save\tup", main, T::TransferType, 40, fun, false, QDate(2026, 4, 2));
-    T *bare = ledger.make({}, fun, T::Deposit, 0, nullptr, false, QDate(2026, 4, 3));
+    T *moved = ledger.make("Save\tup", main, Type::Transfer, 40, fun, false, QDate(2026, 4, 2));
+    T *bare = ledger.make({}, fun, Type::Deposit, 0, nullptr, false, QDate(2026, 4, 3));
     bare->setValue(QVariant(), "name");
 
     QStringList lines{paid->exportHeaders().join('\t')};
@@ -83,7 +85,7 @@ TEST_F(TransactionRecords, ArchivedEnvelopesExportOnlyWhenArchivedItemsAreShown)
 {
     ManagedAccountObject *checking = ledger.home.account("Checking", 0);
     ManagedBudgetObject *old = ledger.budget(checking, "Old");
-    T *t = ledger.make("gone", old, T::Deposit, 5);
+    T *t = ledger.make("gone", old, Type::Deposit, 5);
     old->setArchived(true);
     EXPECT_TRUE(t->exportColumns().isEmpty());
     EXPECT_TRUE(t->exportRows().isEmpty());

@@ -8,6 +8,8 @@ namespace {
 
 using T = ManagedTransactionObject;
 
+using Type = TransactionType;
+
 struct Rent
 {
     explicit Rent(Ledger &ledger)
@@ -17,7 +19,7 @@ struct Rent
     }
     T *planned(Ledger &ledger, const QString &name, const QDate &day, bool future = true)
     {
-        T *t = ledger.make(name, main, T::Withdrawal, 10, nullptr, future, day);
+        T *t = ledger.make(name, main, Type::Withdrawal, 10, nullptr, future, day);
         t->setCreator(rent);
         return t;
     }
@@ -43,10 +45,10 @@ TEST(RelatedTransactions, SameCreatorDateAndPlanState)
     r.planned(ledger, "b", due);
     r.planned(ledger, "applied", due, false);
     r.planned(ledger, "later", due.addMonths(1));
-    ledger.make("no creator", r.main, T::Withdrawal, 1, nullptr, true, due);
+    ledger.make("no creator", r.main, Type::Withdrawal, 1, nullptr, true, due);
     QStringList related = names(first->relatedTransactions());
     EXPECT_EQ(related, QStringList{"b"});
-    T *orphan = ledger.make("orphan", r.main, T::Withdrawal, 1, nullptr, true, due);
+    T *orphan = ledger.make("orphan", r.main, Type::Withdrawal, 1, nullptr, true, due);
     EXPECT_TRUE(orphan->relatedTransactions().isEmpty());
 }
 
@@ -79,7 +81,7 @@ TEST(RelatedTransactions, InAListLooksAtSameDayNeighboursOnly)
     const QDate due(2026, 4, 1);
     T *before = r.planned(ledger, "before", due.addDays(-1));
     T *a = r.planned(ledger, "a", due);
-    T *stranger = ledger.make("stranger", r.main, T::Withdrawal, 1, nullptr, true, due);
+    T *stranger = ledger.make("stranger", r.main, Type::Withdrawal, 1, nullptr, true, due);
     T *b = r.planned(ledger, "b", due);
     T *applied = r.planned(ledger, "applied", due, false);
     T *c = r.planned(ledger, "c", due);
@@ -96,14 +98,14 @@ TEST(LedgerOrder, DateThenCreatorRankAndNameThenOrderAndName)
     auto *salary = ledger.home.insert<ManagedIncomeObject>(DataModel::Income, "Salary");
     const QDate day(2026, 4, 1);
     T *byRent = r.planned(ledger, "rent", day);
-    T *bySalary = ledger.make("salary", r.main, T::Deposit, 1, nullptr, true, day);
+    T *bySalary = ledger.make("salary", r.main, Type::Deposit, 1, nullptr, true, day);
     bySalary->setCreator(salary);
-    T *byAccount = ledger.make("interest", r.main, T::Deposit, 1, nullptr, true, day);
+    T *byAccount = ledger.make("interest", r.main, Type::Deposit, 1, nullptr, true, day);
     byAccount->setCreator(r.checking);
-    T *loose2 = ledger.make("b loose", r.main, T::Deposit, 1, nullptr, true, day);
-    T *loose1 = ledger.make("a loose", r.main, T::Deposit, 1, nullptr, true, day);
+    T *loose2 = ledger.make("b loose", r.main, Type::Deposit, 1, nullptr, true, day);
+    T *loose1 = ledger.make("a loose", r.main, Type::Deposit, 1, nullptr, true, day);
     loose1->setOrder(loose2->order());
-    T *earlier = ledger.make("earlier", r.main, T::Deposit, 1, nullptr, true, day.addDays(-1));
+    T *earlier = ledger.make("earlier", r.main, Type::Deposit, 1, nullptr, true, day.addDays(-1));
     QList<T *> all{byRent, bySalary, byAccount, loose2, loose1, earlier};
     LedgerOrder::sort(all);
     EXPECT_EQ(names(all), (QStringList{"earlier", "a loose", "b loose", "interest", "salary", "rent"}));

@@ -7,25 +7,28 @@
 namespace {
 
 using T = TransactionTypes;
+using Type = TransactionType;
+using D = TransactionTypes::Direction;
 
+// Stored codes, so the table also pins the integer each type is written as.
 struct TypeCase
 {
     int type;
-    int direction;
+    D direction;
     int sourceType;
     int destinationType;
     const char *name; // nullptr: no name
 };
 
 const TypeCase TypeTable[] = {
-    {0, T::Incoming, 0, 0, "Deposit"},     {1, T::Outgoing, 1, 1, "Withdrawal"},
-    {2, T::Outgoing, 5, 6, "Transfer"},    {3, T::Outgoing, 7, 8, "Payment"},
-    {4, T::Outgoing, 4, 4, "Charge"},      {5, T::Outgoing, 9, 9, nullptr},
-    {6, T::Incoming, 9, 9, nullptr},       {7, T::Outgoing, 9, 9, nullptr},
-    {8, T::Incoming, 9, 9, nullptr},       {9, T::None, 9, 9, "Invalid"},
-    {10, T::Outgoing, 10, 10, "Interest"}, {11, T::Incoming, 11, 11, "Cashback bonus"},
-    {12, T::None, 9, 9, nullptr},          {-1, T::None, 9, 9, nullptr},
-    {1000, T::None, 9, 9, nullptr},
+    {0, D::Incoming, 0, 0, "Deposit"},     {1, D::Outgoing, 1, 1, "Withdrawal"},
+    {2, D::Outgoing, 5, 6, "Transfer"},    {3, D::Outgoing, 7, 8, "Payment"},
+    {4, D::Outgoing, 4, 4, "Charge"},      {5, D::Outgoing, 9, 9, nullptr},
+    {6, D::Incoming, 9, 9, nullptr},       {7, D::Outgoing, 9, 9, nullptr},
+    {8, D::Incoming, 9, 9, nullptr},       {9, D::None, 9, 9, "Invalid"},
+    {10, D::Outgoing, 10, 10, "Interest"}, {11, D::Incoming, 11, 11, "Cashback bonus"},
+    {12, D::None, 9, 9, nullptr},          {-1, D::None, 9, 9, nullptr},
+    {1000, D::None, 9, 9, nullptr},
 };
 
 TEST(TransactionTypes, DirectionsSideCodesAndNamesFollowTheTable)
@@ -33,9 +36,11 @@ TEST(TransactionTypes, DirectionsSideCodesAndNamesFollowTheTable)
     const TransactionTypeTransformer &names = TransactionTypeTransformer::shared();
     for (const TypeCase &c : TypeTable) {
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(T::directionOfType(c.type), c.direction);
-        EXPECT_EQ(T::sourceTypeForType(c.type), c.sourceType);
-        EXPECT_EQ(T::destinationTypeForType(c.type), c.destinationType);
+        const TransactionType type = T::fromStored(c.type);
+        EXPECT_EQ(T::stored(type), c.type);
+        EXPECT_EQ(T::directionOfType(type), c.direction);
+        EXPECT_EQ(T::stored(T::sourceTypeForType(type)), c.sourceType);
+        EXPECT_EQ(T::stored(T::destinationTypeForType(type)), c.destinationType);
         const QVariant name = names.transformedValue(c.type);
         if (c.name) {
             EXPECT_EQ(name.toString(), QString::fromLatin1(c.name));
@@ -46,22 +51,44 @@ TEST(TransactionTypes, DirectionsSideCodesAndNamesFollowTheTable)
     }
 }
 
+TEST(TransactionTypes, EachTypeKeepsTheIntegerDocumentsStoreForIt)
+{
+    const std::pair<TransactionType, int> codes[] = {
+        {Type::Deposit, 0},
+        {Type::Withdrawal, 1},
+        {Type::Transfer, 2},
+        {Type::Payment, 3},
+        {Type::Charge, 4},
+        {Type::TransferSource, 5},
+        {Type::TransferDestination, 6},
+        {Type::PaymentSource, 7},
+        {Type::PaymentDestination, 8},
+        {Type::Invalid, 9},
+        {Type::Interest, 10},
+        {Type::CashbackBonus, 11},
+    };
+    for (const auto &[type, code] : codes) {
+        EXPECT_EQ(T::stored(type), code);
+        EXPECT_EQ(T::fromStored(code), type);
+    }
+}
+
 TEST(TransactionTypes, DirectedAmountsSeenFromEachSide)
 {
     struct Case
     {
-        int type;
+        TransactionType type;
         int source;      // directed amount of 250 for the source side
         int destination; // and for the destination side
     };
     const Case cases[] = {
-        {T::Transfer, -250, 250},     {T::Payment, -250, 250},  {T::Deposit, 250, 250},
-        {T::Withdrawal, -250, -250},  {T::Charge, -250, -250},  {T::Interest, -250, -250},
-        {T::CashbackBonus, 250, 250}, {T::Invalid, -250, -250},
+        {Type::Transfer, -250, 250},     {Type::Payment, -250, 250},  {Type::Deposit, 250, 250},
+        {Type::Withdrawal, -250, -250},  {Type::Charge, -250, -250},  {Type::Interest, -250, -250},
+        {Type::CashbackBonus, 250, 250}, {Type::Invalid, -250, -250},
     };
     const Decimal amount(250);
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.type);
+        SCOPED_TRACE(T::stored(c.type));
         EXPECT_EQ(T::directedAmount(amount, T::directionOfType(T::sourceTypeForType(c.type))),
                   Decimal(c.source));
         EXPECT_EQ(T::directedAmount(amount, T::directionOfType(T::destinationTypeForType(c.type))),
@@ -71,14 +98,14 @@ TEST(TransactionTypes, DirectedAmountsSeenFromEachSide)
 
 TEST(TransactionTypes, WholeTransfersAndPaymentsAreOutgoingOnlyTheirSidesComeIn)
 {
-    EXPECT_FALSE(T::isIncoming(T::Transfer));
-    EXPECT_FALSE(T::isIncoming(T::Payment));
-    EXPECT_TRUE(T::isOutgoing(T::Transfer));
-    EXPECT_TRUE(T::isIncoming(T::TransferDestination));
-    EXPECT_TRUE(T::isIncoming(T::PaymentDestination));
-    EXPECT_TRUE(T::isTargetted(T::Transfer));
-    EXPECT_TRUE(T::isTargetted(T::Payment));
-    EXPECT_FALSE(T::isTargetted(T::Deposit));
+    EXPECT_FALSE(T::isIncoming(Type::Transfer));
+    EXPECT_FALSE(T::isIncoming(Type::Payment));
+    EXPECT_TRUE(T::isOutgoing(Type::Transfer));
+    EXPECT_TRUE(T::isIncoming(Type::TransferDestination));
+    EXPECT_TRUE(T::isIncoming(Type::PaymentDestination));
+    EXPECT_TRUE(T::isTargetted(Type::Transfer));
+    EXPECT_TRUE(T::isTargetted(Type::Payment));
+    EXPECT_FALSE(T::isTargetted(Type::Deposit));
 }
 
 TEST(TransactionTypes, TransformerRefusesUnknownNamesAndNonNumbers)

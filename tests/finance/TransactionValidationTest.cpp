@@ -7,6 +7,8 @@ namespace {
 
 using T = ManagedTransactionObject;
 
+using Type = TransactionType;
+
 QVariant object(ManagedObject *o)
 {
     return QVariant::fromValue(o);
@@ -32,8 +34,8 @@ TEST(TransactionValidation, RefusalsCarryTheirMessages)
 {
     Ledger ledger(true);
     Accounts a(ledger);
-    T *transfer = ledger.make("move", a.main, T::TransferType, 100, a.fun);
-    T *payment = ledger.make("pay", a.main, T::Payment, 40, a.rainyDay);
+    T *transfer = ledger.make("move", a.main, Type::Transfer, 100, a.fun);
+    T *payment = ledger.make("pay", a.main, Type::Payment, 40, a.rainyDay);
     struct Case
     {
         const char *what;
@@ -74,17 +76,17 @@ TEST(TransactionValidation, EditsAskTheEnvelopesAboutTheirChange)
 {
     Ledger ledger(true);
     Accounts a(ledger);
-    T *deposit = ledger.make("pay day", a.main, T::Deposit, 100);
-    T *transfer = ledger.make("move", a.main, T::TransferType, 100, a.fun);
+    T *deposit = ledger.make("pay day", a.main, Type::Deposit, 100);
+    T *transfer = ledger.make("move", a.main, Type::Transfer, 100, a.fun);
     a.main->asked.clear();
     a.fun->asked.clear();
 
-    QVariant type = int(T::Withdrawal);
+    QVariant type = int(Type::Withdrawal);
     EXPECT_TRUE(deposit->validateValue(type, "type", nullptr));
     EXPECT_EQ(a.main->asked, QList<Decimal>{Decimal(-200)});
 
     a.main->asked.clear();
-    QVariant toPayment = int(T::Payment);
+    QVariant toPayment = int(Type::Payment);
     EXPECT_TRUE(transfer->validateValue(toPayment, "type", nullptr));
     EXPECT_TRUE(a.main->asked.isEmpty()) << "same direction asks nothing";
 
@@ -111,7 +113,7 @@ TEST(TransactionValidation, BothSidesAreAskedAndEitherRefusalRefuses)
 {
     Ledger ledger(true);
     Accounts a(ledger);
-    T *transfer = ledger.make("move", a.main, T::TransferType, 100, a.fun);
+    T *transfer = ledger.make("move", a.main, Type::Transfer, 100, a.fun);
     a.main->refuses = true;
     a.main->refusal = "main refuses";
     a.fun->warning = "fun warns";
@@ -129,7 +131,7 @@ TEST(TransactionValidation, AcceptedEditWithMessagesShowsAWarningSheet)
 {
     Ledger ledger(true);
     Accounts a(ledger);
-    T *withdrawal = ledger.make("groceries", a.main, T::Withdrawal, 60);
+    T *withdrawal = ledger.make("groceries", a.main, Type::Withdrawal, 60);
     a.main->warning = "Checking would be overdrawn";
     QVariant amount = QVariant::fromValue(Decimal(90));
     EXPECT_TRUE(withdrawal->validateValue(amount, "amount", nullptr));
@@ -152,12 +154,13 @@ TEST(TransactionValidation, MixedClearingOnlyWhereBothSidesCanClearApart)
     };
     const Case cases[] = {
         {"transfer inside one account",
-         ledger.make("a", main, T::TransferType, 5, ledger.budget(checking, "Fun")), 1},
-        {"transfer between accounts", ledger.make("b", main, T::TransferType, 5, savings->primaryBudget()),
+         ledger.make("a", main, Type::Transfer, 5, ledger.budget(checking, "Fun")), 1},
+        {"transfer between accounts", ledger.make("b", main, Type::Transfer, 5, savings->primaryBudget()),
          -1},
-        {"payment to a revolving card", ledger.make("c", main, T::Payment, 5, card->envelopes().first()), -1},
-        {"payment to a loan", ledger.make("d", main, T::Payment, 5, loan->envelopes().first()), 1},
-        {"withdrawal", ledger.make("e", main, T::Withdrawal, 5), 1},
+        {"payment to a revolving card", ledger.make("c", main, Type::Payment, 5, card->envelopes().first()),
+         -1},
+        {"payment to a loan", ledger.make("d", main, Type::Payment, 5, loan->envelopes().first()), 1},
+        {"withdrawal", ledger.make("e", main, Type::Withdrawal, 5), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,7 +179,7 @@ TEST(TransactionValidation, OverpaymentOfAPlannedPayment)
 {
     Ledger ledger(true);
     Accounts a(ledger);
-    T *payment = ledger.make("plan", a.main, T::Payment, 300, a.rainyDay, true);
+    T *payment = ledger.make("plan", a.main, Type::Payment, 300, a.rainyDay, true);
     payment->setMinimumAmount(Decimal(120));
     payment->setOriginalAmount(Decimal(300));
     EXPECT_TRUE(payment->canSetOverpayment());
@@ -192,7 +195,7 @@ TEST(TransactionValidation, OverpaymentOfAPlannedPayment)
     payment->setValue(cleared, "overpayment");
     EXPECT_EQ(payment->amount(), Decimal(300));
 
-    T *deposit = ledger.make("pay day", a.main, T::Deposit, 10);
+    T *deposit = ledger.make("pay day", a.main, Type::Deposit, 10);
     EXPECT_FALSE(deposit->canSetOverpayment());
     EXPECT_FALSE(deposit->overpayment().has_value());
 }
@@ -207,8 +210,8 @@ TEST(TransactionValidation, EscrowAndFeePartsOnlyForDebtsThatHaveThem)
     ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
     ManagedDebtObject *mortgage = ledger.home.debt("Mortgage", false);
     mortgage->setEscrowAmount(Decimal(50));
-    T *payment = ledger.make("mortgage", main, T::Payment, 900, mortgage->envelopes().first());
-    T *withdrawal = ledger.make("cash", main, T::Withdrawal, 900);
+    T *payment = ledger.make("mortgage", main, Type::Payment, 900, mortgage->envelopes().first());
+    T *withdrawal = ledger.make("cash", main, Type::Withdrawal, 900);
     EXPECT_TRUE(payment->canSetEscrowAmount());
     EXPECT_FALSE(payment->canSetAnnualFeeAmount());
     mortgage->setAnnualFee(Decimal(120));

@@ -62,7 +62,7 @@ struct Amortization : PaneEditing
         return debt;
     }
     // A planned transaction the debt created.
-    void planned(ManagedDebtObject *debt, const QDate &day, int type, const char *amount)
+    void planned(ManagedDebtObject *debt, const QDate &day, TransactionType type, const char *amount)
     {
         auto *t = static_cast<ManagedTransactionObject *>(context->insertNewObject(DataModel::Transaction));
         t->setFuture(true);
@@ -178,8 +178,8 @@ TEST_F(Amortization, MinimumsBelowTheInterestCannotPayTheDebtOff)
 TEST_F(Amortization, SavedPlanSaysPaidOffOnlyWhenNothingIsLeft)
 {
     ManagedDebtObject *card = loan(QStringLiteral("Card"), "200", "12", "0", "25");
-    planned(card, QDate(2026, 4, 1), TransactionTypes::Payment, "100");
-    planned(card, QDate(2026, 4, 1), TransactionTypes::Charge, "8");
+    planned(card, QDate(2026, 4, 1), TransactionType::Payment, "100");
+    planned(card, QDate(2026, 4, 1), TransactionType::Charge, "8");
     document->setMetadataValue(1, AmortizationTableController::SelectedTableKey);
     DebtViewController pane(*document);
     showOn(pane, card);
@@ -193,7 +193,7 @@ TEST_F(Amortization, SavedPlanSaysPaidOffOnlyWhenNothingIsLeft)
     EXPECT_EQ(status(pane), QStringLiteral("%1 still owed on %2, %3 interest ")
                                 .arg(currency.format(Decimal(108)), day, currency.format(Decimal(8))));
 
-    planned(card, QDate(2026, 5, 1), TransactionTypes::Payment, "108");
+    planned(card, QDate(2026, 5, 1), TransactionType::Payment, "108");
     pane.chooseAmortizationTableWithTag(1);
     settle(pane);
     ASSERT_EQ(pane.amortization()->amortizationTable().size(), 2);
@@ -247,8 +247,8 @@ TEST_F(Amortization, DisabledSettingArchivedAndMissingDebtsShowNoTable)
 TEST_F(Amortization, RequestDuringAJobStopsItAndTheLatestRequestWins)
 {
     ManagedDebtObject *mortgage = loan(QStringLiteral("Mortgage"), "250000", "6", "0", "1498.88");
-    planned(mortgage, QDate(2026, 4, 1), TransactionTypes::Payment, "1000");
-    planned(mortgage, QDate(2026, 5, 1), TransactionTypes::Payment, "1000");
+    planned(mortgage, QDate(2026, 4, 1), TransactionType::Payment, "1000");
+    planned(mortgage, QDate(2026, 5, 1), TransactionType::Payment, "1000");
     DebtViewController pane(*document);
     showOn(pane, mortgage);
     AmortizationTableController *table = pane.amortization();

@@ -63,7 +63,7 @@ private:
         budget->setPrimaryEnvelope(true);
         budget->setAccount(account);
         auto *deposit = insert<ManagedTransactionObject>(DataModel::Transaction, QStringLiteral("Opening"));
-        deposit->setType(TransactionTypes::Deposit);
+        deposit->setType(TransactionType::Deposit);
         deposit->setAmount(opening);
         deposit->setDate(m_today.addDays(-1));
         budget->addTransactionsObject(deposit);

@@ -32,7 +32,8 @@ struct IncomeExpensePanes : PaneEditing
         return item;
     }
     ManagedTransactionObject *transaction(ActionObject *creator, const char *amount, int daysAgo,
-                                          int type = TransactionTypes::Deposit, bool future = false)
+                                          TransactionType type = TransactionType::Deposit,
+                                          bool future = false)
     {
         auto *t = static_cast<ManagedTransactionObject *>(context->insertNewObject(DataModel::Transaction));
         t->setType(type);
@@ -115,8 +116,8 @@ TEST_F(IncomeExpensePanes, AmountFromHistoryCountsOnlyPastDeposits)
     transaction(salary, "50.00", 30);
     transaction(salary, "75.00", 20);
     transaction(salary, "60.00", 10);
-    transaction(salary, "900", 5, TransactionTypes::Deposit, true); // planned
-    transaction(salary, "1", 3, TransactionTypes::Withdrawal);
+    transaction(salary, "900", 5, TransactionType::Deposit, true); // planned
+    transaction(salary, "1", 3, TransactionType::Withdrawal);
     context->processPendingChanges();
     IncomeViewController pane(*document);
     show(pane);
@@ -156,8 +157,8 @@ TEST_F(IncomeExpensePanes, ChartShowsTheSelectedItemsPastAmountsOldestFirst)
 {
     auto *rent = monthly<ManagedExpenseObject>(DataModel::Expense, "Rent", "300");
     auto *gym = monthly<ManagedExpenseObject>(DataModel::Expense, "Gym", "30");
-    transaction(rent, "310", 5, TransactionTypes::Withdrawal);
-    transaction(rent, "300", 35, TransactionTypes::Withdrawal);
+    transaction(rent, "310", 5, TransactionType::Withdrawal);
+    transaction(rent, "300", 35, TransactionType::Withdrawal);
     context->processPendingChanges();
     ExpenseViewController pane(*document);
     show(pane);

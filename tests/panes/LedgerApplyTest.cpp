@@ -16,6 +16,7 @@
 
 namespace {
 using T = ManagedTransactionObject;
+using Type = TransactionType;
 
 // The books of LedgerBook in the ledger pane: Checking holds 500, the Fun budget takes at most 100.
 struct ApplyingPlan : LedgerBook
@@ -23,7 +24,7 @@ struct ApplyingPlan : LedgerBook
     ApplyingPlan()
     {
         primary = checking->primaryEnvelope();
-        record(QStringLiteral("Opening"), primary, T::Deposit, "500", today.addDays(-5));
+        record(QStringLiteral("Opening"), primary, Type::Deposit, "500", today.addDays(-5));
         fun->setMaximum(d("100"));
         context->processPendingChanges();
         pane = std::make_unique<LedgerViewController>(*document);
@@ -34,8 +35,8 @@ struct ApplyingPlan : LedgerBook
     }
     ~ApplyingPlan() override { pane.reset(); }
 
-    T *planned(const QString &name, ManagedEnvelopeObject *from, int type, const char *amount, int inDays,
-               ManagedEnvelopeObject *to = nullptr)
+    T *planned(const QString &name, ManagedEnvelopeObject *from, TransactionType type, const char *amount,
+               int inDays, ManagedEnvelopeObject *to = nullptr)
     {
         T *t = record(name, from, type, amount, today.addDays(inDays), to, true);
         QCoreApplication::processEvents();
@@ -91,10 +92,10 @@ TEST_F(ApplyingPlan, TheRelatedTransactionsOfADayAreSelectedTogether)
 {
     QAbstractItemModelTester tester(plan().arrangedModel(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
-    T *a = planned("Insurance", primary, T::Withdrawal, "10", 0);
-    T *b = planned("Insurance", groceries, T::Withdrawal, "20", 0);
-    T *c = planned("Insurance", fun, T::Withdrawal, "30", 0);
-    T *later = planned("Insurance", primary, T::Withdrawal, "10", 30);
+    T *a = planned("Insurance", primary, Type::Withdrawal, "10", 0);
+    T *b = planned("Insurance", groceries, Type::Withdrawal, "20", 0);
+    T *c = planned("Insurance", fun, Type::Withdrawal, "30", 0);
+    T *later = planned("Insurance", primary, Type::Withdrawal, "10", 30);
     bill("Insurance", {a, b, c, later});
     select({b});
     EXPECT_EQ(plan().selectedObjects().size(), 3);
@@ -103,8 +104,8 @@ TEST_F(ApplyingPlan, TheRelatedTransactionsOfADayAreSelectedTogether)
 
 TEST_F(ApplyingPlan, TwoTransfersIntoACappedBudgetSeeEachOther)
 {
-    T *first = planned("Fun money", primary, T::TransferType, "70", 0, fun);
-    T *second = planned("More fun", primary, T::TransferType, "70", 0, fun);
+    T *first = planned("Fun money", primary, Type::Transfer, "70", 0, fun);
+    T *second = planned("More fun", primary, Type::Transfer, "70", 0, fun);
     select({first, second});
     apply();
     EXPECT_FALSE(first->future());
@@ -120,9 +121,9 @@ TEST_F(ApplyingPlan, TwoTransfersIntoACappedBudgetSeeEachOther)
 
 TEST_F(ApplyingPlan, OneRefusedTransactionAppliesNothingAndSaysWhy)
 {
-    record(QStringLiteral("Fill up"), primary, T::TransferType, "150", today.addDays(-1), fun);
-    T *fine = planned("Rent", primary, T::Withdrawal, "50", 0);
-    T *refused = planned("Fun money", primary, T::TransferType, "10", 0, fun);
+    record(QStringLiteral("Fill up"), primary, Type::Transfer, "150", today.addDays(-1), fun);
+    T *fine = planned("Rent", primary, Type::Withdrawal, "50", 0);
+    T *refused = planned("Fun money", primary, Type::Transfer, "10", 0, fun);
     select({fine, refused});
     apply();
     EXPECT_TRUE(fine->future());
@@ -132,8 +133,8 @@ TEST_F(ApplyingPlan, OneRefusedTransactionAppliesNothingAndSaysWhy)
 
 TEST_F(ApplyingPlan, ApplyingIsOneUndoStepThatRestoresTheBalances)
 {
-    T *rent = planned("Rent", primary, T::Withdrawal, "120", 0);
-    T *food = planned("Food", groceries, T::Withdrawal, "30", -1);
+    T *rent = planned("Rent", primary, Type::Withdrawal, "120", 0);
+    T *food = planned("Food", groceries, Type::Withdrawal, "30", -1);
     select({rent, food});
     const int refreshes = pane->refreshCount();
     apply();
@@ -162,7 +163,7 @@ TEST_F(ApplyingPlan, FutureTransactionsAreAskedAbout)
                           {TransactionArrayController::MapToTodayTitle, true, 0},
                           {QStringLiteral("Cancel"), false, 1}};
     for (const Case &c : cases) {
-        T *rent = planned("Rent " + c.answer, primary, T::Withdrawal, "10", 1);
+        T *rent = planned("Rent " + c.answer, primary, Type::Withdrawal, "10", 1);
         select({rent});
         apply();
         ASSERT_EQ(sheetTitle(), TransactionArrayController::FutureTransactionsTitle)
@@ -175,9 +176,9 @@ TEST_F(ApplyingPlan, FutureTransactionsAreAskedAbout)
 
 TEST_F(ApplyingPlan, UndoingMapToTodayMovesOnlyWhatItApplied)
 {
-    T *tomorrow = planned("Gym", primary, T::Withdrawal, "10", 1);
-    T *todays = planned("Gym", primary, T::Withdrawal, "10", 0);
-    T *nextMonth = planned("Gym", primary, T::Withdrawal, "10", 31);
+    T *tomorrow = planned("Gym", primary, Type::Withdrawal, "10", 1);
+    T *todays = planned("Gym", primary, Type::Withdrawal, "10", 0);
+    T *nextMonth = planned("Gym", primary, Type::Withdrawal, "10", 31);
     bill("Gym", {tomorrow, todays, nextMonth});
     select({tomorrow});
     apply();

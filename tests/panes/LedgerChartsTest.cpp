@@ -11,7 +11,7 @@
 
 namespace {
 
-using Types = TransactionTypes;
+using Type = TransactionType;
 
 struct LedgerChartsTest : LedgerHousehold
 {
@@ -96,8 +96,8 @@ TEST_F(LedgerChartsFixture, SeriesSkipEnvelopesOfSelectedSources)
 TEST_F(LedgerChartsFixture, ADepositAndAWithdrawalMakeOneBar)
 {
     const QDate day(2026, 3, 2);
-    h.record(h.groceries, Types::Deposit, "100", day);
-    h.record(h.groceries, Types::Withdrawal, "30", day);
+    h.record(h.groceries, Type::Deposit, "100", day);
+    h.record(h.groceries, Type::Withdrawal, "30", day);
     LedgerCharts charts({{}, {h.groceries}});
     const auto flow = charts.cashFlow(*h.context, LedgerChartsTest::allOfThePast());
     ASSERT_TRUE(flow);
@@ -121,8 +121,8 @@ TEST_F(LedgerChartsFixture, ADepositAndAWithdrawalMakeOneBar)
 TEST_F(LedgerChartsFixture, TransfersAndPaymentsBetweenSelectedRows)
 {
     const QDate day(2026, 3, 3);
-    h.record(h.groceries, Types::Transfer, "50", day, h.rent);
-    h.record(h.primary(h.checking), Types::Payment, "75", day.addDays(1), h.card->envelopeList().first());
+    h.record(h.groceries, Type::Transfer, "50", day, h.rent);
+    h.record(h.primary(h.checking), Type::Payment, "75", day.addDays(1), h.card->envelopeList().first());
 
     LedgerCharts budgets({{}, {h.groceries, h.rent}});
     auto flow = budgets.cashFlow(*h.context, LedgerChartsTest::allOfThePast());
@@ -155,9 +155,9 @@ TEST_F(LedgerChartsFixture, AYearOrMoreIsChartedByMonth)
     for (const Case &c : {Case{365, false}, Case{366, true}}) {
         LedgerChartsTest h;
         const QDate first(2024, 3, 10);
-        h.record(h.groceries, Types::Deposit, "10", first);
-        h.record(h.groceries, Types::Deposit, "20", first.addDays(3));
-        h.record(h.groceries, Types::Withdrawal, "5", first.addDays(c.spanDays));
+        h.record(h.groceries, Type::Deposit, "10", first);
+        h.record(h.groceries, Type::Deposit, "20", first.addDays(3));
+        h.record(h.groceries, Type::Withdrawal, "5", first.addDays(c.spanDays));
         LedgerCharts charts({{}, {h.groceries}});
         const auto flow = charts.cashFlow(*h.context, LedgerChartsTest::between(first, first.addDays(400)));
         ASSERT_TRUE(flow);
@@ -176,7 +176,7 @@ TEST_F(LedgerChartsFixture, AYearOrMoreIsChartedByMonth)
 TEST_F(LedgerChartsFixture, AShortWindowWidensToAWeek)
 {
     const QDate day(2026, 3, 5);
-    h.record(h.groceries, Types::Withdrawal, "12", day);
+    h.record(h.groceries, Type::Withdrawal, "12", day);
     LedgerCharts charts({{}, {h.groceries}});
     const auto flow = charts.cashFlow(*h.context, LedgerChartsTest::between(day, day));
     ASSERT_TRUE(flow);
@@ -187,9 +187,9 @@ TEST_F(LedgerChartsFixture, AShortWindowWidensToAWeek)
 
 TEST_F(LedgerChartsFixture, BalancesHaveAValueOnDaysThatChangedAndGapsBetween)
 {
-    h.record(h.groceries, Types::Deposit, "100", QDate(2026, 3, 1));
-    h.record(h.groceries, Types::Withdrawal, "40", QDate(2026, 3, 4));
-    h.record(h.groceries, Types::Withdrawal, "10", QDate(2026, 3, 12));
+    h.record(h.groceries, Type::Deposit, "100", QDate(2026, 3, 1));
+    h.record(h.groceries, Type::Withdrawal, "40", QDate(2026, 3, 4));
+    h.record(h.groceries, Type::Withdrawal, "10", QDate(2026, 3, 12));
     LedgerCharts charts({{}, {h.groceries}});
     const auto balances = charts.balancesOverTime(LedgerChartsTest::allOfThePast());
     ASSERT_TRUE(balances);
@@ -228,13 +228,13 @@ TEST_F(LedgerChartsFixture, AClickNarrowsTheTransactionFilterToThreeDays)
 TEST_F(LedgerChartsFixture, TotalsByNameCountMoneyCrossingTheSelection)
 {
     const QDate day(2026, 3, 6);
-    h.record(h.groceries, Types::Withdrawal, "40", day, nullptr, 0, nullptr, "Market");
-    h.record(h.groceries, Types::Withdrawal, "60", day, nullptr, 0, nullptr, "Market");
-    h.record(h.groceries, Types::Deposit, "20", day, nullptr, 0, nullptr, "Market");
-    h.record(h.rent, Types::Transfer, "25", day, h.groceries, 0, nullptr, "Top up");
-    h.record(h.groceries, Types::Transfer, "15", day, h.rent, 0, nullptr, "Lend");
-    h.record(h.groceries, Types::Transfer, "5", day, h.primary(h.checking), 0, nullptr, "Inside");
-    h.record(h.primary(h.checking), Types::Deposit, "9", day, nullptr, 0, nullptr, "");
+    h.record(h.groceries, Type::Withdrawal, "40", day, nullptr, 0, nullptr, "Market");
+    h.record(h.groceries, Type::Withdrawal, "60", day, nullptr, 0, nullptr, "Market");
+    h.record(h.groceries, Type::Deposit, "20", day, nullptr, 0, nullptr, "Market");
+    h.record(h.rent, Type::Transfer, "25", day, h.groceries, 0, nullptr, "Top up");
+    h.record(h.groceries, Type::Transfer, "15", day, h.rent, 0, nullptr, "Lend");
+    h.record(h.groceries, Type::Transfer, "5", day, h.primary(h.checking), 0, nullptr, "Inside");
+    h.record(h.primary(h.checking), Type::Deposit, "9", day, nullptr, 0, nullptr, "");
 
     struct Expected
     {

@@ -104,7 +104,7 @@ struct LedgerDrops : LedgerBook
 
 TEST_F(LedgerDrops, ABudgetDroppedOnABudgetMovesTheProposedBalanceWithATransferDatedToday)
 {
-    record("Groceries money", groceries, T::Deposit, "80", QDate(2026, 3, 1));
+    record("Groceries money", groceries, Type::Deposit, "80", QDate(2026, 3, 1));
     const auto data = budgetDrag(groceries->moneyProxy());
     ASSERT_TRUE(data);
     ASSERT_TRUE(dropOn(data.get(), fun->moneyProxy()));
@@ -118,7 +118,7 @@ TEST_F(LedgerDrops, ABudgetDroppedOnABudgetMovesTheProposedBalanceWithATransferD
     EXPECT_EQ(fun->balance(), Decimal(80));
     const QList<T *> made = transactionsNamed(QStringLiteral("Transfer to Fun"));
     ASSERT_EQ(made.size(), 1);
-    EXPECT_EQ(made.first()->type(), int(T::TransferType));
+    EXPECT_EQ(made.first()->type(), Type::Transfer);
     EXPECT_EQ(made.first()->date(), QDate(2026, 3, 10));
     EXPECT_EQ(made.first()->envelope(), groceries);
     EXPECT_EQ(made.first()->destinationEnvelope(), fun);
@@ -128,10 +128,10 @@ TEST_F(LedgerDrops, ABudgetDroppedOnABudgetMovesTheProposedBalanceWithATransferD
 
 TEST_F(LedgerDrops, TheWaysOfTheSheetSayHowMuchMoves)
 {
-    record("In", groceries, T::Deposit, "80", QDate(2026, 3, 1));
-    record("In", fun, T::Deposit, "30", QDate(2026, 3, 1));
-    record("Spent", cardBalance, T::Charge, "1200", QDate(2026, 3, 1));
-    record("Borrowed", savings->primaryBudget(), T::Deposit, "10", QDate(2026, 3, 1));
+    record("In", groceries, Type::Deposit, "80", QDate(2026, 3, 1));
+    record("In", fun, Type::Deposit, "30", QDate(2026, 3, 1));
+    record("Spent", cardBalance, Type::Charge, "1200", QDate(2026, 3, 1));
+    record("Borrowed", savings->primaryBudget(), Type::Deposit, "10", QDate(2026, 3, 1));
     using W = TransferFundsSheet;
     const struct
     {
@@ -155,8 +155,8 @@ TEST_F(LedgerDrops, TheWaysOfTheSheetSayHowMuchMoves)
 
 TEST_F(LedgerDrops, ABudgetDroppedOnADebtsLineItemPaysTheDebt)
 {
-    record("In", groceries, T::Deposit, "900", QDate(2026, 3, 1));
-    record("Spent", cardBalance, T::Charge, "1200", QDate(2026, 3, 1));
+    record("In", groceries, Type::Deposit, "900", QDate(2026, 3, 1));
+    record("Spent", cardBalance, Type::Charge, "1200", QDate(2026, 3, 1));
     // A second line item, so that the card's line items have rows of their own.
     auto *cash = static_cast<ManagedLineItem *>(context->insertNewObject(DataModel::LineItem));
     cash->setName(QStringLiteral("Card cash"));
@@ -177,7 +177,7 @@ TEST_F(LedgerDrops, ABudgetDroppedOnADebtsLineItemPaysTheDebt)
 
 TEST_F(LedgerDrops, ARevolvingLineItemDrawsOnTheCreditLeft)
 {
-    record("Spent", cardBalance, T::Charge, "300", QDate(2026, 3, 1));
+    record("Spent", cardBalance, Type::Charge, "300", QDate(2026, 3, 1));
     EXPECT_EQ(LedgerDropController::proposedAmount(cardBalance), Decimal(700));
     const auto data = budgetDrag(cardBalance->moneyProxy());
     ASSERT_TRUE(data);
@@ -188,13 +188,13 @@ TEST_F(LedgerDrops, ARevolvingLineItemDrawsOnTheCreditLeft)
     EXPECT_EQ(card->balance(), Decimal(1000));
 
     // Now at its limit and beyond: nothing left to draw.
-    record("More", cardBalance, T::Charge, "1", QDate(2026, 3, 2));
+    record("More", cardBalance, Type::Charge, "1", QDate(2026, 3, 2));
     EXPECT_FALSE(budgetDrag(cardBalance->moneyProxy()));
 }
 
 TEST_F(LedgerDrops, DropsThatWouldMoveNothingSensibleAreRefused)
 {
-    record("In", groceries, T::Deposit, "50", QDate(2026, 3, 1));
+    record("In", groceries, Type::Deposit, "50", QDate(2026, 3, 1));
     auto *oldAccount = account(QStringLiteral("Old"), 3);
     ManagedBudgetObject *oldBudget = budget(oldAccount, QStringLiteral("Old budget"), 1);
     auto *archivedBudget = budget(account(QStringLiteral("Spare"), 4), QStringLiteral("Closed"), 5);
@@ -223,11 +223,11 @@ TEST_F(LedgerDrops, DropsThatWouldMoveNothingSensibleAreRefused)
 
     // A debt's own line item cannot pay the debt it belongs to.
     const auto fromCard = budgetDrag(cardBalance->moneyProxy());
-    record("Spent", cardBalance, T::Charge, "10", QDate(2026, 3, 1));
+    record("Spent", cardBalance, Type::Charge, "10", QDate(2026, 3, 1));
     EXPECT_EQ(views.controller->validateDrop(fromCard.get(), views.outline, card->moneyProxy()), nullptr);
 
     // An account without budgets is dragged whole and gives its primary envelope.
-    record("Saved", savings->primaryBudget(), T::Deposit, "40", QDate(2026, 3, 1));
+    record("Saved", savings->primaryBudget(), Type::Deposit, "40", QDate(2026, 3, 1));
     const auto fromSavings = budgetDrag(savings->moneyProxy());
     ASSERT_TRUE(fromSavings);
     ASSERT_TRUE(dropOn(fromSavings.get(), fun->moneyProxy()));
@@ -241,7 +241,7 @@ TEST_F(LedgerDrops, DropsThatWouldMoveNothingSensibleAreRefused)
 
 TEST_F(LedgerDrops, AnAmountThatDoesNotReadKeepsTheSheetOpen)
 {
-    record("In", groceries, T::Deposit, "80", QDate(2026, 3, 1));
+    record("In", groceries, Type::Deposit, "80", QDate(2026, 3, 1));
     const auto data = budgetDrag(groceries->moneyProxy());
     ASSERT_TRUE(dropOn(data.get(), fun->moneyProxy()));
     confirm(TransferFundsSheet::MoveAmount, QStringLiteral("eighty"));
@@ -253,9 +253,9 @@ TEST_F(LedgerDrops, AnAmountThatDoesNotReadKeepsTheSheetOpen)
 
 TEST_F(LedgerDrops, UnclearedTransactionsMoveIntoTheEnvelopeTheyAreDroppedOn)
 {
-    T *coffee = record("Coffee", checking->primaryBudget(), T::Withdrawal, "4", QDate(2026, 3, 3));
-    T *lunch = record("Lunch", checking->primaryBudget(), T::Withdrawal, "11", QDate(2026, 3, 4));
-    T *cleared = record("Rent", checking->primaryBudget(), T::Withdrawal, "900", QDate(2026, 3, 1));
+    T *coffee = record("Coffee", checking->primaryBudget(), Type::Withdrawal, "4", QDate(2026, 3, 3));
+    T *lunch = record("Lunch", checking->primaryBudget(), Type::Withdrawal, "11", QDate(2026, 3, 4));
+    T *cleared = record("Rent", checking->primaryBudget(), Type::Withdrawal, "900", QDate(2026, 3, 1));
     cleared->setCleared(1);
     context->processPendingChanges();
     EXPECT_FALSE(views.controller->transactionDragData({coffee, cleared})) << "a cleared one stops the drag";
@@ -282,7 +282,7 @@ TEST_F(LedgerDrops, UnclearedTransactionsMoveIntoTheEnvelopeTheyAreDroppedOn)
 
 TEST_F(LedgerDrops, ADropFromAnotherWindowIsRefused)
 {
-    record("In", groceries, T::Deposit, "80", QDate(2026, 3, 1));
+    record("In", groceries, Type::Deposit, "80", QDate(2026, 3, 1));
     Error error;
     auto other = CorvalenDocument::newDocument(&error);
     other->makeWindow();
@@ -318,9 +318,9 @@ TEST_F(LedgerDrops, ADropFromAnotherWindowIsRefused)
 
 TEST_F(LedgerDrops, ADragStartsFromTheRowUnderThePressAndCarriesTheSelectionHoldingIt)
 {
-    T *coffee = record("Coffee", checking->primaryBudget(), T::Withdrawal, "4", QDate(2026, 3, 3));
-    T *lunch = record("Lunch", checking->primaryBudget(), T::Withdrawal, "11", QDate(2026, 3, 4));
-    T *tea = record("Tea", checking->primaryBudget(), T::Withdrawal, "2", QDate(2026, 3, 5));
+    T *coffee = record("Coffee", checking->primaryBudget(), Type::Withdrawal, "4", QDate(2026, 3, 3));
+    T *lunch = record("Lunch", checking->primaryBudget(), Type::Withdrawal, "11", QDate(2026, 3, 4));
+    T *tea = record("Tea", checking->primaryBudget(), Type::Withdrawal, "2", QDate(2026, 3, 5));
     const auto rowPoint = [this](T *t) {
         return views.table
             ->visualRect(views.transactions.arrangedModel()->index(views.transactions.arrangedRowOf(t), 0))
@@ -342,7 +342,7 @@ TEST_F(LedgerDrops, ADragStartsFromTheRowUnderThePressAndCarriesTheSelectionHold
               nullptr);
 
     // In the outline, the pressed budget.
-    record("In", groceries, T::Deposit, "30", QDate(2026, 3, 1));
+    record("In", groceries, Type::Deposit, "30", QDate(2026, 3, 1));
     data.reset(views.controller->dragDataAt(views.outline, views.pointOf(groceries->moneyProxy())));
     ASSERT_TRUE(data);
     ASSERT_TRUE(dropOn(data.get(), fun->moneyProxy()));

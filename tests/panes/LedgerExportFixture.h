@@ -8,6 +8,7 @@
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionTypes.h"
 #include "foundation/DataModel.h"
+#include "tests/finance/TransactionTypePrinter.h"
 
 #include <QFile>
 #include <QLocale>
@@ -18,6 +19,7 @@
 struct LedgerBook : ListFixture
 {
     using T = ManagedTransactionObject;
+    using Type = TransactionType;
 
     LedgerBook()
     {
@@ -66,7 +68,7 @@ struct LedgerBook : ListFixture
         object->addEnvelopesObject(item);
         return object;
     }
-    T *record(const QString &name, ManagedEnvelopeObject *from, int type, const char *amount,
+    T *record(const QString &name, ManagedEnvelopeObject *from, TransactionType type, const char *amount,
               const QDate &date, ManagedEnvelopeObject *to = nullptr, bool future = false)
     {
         auto *t = static_cast<T *>(context->insertNewObject(DataModel::Transaction));

@@ -15,18 +15,18 @@ struct LedgerExportTest : LedgerBook
 {
     LedgerExportTest()
     {
-        pay = record("Pay", checking->primaryBudget(), T::Deposit, "2000", QDate(2026, 3, 1));
+        pay = record("Pay", checking->primaryBudget(), Type::Deposit, "2000", QDate(2026, 3, 1));
         pay->setCleared(1);
         topUp =
-            record("Top up", checking->primaryBudget(), T::TransferType, "300", QDate(2026, 3, 2), groceries);
-        shop = record("Weekly shop", groceries, T::Withdrawal, "82.40", QDate(2026, 3, 5));
+            record("Top up", checking->primaryBudget(), Type::Transfer, "300", QDate(2026, 3, 2), groceries);
+        shop = record("Weekly shop", groceries, Type::Withdrawal, "82.40", QDate(2026, 3, 5));
         shop->setCheckNumber(1043);
         shop->setMemo(QStringLiteral("market\nand bakery"));
-        treat = record("Treat", groceries, T::TransferType, "20", QDate(2026, 3, 6), fun);
-        rent =
-            record("Rent", checking->primaryBudget(), T::Withdrawal, "950", QDate(2026, 4, 1), nullptr, true);
-        hardware = record("Hardware", cardBalance, T::Charge, "45", QDate(2026, 3, 4));
-        interest = record("Interest", savings->primaryBudget(), T::Deposit, "3.10", QDate(2026, 3, 3));
+        treat = record("Treat", groceries, Type::Transfer, "20", QDate(2026, 3, 6), fun);
+        rent = record("Rent", checking->primaryBudget(), Type::Withdrawal, "950", QDate(2026, 4, 1), nullptr,
+                      true);
+        hardware = record("Hardware", cardBalance, Type::Charge, "45", QDate(2026, 3, 4));
+        interest = record("Interest", savings->primaryBudget(), Type::Deposit, "3.10", QDate(2026, 3, 3));
         context->processPendingChanges();
     }
     QList<MoneyProxy *> nodes(std::initializer_list<MoneyProxy *> list) { return QList<MoneyProxy *>(list); }

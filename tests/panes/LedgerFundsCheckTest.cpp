@@ -12,6 +12,7 @@
 
 namespace {
 using T = ManagedTransactionObject;
+using Type = TransactionType;
 
 // The plan of one small household: Checking holds 100 today; each case adds its planned rows.
 struct FundsCheck : LedgerBook
@@ -19,10 +20,10 @@ struct FundsCheck : LedgerBook
     FundsCheck()
     {
         primary = checking->primaryEnvelope();
-        record(QStringLiteral("Opening"), primary, T::Deposit, "100", today.addDays(-5));
+        record(QStringLiteral("Opening"), primary, Type::Deposit, "100", today.addDays(-5));
     }
-    T *planned(const QString &name, ManagedEnvelopeObject *from, int type, const char *amount, int inDays,
-               ManagedEnvelopeObject *to = nullptr)
+    T *planned(const QString &name, ManagedEnvelopeObject *from, TransactionType type, const char *amount,
+               int inDays, ManagedEnvelopeObject *to = nullptr)
     {
         return record(name, from, type, amount, today.addDays(inDays), to, true);
     }
@@ -36,8 +37,8 @@ struct FundsCheck : LedgerBook
 
 TEST_F(FundsCheck, AWithdrawalPastTheBalanceIsShortAndWarns)
 {
-    T *first = planned("Rent", primary, T::Withdrawal, "60", 1);
-    T *second = planned("Phone", primary, T::Withdrawal, "50", 2);
+    T *first = planned("Rent", primary, Type::Withdrawal, "60", 1);
+    T *second = planned("Phone", primary, Type::Withdrawal, "50", 2);
     const LedgerFundsCheck::Result result = run();
     EXPECT_EQ(verdict(first), 1);
     EXPECT_EQ(first->balance(), d("40"));
@@ -48,9 +49,9 @@ TEST_F(FundsCheck, AWithdrawalPastTheBalanceIsShortAndWarns)
 
 TEST_F(FundsCheck, APlannedIncomeBetweenMakesTheLaterOnePayableOnlyLater)
 {
-    T *first = planned("Rent", primary, T::Withdrawal, "60", 1);
-    planned("Pay", primary, T::Deposit, "100", 2);
-    T *second = planned("Phone", primary, T::Withdrawal, "50", 3);
+    T *first = planned("Rent", primary, Type::Withdrawal, "60", 1);
+    planned("Pay", primary, Type::Deposit, "100", 2);
+    T *second = planned("Phone", primary, Type::Withdrawal, "50", 3);
     EXPECT_FALSE(run().someShort);
     EXPECT_EQ(verdict(first), 1);
     EXPECT_EQ(verdict(second), 0);
@@ -60,7 +61,7 @@ TEST_F(FundsCheck, APlannedIncomeBetweenMakesTheLaterOnePayableOnlyLater)
 TEST_F(FundsCheck, AWithdrawalDownToTheMinimumBalanceIsPayable)
 {
     checking->setMinimumBalance(d("20"));
-    T *exact = planned("Rent", primary, T::Withdrawal, "80", 1);
+    T *exact = planned("Rent", primary, Type::Withdrawal, "80", 1);
     run();
     EXPECT_EQ(verdict(exact), 1);
 }
@@ -69,8 +70,8 @@ TEST_F(FundsCheck, OnlyTheEarliestOfACreatorsTransactionsMayBeAppliedNow)
 {
     auto *bill = static_cast<ManagedExpenseObject *>(context->insertNewObject(DataModel::Expense));
     bill->setName(QStringLiteral("Gym"));
-    T *march = planned("Gym", primary, T::Withdrawal, "10", 1);
-    T *april = planned("Gym", primary, T::Withdrawal, "10", 31);
+    T *march = planned("Gym", primary, Type::Withdrawal, "10", 1);
+    T *april = planned("Gym", primary, Type::Withdrawal, "10", 31);
     for (T *t : {march, april})
         t->setCreator(bill);
     context->processPendingChanges();
@@ -84,14 +85,14 @@ TEST_F(FundsCheck, OnlyTheEarliestOfACreatorsTransactionsMayBeAppliedNow)
 TEST_F(FundsCheck, ARevolvingDebtRunsOutOfCreditAndAPaymentBetweenOnlyHelpsLater)
 {
     card->setCreditLimit(d("500"));
-    T *first = planned("TV", cardBalance, T::Charge, "300", 1);
-    T *second = planned("Sofa", cardBalance, T::Charge, "300", 3);
+    T *first = planned("TV", cardBalance, Type::Charge, "300", 1);
+    T *second = planned("Sofa", cardBalance, Type::Charge, "300", 3);
     run();
     EXPECT_EQ(verdict(first), 1);
     EXPECT_EQ(verdict(second), -1);
     EXPECT_EQ(second->balance(), d("-100"));
 
-    planned("Card payment", primary, T::Payment, "200", 2, cardBalance);
+    planned("Card payment", primary, Type::Payment, "200", 2, cardBalance);
     run();
     EXPECT_EQ(verdict(second), 0);
     EXPECT_EQ(second->balance(), d("100")); // 500 - 300 + 200 - 300
@@ -100,7 +101,7 @@ TEST_F(FundsCheck, ARevolvingDebtRunsOutOfCreditAndAPaymentBetweenOnlyHelpsLater
 TEST_F(FundsCheck, InterestIsNeverShort)
 {
     card->setCreditLimit(d("0"));
-    T *interest = planned("Interest", cardBalance, T::Interest, "12.34", 1);
+    T *interest = planned("Interest", cardBalance, Type::Interest, "12.34", 1);
     run();
     EXPECT_EQ(verdict(interest), 1);
 }
@@ -109,8 +110,8 @@ TEST_F(FundsCheck, OneShortMemberMakesItsWholeGroupShort)
 {
     auto *bill = static_cast<ManagedExpenseObject *>(context->insertNewObject(DataModel::Expense));
     bill->setName(QStringLiteral("Insurance"));
-    T *small = planned("Insurance", primary, T::Withdrawal, "30", 1);
-    T *large = planned("Insurance", groceries, T::Withdrawal, "500", 1);
+    T *small = planned("Insurance", primary, Type::Withdrawal, "30", 1);
+    T *large = planned("Insurance", groceries, Type::Withdrawal, "500", 1);
     for (T *t : {small, large})
         t->setCreator(bill);
     context->processPendingChanges();
@@ -122,9 +123,9 @@ TEST_F(FundsCheck, OneShortMemberMakesItsWholeGroupShort)
 TEST_F(FundsCheck, TwoAccountsOfOneNameKeepTheirOwnMoney)
 {
     savings->setName(QStringLiteral("Checking"));
-    record(QStringLiteral("Opening"), savings->primaryEnvelope(), T::Deposit, "1000", today.addDays(-5));
-    T *fromSavings = planned("Car", savings->primaryEnvelope(), T::Withdrawal, "900", 1);
-    T *fromChecking = planned("Rent", primary, T::Withdrawal, "90", 2);
+    record(QStringLiteral("Opening"), savings->primaryEnvelope(), Type::Deposit, "1000", today.addDays(-5));
+    T *fromSavings = planned("Car", savings->primaryEnvelope(), Type::Withdrawal, "900", 1);
+    T *fromChecking = planned("Rent", primary, Type::Withdrawal, "90", 2);
     // Transactions without a creator count as one creator's: give each its own.
     for (T *t : {fromSavings, fromChecking}) {
         auto *bill = static_cast<ManagedExpenseObject *>(context->insertNewObject(DataModel::Expense));

@@ -37,7 +37,7 @@ struct LedgerPaneCommandsTest : LedgerFixture
         auto *t = static_cast<ManagedTransactionObject *>(context->insertNewObject(DataModel::Transaction));
         t->setName(name);
         t->setEnvelope(checking->primaryBudget());
-        t->setType(ManagedTransactionObject::Deposit);
+        t->setType(TransactionType::Deposit);
         t->setAmount(Decimal(250));
         t->setDate(Clock::today().addDays(-3));
         context->processPendingChanges();

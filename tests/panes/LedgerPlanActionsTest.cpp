@@ -10,6 +10,7 @@
 
 namespace {
 using T = ManagedTransactionObject;
+using Type = TransactionType;
 
 struct DeletingPlan : LedgerBook
 {
@@ -22,7 +23,7 @@ struct DeletingPlan : LedgerBook
         rule.repeatMultiplier = 1;
         rule.setRepeatRule(RepeatRule::EveryMonth, true);
         bill->setRepeatRuleFields(rule);
-        due = record(QStringLiteral("Gym"), checking->primaryEnvelope(), T::Withdrawal, "30",
+        due = record(QStringLiteral("Gym"), checking->primaryEnvelope(), Type::Withdrawal, "30",
                      today.addDays(10), nullptr, true);
         due->setCreator(bill);
         context->processPendingChanges();

@@ -16,6 +16,7 @@
 
 namespace {
 using T = ManagedTransactionObject;
+using Type = TransactionType;
 
 // A few cleared transactions in Checking, searched through the pane's search field as a user types.
 struct LedgerSearch : LedgerBook
@@ -27,13 +28,13 @@ struct LedgerSearch : LedgerBook
             t->setCleared(1);
             t->setNewlyAdded(false);
         };
-        cleared(record(QStringLiteral("Groceries at O'Brien's"), groceries, T::Withdrawal, "12.50",
+        cleared(record(QStringLiteral("Groceries at O'Brien's"), groceries, Type::Withdrawal, "12.50",
                        QDate(2026, 3, 4)));
-        cleared(record(QStringLiteral("50% off sale"), fun, T::Withdrawal, "1.00", QDate(2026, 2, 11)));
-        cleared(record(QStringLiteral("Paid C:\\drive repair"), primary, T::Withdrawal, "1234.50",
+        cleared(record(QStringLiteral("50% off sale"), fun, Type::Withdrawal, "1.00", QDate(2026, 2, 11)));
+        cleared(record(QStringLiteral("Paid C:\\drive repair"), primary, Type::Withdrawal, "1234.50",
                        QDate(2025, 12, 31)));
-        cleared(record(QStringLiteral("Salary"), primary, T::Deposit, "2400", QDate(2026, 1, 2)));
-        cleared(record(QStringLiteral("Rent"), primary, T::Withdrawal, "900", QDate(2025, 3, 1)));
+        cleared(record(QStringLiteral("Salary"), primary, Type::Deposit, "2400", QDate(2026, 1, 2)));
+        cleared(record(QStringLiteral("Rent"), primary, Type::Withdrawal, "900", QDate(2025, 3, 1)));
         pane = std::make_unique<LedgerViewController>(*document);
         pane->view()->resize(1100, 700);
         pane->view()->show();
@@ -122,9 +123,9 @@ TEST_F(LedgerSearch, TheOutlineSelectionScopesTheList)
 TEST_F(LedgerSearch, ThePlanFilterAndThePlanSearchNarrowThePlan)
 {
     const QDate today = Clock::today();
-    T *pastDue = record(QStringLiteral("Old bill"), checking->primaryEnvelope(), T::Withdrawal, "5",
+    T *pastDue = record(QStringLiteral("Old bill"), checking->primaryEnvelope(), Type::Withdrawal, "5",
                         today.addDays(-2), nullptr, true);
-    T *coming = record(QStringLiteral("New bill"), checking->primaryEnvelope(), T::Withdrawal, "5",
+    T *coming = record(QStringLiteral("New bill"), checking->primaryEnvelope(), Type::Withdrawal, "5",
                        today.addDays(2), nullptr, true);
     QCoreApplication::processEvents();
     TransactionArrayController &plan = *pane->futureTransactionsController();

@@ -32,7 +32,7 @@ struct RecurringEvents : LedgerBook
 
 TEST_F(RecurringEvents, ADepositBecomesAnIncomeThatStartsAfterIt)
 {
-    T *bonus = record("Consulting", checking->primaryBudget(), T::Deposit, "640.25", QDate(2026, 3, 2));
+    T *bonus = record("Consulting", checking->primaryBudget(), Type::Deposit, "640.25", QDate(2026, 3, 2));
     const std::unique_ptr<QMenu> menu = menuFor(bonus);
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->title(), QStringLiteral("Contextual Menu"));
@@ -55,7 +55,7 @@ TEST_F(RecurringEvents, ADepositBecomesAnIncomeThatStartsAfterIt)
 
 TEST_F(RecurringEvents, AWithdrawalBecomesAnExpenseAndATransferBetweenAccountsATransfer)
 {
-    T *gym = record("Gym", groceries, T::Withdrawal, "35", QDate(2026, 2, 20));
+    T *gym = record("Gym", groceries, Type::Withdrawal, "35", QDate(2026, 2, 20));
     auto *expense = dynamic_cast<ManagedExpenseObject *>(RecurringEventFromTransaction::create(gym));
     ASSERT_NE(expense, nullptr);
     EXPECT_EQ(expense->paymentSource(), checking);
@@ -63,7 +63,7 @@ TEST_F(RecurringEvents, AWithdrawalBecomesAnExpenseAndATransferBetweenAccountsAT
     EXPECT_EQ(expense->nextDate(), QDate(2026, 3, 20));
     EXPECT_EQ(gym->creator(), expense);
 
-    T *saving = record("Put aside", checking->primaryBudget(), T::TransferType, "100", QDate(2026, 3, 9),
+    T *saving = record("Put aside", checking->primaryBudget(), Type::Transfer, "100", QDate(2026, 3, 9),
                        savings->primaryBudget());
     auto *transfer = dynamic_cast<ManagedTransferObject *>(RecurringEventFromTransaction::create(saving));
     ASSERT_NE(transfer, nullptr);
@@ -80,17 +80,17 @@ TEST_F(RecurringEvents, AWithdrawalBecomesAnExpenseAndATransferBetweenAccountsAT
 
 TEST_F(RecurringEvents, OnlyOneOffDepositsWithdrawalsAndTransfersBetweenPrimaryEnvelopesOfferIt)
 {
-    T *made = record("Made", checking->primaryBudget(), T::Deposit, "5", QDate(2026, 3, 1));
+    T *made = record("Made", checking->primaryBudget(), Type::Deposit, "5", QDate(2026, 3, 1));
     RecurringEventFromTransaction::create(made);
     const struct
     {
         const char *name;
         T *transaction;
     } refused[] = {
-        {"between two budgets", record("Budgets", groceries, T::TransferType, "5", QDate(2026, 3, 1), fun)},
+        {"between two budgets", record("Budgets", groceries, Type::Transfer, "5", QDate(2026, 3, 1), fun)},
         {"primary to a budget",
-         record("Within", checking->primaryBudget(), T::TransferType, "5", QDate(2026, 3, 1), groceries)},
-        {"a charge", record("Charge", cardBalance, T::Charge, "5", QDate(2026, 3, 1))},
+         record("Within", checking->primaryBudget(), Type::Transfer, "5", QDate(2026, 3, 1), groceries)},
+        {"a charge", record("Charge", cardBalance, Type::Charge, "5", QDate(2026, 3, 1))},
         {"made by an item", made},
     };
     for (const auto &c : refused) {
@@ -104,7 +104,7 @@ TEST_F(RecurringEvents, OnlyOneOffDepositsWithdrawalsAndTransfersBetweenPrimaryE
 
 TEST_F(RecurringEvents, OneUndoTakesTheNewItemAway)
 {
-    T *bonus = record("Bonus", checking->primaryBudget(), T::Deposit, "100", QDate(2026, 3, 2));
+    T *bonus = record("Bonus", checking->primaryBudget(), Type::Deposit, "100", QDate(2026, 3, 2));
     context->undoManager()->removeAllActions();
     ASSERT_NE(RecurringEventFromTransaction::create(bonus), nullptr);
     EXPECT_EQ(context->undoManager()->undoActionName(), QStringLiteral("Create recurring event"));

@@ -54,7 +54,7 @@ struct ReceiptWellTest : DocumentFixture
         auto *t = static_cast<ManagedTransactionObject *>(context->insertNewObject(DataModel::Transaction));
         t->setName(name);
         t->setEnvelope(account->primaryBudget());
-        t->setType(ManagedTransactionObject::Withdrawal);
+        t->setType(TransactionType::Withdrawal);
         t->setAmount(Decimal(12));
         context->processPendingChanges();
         return t;

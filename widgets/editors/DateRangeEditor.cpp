@@ -44,6 +44,14 @@ DateRangeEditor::DateRangeEditor(QWidget *hostWindow)
     connect(buttons, &QDialogButtonBox::rejected, this, [this, buttons] { cancelValue(buttons); });
 }
 
+// The fields go with the panel after this editor: one that loses the focus as it goes must not
+// read itself into an editor that is no longer there.
+DateRangeEditor::~DateRangeEditor()
+{
+    m_startField->disconnect(this);
+    m_endField->disconnect(this);
+}
+
 void DateRangeEditor::setStartDate(const QDate &date)
 {
     m_startDate = date;

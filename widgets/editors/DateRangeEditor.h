@@ -20,6 +20,7 @@ public:
     static inline const QString OrderMessage = QStringLiteral("Start dates must be before end dates");
 
     explicit DateRangeEditor(QWidget *hostWindow);
+    ~DateRangeEditor() override;
 
     QDate startDate() const { return m_startDate; }
     QDate endDate() const { return m_endDate; }

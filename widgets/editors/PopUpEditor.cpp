@@ -28,8 +28,23 @@ PopUpEditor::PopUpEditor(QWidget *hostWindow)
     });
 }
 
-// An editor goes with its window, so there is no size lock left to release.
-PopUpEditor::~PopUpEditor() = default;
+// The panel goes with its editor. Nothing in it may reach the editor or its caller while it goes:
+// a control that loses the focus then would commit what is half typed into an editor partly
+// destroyed already. An editor that goes with its window finds the window closed and hidden;
+// one that goes on its own gives the window its size back.
+PopUpEditor::~PopUpEditor()
+{
+    if (!m_window)
+        return;
+    m_window->onAccept = nullptr;
+    m_window->onCancel = nullptr;
+    m_window->blockSignals(true);
+    for (QObject *part : m_window->findChildren<QObject *>())
+        part->blockSignals(true);
+    if (m_poppedUp && m_host && m_host->isVisible())
+        WindowSizeLock::unlock(m_host);
+    delete m_window;
+}
 
 void PopUpEditor::cancelAllEditors()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/editors/EditorWindow.h"
+
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <typeinfo>
 
-class EditorWindow;
 class QAbstractItemView;
 class QLabel;
 class QPropertyAnimation;
@@ -106,8 +107,8 @@ protected:
 private:
     void popUpAt(const QRect &anchor);
 
-    QWidget *m_host;
-    EditorWindow *m_window;
+    QPointer<QWidget> m_host;
+    QPointer<EditorWindow> m_window;
     QLabel *m_messageLabel;
     QPointer<QWidget> m_firstResponder;
     QPointer<QWidget> m_parentWindow;

@@ -66,6 +66,7 @@ void RunDebt::moved()
     m_balance = sum;
     m_decimals = {};
     m_dates = {};
+    m_interest.clear();
     if (m_watcher)
         m_watcher->moved(m_watcherSlot);
 }
@@ -74,8 +75,14 @@ void RunDebt::moved()
 
 Decimal RunDebt::interestOf(qsizetype item, const QDate &date) const
 {
+    for (const KeptInterest &kept : m_interest)
+        if (kept.item == item && kept.date == date)
+            return kept.amount;
     RunLineItem &lineItem = m_lineItems[size_t(item)];
-    return lineItem.interestOnDate(date, lineItem.state.balance, m_billingPeriod, m_gracePeriods, m_periodsPerYear);
+    const Decimal amount =
+        lineItem.interestOnDate(date, lineItem.state.balance, m_billingPeriod, m_gracePeriods, m_periodsPerYear);
+    m_interest.push_back({item, date, amount});
+    return amount;
 }
 
 Decimal RunDebt::lineItemInterest(qsizetype index, const QDate &date)
@@ -92,6 +99,8 @@ Decimal RunDebt::lineItemMinimum(qsizetype index, const QDate &date, const Decim
 std::vector<qsizetype> RunDebt::payingOrder() const
 {
     std::vector<qsizetype> order = m_unarchived;
+    if (order.size() < 2)
+        return order;
     const QDate due = nextDate();
     // The interest is worked out once per line item, and only for the orders that compare it.
     std::vector<Decimal> interest(m_lineItems.size());
@@ -218,6 +227,7 @@ void RunDebt::initializeForReport(int plan, const QVariantMap &options)
 void RunDebt::advanceToNextDate(const QVariantMap &)
 {
     ++m_billingPeriod;
+    m_interest.clear();
     // The sunset belongs to the occurrence that just ran: it is recorded under that event's date,
     // so a rollback to any day up to the next due date keeps it, and one to that event redoes it.
     const QDate ran = eventDate();
@@ -244,6 +254,7 @@ void RunDebt::rollbackToBeforeDate(const QDate &date)
     schedule().rollbackToBeforeDate(date, [&](const QDate &undone) {
         restoreFrom(undone);
         --m_billingPeriod;
+        m_interest.clear();
     });
     restoreFrom(date);
     moved();

@@ -160,5 +160,14 @@ private:
 
     static constexpr size_t MeasureCount = size_t(DebtMeasure::DolpScore) + 1;
     mutable std::array<std::optional<Decimal>, MeasureCount> m_decimals;
+    // The interest worked out since the debt last moved, by line item and day: an event and the
+    // measures of the plan ask for the same periods several times over.
+    struct KeptInterest
+    {
+        qsizetype item;
+        QDate date;
+        Decimal amount;
+    };
+    mutable std::vector<KeptInterest> m_interest;
     mutable std::array<std::optional<RateComparison>, MeasureCount> m_dates;
 };

@@ -24,7 +24,7 @@ protected:
         checking->setAnnualFee(d("24"));
         checking->setNextDate(QDate(2026, 4, 1));
         savings->setArchived(true);
-        home.record(checking->primaryBudget(), TransactionTypes::Deposit, "100", QDate(2026, 3, 1));
+        home.record(checking->primaryBudget(), TransactionType::Deposit, "100", QDate(2026, 3, 1));
     }
 
     std::unique_ptr<ContextHousehold> scratch(ManagedAccountObject **copy)

@@ -128,7 +128,7 @@ struct KeyReads : ::testing::Test
         sweep->setAmount(Decimal(200));
         sweep->setOvertransfer(1);
         savingsGoal = home.budget(home.checking, QStringLiteral("Holiday"), 1);
-        home.record(savingsGoal, TransactionTypes::Deposit, "300", StoredRunHousehold::Opened);
+        home.record(savingsGoal, TransactionType::Deposit, "300", StoredRunHousehold::Opened);
         home.context->processPendingChanges();
     }
 
@@ -346,10 +346,10 @@ TEST_F(KeyReads, TransactionKeysAnswerWhatTheAccessorsAnswer)
 {
     ManagedLineItem *loanItem = owing->sortedEnvelopes().first();
     ManagedTransactionObject *payment =
-        home.record(home.checking->primaryBudget(), TransactionTypes::Payment, "150",
+        home.record(home.checking->primaryBudget(), TransactionType::Payment, "150",
                     StoredRunHousehold::FirstDue, loanItem, 0, nullptr, QStringLiteral("Loan payment"), true);
     payment->setEscrowAmount(Decimal(20));
-    ManagedTransactionObject *deposit = home.record(home.checking->primaryBudget(), TransactionTypes::Deposit,
+    ManagedTransactionObject *deposit = home.record(home.checking->primaryBudget(), TransactionType::Deposit,
                                                     "75", StoredRunHousehold::Opened);
     deposit->setCheckNumber(1042);
     using X = ManagedTransactionObject;
@@ -427,7 +427,7 @@ TEST_F(KeyReads, EveryKeyTableAnswersThroughValueAndMarksWhatIsDerived)
     funding->setEnvelope(savingsGoal);
     funding->setIncome(salary);
     funding->setAmount(Decimal(50));
-    ManagedTransactionObject *deposit = home.record(home.checking->primaryBudget(), TransactionTypes::Deposit,
+    ManagedTransactionObject *deposit = home.record(home.checking->primaryBudget(), TransactionType::Deposit,
                                                     "75", StoredRunHousehold::Opened);
     auto *split = home.insert<ManagedSplitRecord>(DataModel::SplitRecord);
     deposit->addSplitsObject(split);
@@ -444,6 +444,14 @@ TEST_F(KeyReads, EveryKeyTableAnswersThroughValueAndMarksWhatIsDerived)
     expectTableHolds(ManagedSplitRecord::keyTable(), split, "split");
     expectTableHolds(ManagedTransactionObject::keyTable(), deposit, "deposit");
     expectTableHolds(ManagedCorvalenObject::keyTable(), food, "expense archiving");
+    for (ManagedDebtObject *debt : {owing, paidOff, card}) {
+        const std::string name = debt->name().toStdString();
+        expectTableHolds(ManagedDebtObject::keyTable(), debt, name.c_str());
+        ManagedLineItem *item = debt->sortedEnvelopes().first();
+        expectTableHolds(ManagedLineItem::keyTable(), item, (name + " line item").c_str());
+        expectTableHolds(ManagedRateObject::keyTable(), item->firstRate(), (name + " rate").c_str());
+        expectTableHolds(ManagedRateObject::keyTable(), item->firstMinimumFee(), (name + " minimum").c_str());
+    }
 
     ManagedLineItem *loanItem = owing->sortedEnvelopes().first();
     // An old document's stored balance is what the ledger no longer says.

@@ -138,9 +138,12 @@ protected:
         move->setToAccount(savings);
 
         // The old plan, an unapplied entry of the user's, and an applied entry that must stay.
-        household.transaction("Old payment", checking->primaryBudget(), 3, {2026, 4, 1}, true);
-        household.transaction("Old rent", checking->primaryBudget(), 1, {2026, 4, 2}, true);
-        household.transaction("Groceries", checking->primaryBudget(), 1, {2026, 3, 1}, false);
+        household.transaction("Old payment", checking->primaryBudget(), TransactionType::Payment,
+                              {2026, 4, 1}, true);
+        household.transaction("Old rent", checking->primaryBudget(), TransactionType::Withdrawal,
+                              {2026, 4, 2}, true);
+        household.transaction("Groceries", checking->primaryBudget(), TransactionType::Withdrawal,
+                              {2026, 3, 1}, false);
 
         path = folder.filePath("household.corvalen");
         Error error;

@@ -20,9 +20,9 @@ TEST_F(PlanSaving, RunsOwnDebtRowBecomesInterestAndPayment)
     const QList<QVariantMap> made =
         PlanSaver::transactionsForRow(CompactRowSeries(rows), 0, *household.context, objects);
     ASSERT_EQ(made.size(), 2);
-    EXPECT_EQ(made[0].value("type"), PlanSaver::Interest);
+    EXPECT_EQ(made[0].value("type"), TransactionTypes::stored(TransactionType::Interest));
     EXPECT_EQ(made[0].value("amount"), money("2.5"));
-    EXPECT_EQ(made[1].value("type"), PlanSaver::Payment);
+    EXPECT_EQ(made[1].value("type"), TransactionTypes::stored(TransactionType::Payment));
     EXPECT_EQ(made[1].value("amount"), money("40"));
     EXPECT_EQ(made[1].value("minimumAmount"), money("15"));
     EXPECT_EQ(made[1].value("eventDate"), Unmapped);
@@ -72,7 +72,7 @@ TEST_F(PlanSaving, DebtsChooseTheLineItemsOfTheirTransactions)
           "3 Payment for Card Debts and Expenses>Card balance", "4 Fuel Card balance>-"}},
         {"cash advances owe: the first that owes",
          [&] {
-             household.transaction("Advance", advances, ManagedTransactionObject::Charge, {2026, 3, 1})
+             household.transaction("Advance", advances, TransactionType::Charge, {2026, 3, 1})
                  ->setAmount(Decimal::parse(u"50"));
          },
          {"10 Interest accrued Cash advances>-", "10 Interest accrued Purchases>-",
@@ -102,7 +102,7 @@ TEST_F(PlanSaving, DebtsChooseTheLineItemsOfTheirTransactions)
 TEST_F(PlanSaving, KeysCreationWouldDropAreRefused)
 {
     const QVariantMap good{{"future", true},
-                           {"type", int(ManagedTransactionObject::Withdrawal)},
+                           {"type", int(TransactionType::Withdrawal)},
                            {"amount", money("10")},
                            {"envelope", QVariant::fromValue<ManagedObject *>(checking->primaryBudget())}};
     struct Case

@@ -7,6 +7,8 @@
 namespace {
 
 using T = ManagedTransactionObject;
+
+using Type = TransactionType;
 Decimal d(const char *text)
 {
     return LedgerHousehold::d(text);
@@ -222,8 +224,8 @@ TEST_F(RecurringRun, ATransferToItsOwnAccountMovesNothingButStillAnswersTwoRows)
 
 TEST_F(RecurringRun, ATransfersAdvanceRowOffersWhatItsRuleGivesFromThatDaysBalances)
 {
-    home.record(checking->primaryBudget(), T::Deposit, "1000", QDate(2026, 3, 1));
-    home.record(checking->primaryBudget(), T::Deposit, "500", QDate(2026, 3, 10));
+    home.record(checking->primaryBudget(), Type::Deposit, "1000", QDate(2026, 3, 1));
+    home.record(checking->primaryBudget(), Type::Deposit, "500", QDate(2026, 3, 10));
     auto *sweep = home.insert<ManagedTransferObject>(DataModel::Transfer, "Sweep");
     RecurringFixture::setRule(sweep, RecurringFixture::rule(RepeatRule::EveryMonth, QDate(2026, 3, 5)));
     sweep->setFromAccount(checking);

@@ -23,7 +23,7 @@ struct StoredRunHousehold : LedgerHousehold
 
     void deposit(const char *amount)
     {
-        record(checking->primaryBudget(), TransactionTypes::Deposit, amount, Opened);
+        record(checking->primaryBudget(), TransactionType::Deposit, amount, Opened);
     }
 
     // One line item owing `balance` at `apr` percent a year, with a fixed minimum payment.

@@ -14,10 +14,10 @@ namespace {
 using Money = ReportRow::Money;
 using Text = ReportRow::Text;
 
-QString line(int type, const QString &creator, const Decimal &amount, const QDate &date)
+QString line(TransactionType type, const QString &creator, const Decimal &amount, const QDate &date)
 {
     return QStringLiteral("%1 %2 %3 %4")
-        .arg(type)
+        .arg(TransactionTypes::stored(type))
         .arg(creator, amount.toString(), date.toString(Qt::ISODate));
 }
 
@@ -28,12 +28,12 @@ QStringList expectedFrom(const ReportRows &rows)
     for (const ReportRow &row : rows) {
         const QString name = row.text(Text::OriginalEvent);
         if (row.entity() == ReportRow::Entity::Income)
-            lines << line(PlanSaver::Deposit, name, row.moneyOrZero(Money::Amount), row.date);
+            lines << line(TransactionType::Deposit, name, row.moneyOrZero(Money::Amount), row.date);
         if (row.entity() != ReportRow::Entity::Debt)
             continue;
         if (!row.moneyOrZero(Money::Interest).isZero())
-            lines << line(PlanSaver::Interest, name, row.moneyOrZero(Money::Interest), row.date);
-        lines << line(PlanSaver::Payment, name, row.moneyOrZero(Money::Amount), row.date);
+            lines << line(TransactionType::Interest, name, row.moneyOrZero(Money::Interest), row.date);
+        lines << line(TransactionType::Payment, name, row.moneyOrZero(Money::Amount), row.date);
     }
     lines.sort();
     return lines;
@@ -137,7 +137,7 @@ TEST(StoredRunPlanSave, LineItemsSharingANameEachKeepTheirInterest)
     QHash<QPair<QDate, ManagedObject *>, Decimal> perLineItem;
     for (ManagedObject *object : home.context->fetch(DataModel::Transaction)) {
         auto *t = dynamic_cast<ManagedTransactionObject *>(object);
-        if (!t || !t->future() || t->type() != PlanSaver::Interest)
+        if (!t || !t->future() || t->type() != TransactionType::Interest)
             continue;
         interestOn[t->date()] += t->amount();
         perLineItem[{t->date(), t->envelope()}] += t->amount();

@@ -3,6 +3,8 @@
 #include "platform/ShortDateFormatter.h"
 #include "widgets/editors/CalendarDateEditor.h"
 #include "widgets/editors/DateRangeEditor.h"
+#include "widgets/editors/EditorWindow.h"
+#include "widgets/editors/WindowSizeLock.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -222,4 +224,30 @@ TEST(DateRangeValidation, EqualDaysAndOpenEndsAreValid)
             EXPECT_EQ(error.code(), Error::ValidationCode);
         }
     }
+}
+
+// The editor may go while the user is typing in one of its fields: the field that loses the
+// focus as it goes reads nothing into the editor, nothing is committed, and the panel and the
+// window's size lock go with the editor.
+TEST_F(DateRangeEditorTest, GoingWhileAFieldHoldsTheFocusReadsNothing)
+{
+    DateRangeEditor *range = PopUpEditor::editor<DateRangeEditor>(window);
+    int answered = 0;
+    range->setAcceptCallback([&](PopUpEditor &) { ++answered; });
+    range->setCancelCallback([&](PopUpEditor &) { ++answered; });
+    range->setStartDate(QDate(2026, 3, 20));
+    range->popUpEditorFor(button);
+    QLineEdit *field = range->endField();
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClicks(field, shortDate(QDate(2026, 3, 1)));
+    const QPointer<EditorWindow> panel = range->window();
+    ASSERT_TRUE(WindowSizeLock::isLocked(window));
+
+    delete range;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answered, 0);
+    EXPECT_TRUE(panel.isNull()) << "the panel goes with its editor";
+    EXPECT_FALSE(WindowSizeLock::isLocked(window));
+    EXPECT_EQ(PopUpEditor::existingEditor<DateRangeEditor>(window), nullptr);
 }

@@ -1,9 +1,11 @@
 #include "EditorFixture.h"
 
 #include "platform/UndoManager.h"
+#include "widgets/editors/EditorWindow.h"
 #include "widgets/editors/MaskToggleGrid.h"
 #include "widgets/editors/RepeatDateEditor.h"
 #include "widgets/editors/RepeatRuleView.h"
+#include "widgets/editors/WindowSizeLock.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -262,4 +264,29 @@ TEST_F(RepeatDateEditorTest, TheMultiplierCannotGoBelowOne)
     EXPECT_EQ(every->value(), 1);
     click(editor->doneButton());
     EXPECT_EQ(item->repeatMultiplier(), 1);
+}
+
+// The editor may go while the user is typing in one of its views: nothing typed reaches the item,
+// and the panel with its views goes with the editor.
+TEST_F(RepeatDateEditorTest, GoingWhileAViewHoldsTheFocusCommitsNothing)
+{
+    auto *item = income(customRule(RepeatRule::Daily, Today));
+    context->processPendingChanges();
+    choose(item, RepeatRule::Custom);
+    ASSERT_TRUE(editor->poppedUp());
+    QSpinBox *every = editor->currentView()->multiplierField();
+    every->setKeyboardTracking(false);
+    every->setFocus();
+    ASSERT_TRUE(every->hasFocus());
+    every->selectAll();
+    QTest::keyClicks(every, QStringLiteral("4"));
+    const QPointer<EditorWindow> panel = editor->window();
+
+    delete editor;
+    editor = nullptr;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.isNull()) << "the panel goes with its editor";
+    EXPECT_FALSE(WindowSizeLock::isLocked(window));
+    EXPECT_EQ(item->repeatMultiplier(), 1);
+    EXPECT_EQ(item->repeatRule(), RepeatRule::Custom);
 }
