@@ -18,7 +18,6 @@
 #include <algorithm>
 
 namespace {
-using T = TransactionType;
 
 QString money(const Decimal &amount)
 {
@@ -92,9 +91,9 @@ std::optional<Decimal> LineItemLedger::changeOf(const ManagedLineItem *lineItem,
     const bool mine = transaction->envelope() == lineItem;
     const bool received = transaction->destinationEnvelope() == lineItem;
     switch (transaction->type()) {
-    case T::Transfer:
+    case TransactionType::Transfer:
         return mine ? amount : (received ? -amount : Decimal());
-    case T::Payment: {
+    case TransactionType::Payment: {
         const Decimal started = mine ? amount : Decimal();
         const QList<ManagedTransactionLineItemObject *> parts = transaction->transactionLineItems();
         if (!parts.isEmpty()) {
@@ -109,12 +108,12 @@ std::optional<Decimal> LineItemLedger::changeOf(const ManagedLineItem *lineItem,
                    valueOrZero(transaction->annualFeeAmount());
         return started;
     }
-    case T::Charge:
-    case T::Interest:
+    case TransactionType::Charge:
+    case TransactionType::Interest:
         return amount;
-    case T::CashbackBonus:
+    case TransactionType::CashbackBonus:
         return -amount;
-    case T::Invalid:
+    case TransactionType::Invalid:
         return std::nullopt;
     default:
         return Decimal();
@@ -146,7 +145,7 @@ bool LineItemLedger::applyTransaction(ManagedLineItem *lineItem, ManagedTransact
     transaction->dropAllTransactionLineItems();
     if (!lineItem->ManagedEnvelopeObject::applyTransaction(transaction))
         return false;
-    if (transaction->type() != T::Payment || transaction->destinationEnvelope() != lineItem)
+    if (transaction->type() != TransactionType::Payment || transaction->destinationEnvelope() != lineItem)
         return true;
     ManagedDebtObject *debt = lineItem->debt();
     if (!debt)
@@ -251,7 +250,7 @@ void LineItemLedger::transfer(ManagedLineItem *lineItem, Decimal amount, Managed
     else
         created = createTransaction(lineItem,
                                     {{"envelope", QVariant::fromValue<ManagedObject *>(lineItem)},
-                                     {"type", TransactionTypes::stored(T::Transfer)},
+                                     {"type", TransactionTypes::stored(TransactionType::Transfer)},
                                      {"destinationEnvelope", QVariant::fromValue<ManagedObject *>(budget)},
                                      {"name", QStringLiteral("Transfer to %1").arg(budget->name())},
                                      {"amount", QVariant::fromValue(amount)},
@@ -282,7 +281,7 @@ void LineItemLedger::pay(ManagedLineItem *lineItem, Decimal amount, ManagedDebtO
         created = createTransaction(
             lineItem,
             {{"envelope", QVariant::fromValue<ManagedObject *>(lineItem)},
-             {"type", TransactionTypes::stored(T::Payment)},
+             {"type", TransactionTypes::stored(TransactionType::Payment)},
              {"destinationEnvelope", QVariant::fromValue<ManagedObject *>(debt->paymentEnvelope())},
              {"name", QStringLiteral("Payment to %1").arg(debt->name())},
              {"amount", QVariant::fromValue(amount)},
@@ -303,7 +302,8 @@ void LineItemLedger::adjust(ManagedLineItem *lineItem, const Decimal &newBalance
     ManagedTransactionObject *created = createTransaction(
         lineItem,
         {{"envelope", QVariant::fromValue<ManagedObject *>(lineItem)},
-         {"type", TransactionTypes::stored(difference.isNegative() ? T::CashbackBonus : T::Charge)},
+         {"type", TransactionTypes::stored(difference.isNegative() ? TransactionType::CashbackBonus
+                                                                   : TransactionType::Charge)},
          {"name", name},
          {"amount", QVariant::fromValue(difference.abs())},
          {"date", date},

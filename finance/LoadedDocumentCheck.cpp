@@ -11,8 +11,6 @@
 
 namespace {
 
-using T = TransactionType;
-
 QString describe(const ManagedObject *object)
 {
     const int nameIndex = object->entity()->attributeIndex(QStringLiteral("name"));
@@ -38,13 +36,13 @@ bool isStoredType(qint64 code)
     if (code < std::numeric_limits<int>::min() || code > std::numeric_limits<int>::max())
         return false;
     switch (TransactionTypes::fromStored(int(code))) {
-    case T::Deposit:
-    case T::Withdrawal:
-    case T::Transfer:
-    case T::Payment:
-    case T::Charge:
-    case T::Interest:
-    case T::CashbackBonus:
+    case TransactionType::Deposit:
+    case TransactionType::Withdrawal:
+    case TransactionType::Transfer:
+    case TransactionType::Payment:
+    case TransactionType::Charge:
+    case TransactionType::Interest:
+    case TransactionType::CashbackBonus:
         return true;
     default:
         return false;

@@ -15,8 +15,6 @@
 
 namespace {
 
-using T = TransactionType;
-
 template <class Kind> QList<Kind *> fetchAll(ObjectContext *context, const QString &entity)
 {
     QList<Kind *> result;
@@ -57,16 +55,16 @@ QList<ManagedEnvelopeObject *> byCombinedName(QList<ManagedEnvelopeObject *> env
 QStringList creatorEntitiesFor(TransactionType type)
 {
     switch (type) {
-    case T::Deposit:
+    case TransactionType::Deposit:
         return {DataModel::Income, DataModel::Account, DataModel::Debt};
-    case T::Withdrawal:
-    case T::Charge:
+    case TransactionType::Withdrawal:
+    case TransactionType::Charge:
         return {DataModel::Expense, DataModel::Debt};
-    case T::Transfer:
+    case TransactionType::Transfer:
         return {DataModel::Income, DataModel::Transfer};
-    case T::Payment:
-    case T::Interest:
-    case T::CashbackBonus:
+    case TransactionType::Payment:
+    case TransactionType::Interest:
+    case TransactionType::CashbackBonus:
         return {DataModel::Debt};
     default:
         return {};
@@ -83,19 +81,19 @@ QList<TransactionType> TransactionChoices::transactionTypes(const ManagedTransac
         return {};
     QList<TransactionType> types;
     if (owner->isBankAccount()) {
-        if (envelope->shouldAllowDeposit() || transaction.type() == T::Deposit)
-            types.append(T::Deposit);
+        if (envelope->shouldAllowDeposit() || transaction.type() == TransactionType::Deposit)
+            types.append(TransactionType::Deposit);
         if (envelope->shouldAllowWithdrawal() || transaction.outgoingEvent())
-            types.append({T::Withdrawal, T::Transfer, T::Payment});
+            types.append({TransactionType::Withdrawal, TransactionType::Transfer, TransactionType::Payment});
         return types;
     }
     const auto *debt = dynamic_cast<const ManagedDebtObject *>(owner);
     const bool revolving = debt && debt->isRevolving();
     if (revolving)
-        types.append(T::Charge);
-    types.append({T::Interest, T::CashbackBonus});
+        types.append(TransactionType::Charge);
+    types.append({TransactionType::Interest, TransactionType::CashbackBonus});
     if (revolving)
-        types.append({T::Payment, T::Transfer});
+        types.append({TransactionType::Payment, TransactionType::Transfer});
     return types;
 }
 
@@ -115,7 +113,7 @@ TransactionChoices::possibleDestinationEnvelopes(const ManagedTransactionObject 
     ObjectContext *context = transaction.context();
     ManagedEnvelopeObject *current = transaction.destinationEnvelope();
     QList<ManagedEnvelopeObject *> offered;
-    if (transaction.type() == T::Payment) {
+    if (transaction.type() == TransactionType::Payment) {
         const ManagedPaymentSourceObject *own =
             transaction.envelope() ? transaction.envelope()->paymentSource() : nullptr;
         QSet<const ManagedPaymentSourceObject *> debtsListed;
@@ -132,7 +130,7 @@ TransactionChoices::possibleDestinationEnvelopes(const ManagedTransactionObject 
                 offered.removeAll(debt->paymentEnvelope());
             offered.append(current);
         }
-    } else if (transaction.type() == T::Transfer) {
+    } else if (transaction.type() == TransactionType::Transfer) {
         for (ManagedEnvelopeObject *candidate : offeredEnvelopes(context, DataModel::Budget))
             if (candidate != transaction.envelope())
                 offered.append(candidate);

@@ -10,8 +10,6 @@
 
 namespace {
 
-using T = TransactionType;
-
 // Whether the selection holds the envelope or the payment source it belongs to.
 bool holdsSide(const QList<ManagedCorvalenObject *> &selection, ManagedEnvelopeObject *envelope)
 {
@@ -80,16 +78,16 @@ std::optional<QColor> TransactionDisplay::eventColor(const ManagedTransactionObj
     if (transaction.amount() == Decimal())
         return grayColor();
     switch (transaction.type()) {
-    case T::Deposit:
-    case T::CashbackBonus:
+    case TransactionType::Deposit:
+    case TransactionType::CashbackBonus:
         return ColorAdditions::darkGreenColor();
-    case T::Withdrawal:
-    case T::Charge:
-    case T::Interest:
+    case TransactionType::Withdrawal:
+    case TransactionType::Charge:
+    case TransactionType::Interest:
         return redColor();
-    case T::Transfer:
+    case TransactionType::Transfer:
         return transferColor(transaction, selection);
-    case T::Payment:
+    case TransactionType::Payment:
         return paymentColor(transaction, selection);
     default:
         return blackColor();

@@ -13,16 +13,15 @@ const QMap<TransactionType, QString> &TransactionTypeTransformer::transformation
 {
     return ThreadCache::object<QMap<TransactionType, QString>>(
         QStringLiteral("TransactionTypeTransformer"), QStringLiteral("transformationMap"), [] {
-            using T = TransactionType;
             return QMap<TransactionType, QString>{
-                {T::Deposit, QStringLiteral("Deposit")},
-                {T::Withdrawal, QStringLiteral("Withdrawal")},
-                {T::Transfer, QStringLiteral("Transfer")},
-                {T::Payment, QStringLiteral("Payment")},
-                {T::Charge, QStringLiteral("Charge")},
-                {T::Invalid, QStringLiteral("Invalid")},
-                {T::Interest, QStringLiteral("Interest")},
-                {T::CashbackBonus, QStringLiteral("Cashback bonus")},
+                {TransactionType::Deposit, QStringLiteral("Deposit")},
+                {TransactionType::Withdrawal, QStringLiteral("Withdrawal")},
+                {TransactionType::Transfer, QStringLiteral("Transfer")},
+                {TransactionType::Payment, QStringLiteral("Payment")},
+                {TransactionType::Charge, QStringLiteral("Charge")},
+                {TransactionType::Invalid, QStringLiteral("Invalid")},
+                {TransactionType::Interest, QStringLiteral("Interest")},
+                {TransactionType::CashbackBonus, QStringLiteral("Cashback bonus")},
             };
         });
 }

@@ -4,32 +4,31 @@
 
 namespace {
 
-using T = TransactionType;
-using D = TransactionTypes::Direction;
+using Direction = TransactionTypes::Direction;
 
 struct TypeRow
 {
-    D direction;
-    T sourceType;
-    T destinationType;
+    Direction direction;
+    TransactionType sourceType;
+    TransactionType destinationType;
 };
 
 constexpr std::array<TypeRow, 12> Table{{
-    {D::Incoming, T::Deposit, T::Deposit},
-    {D::Outgoing, T::Withdrawal, T::Withdrawal},
-    {D::Outgoing, T::TransferSource, T::TransferDestination},
-    {D::Outgoing, T::PaymentSource, T::PaymentDestination},
-    {D::Outgoing, T::Charge, T::Charge},
-    {D::Outgoing, T::Invalid, T::Invalid},
-    {D::Incoming, T::Invalid, T::Invalid},
-    {D::Outgoing, T::Invalid, T::Invalid},
-    {D::Incoming, T::Invalid, T::Invalid},
-    {D::None, T::Invalid, T::Invalid},
-    {D::Outgoing, T::Interest, T::Interest},
-    {D::Incoming, T::CashbackBonus, T::CashbackBonus},
+    {Direction::Incoming, TransactionType::Deposit, TransactionType::Deposit},
+    {Direction::Outgoing, TransactionType::Withdrawal, TransactionType::Withdrawal},
+    {Direction::Outgoing, TransactionType::TransferSource, TransactionType::TransferDestination},
+    {Direction::Outgoing, TransactionType::PaymentSource, TransactionType::PaymentDestination},
+    {Direction::Outgoing, TransactionType::Charge, TransactionType::Charge},
+    {Direction::Outgoing, TransactionType::Invalid, TransactionType::Invalid},
+    {Direction::Incoming, TransactionType::Invalid, TransactionType::Invalid},
+    {Direction::Outgoing, TransactionType::Invalid, TransactionType::Invalid},
+    {Direction::Incoming, TransactionType::Invalid, TransactionType::Invalid},
+    {Direction::None, TransactionType::Invalid, TransactionType::Invalid},
+    {Direction::Outgoing, TransactionType::Interest, TransactionType::Interest},
+    {Direction::Incoming, TransactionType::CashbackBonus, TransactionType::CashbackBonus},
 }};
 
-constexpr TypeRow Unknown{D::None, T::Invalid, T::Invalid};
+constexpr TypeRow Unknown{Direction::None, TransactionType::Invalid, TransactionType::Invalid};
 
 const TypeRow &rowOf(TransactionType type)
 {

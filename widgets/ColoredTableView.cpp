@@ -8,8 +8,6 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QMenu>
 #include <QTimer>
 
 ColoredTableView::ColoredTableView(QWidget *parent) : CopyableTableView(parent)
@@ -101,25 +99,12 @@ QMenu *ColoredTableView::menuForEvent(const QPoint &viewportPosition)
 {
     if (m_menuProvider)
         return m_menuProvider(viewportPosition, this);
-    RowObjectController *controller = associatedArrayController();
-    if (!controller)
-        return nullptr;
     const int row = rowAt(viewportPosition.y());
-    QList<ManagedCorvalenObject *> objects;
-    if (row >= 0) {
-        const QModelIndex index = model()->index(row, 0);
-        selectionModel()->setCurrentIndex(index,
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        objects = controller->selectedRowObjects();
-    }
-    return ArchiveMenu::menuForObjects(objects, controller->document(), this);
+    return ArchiveMenu::menuForClickOn(this, associatedArrayController(),
+                                       row >= 0 ? model()->index(row, 0) : QModelIndex());
 }
 
 void ColoredTableView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = menuForEvent(viewport()->mapFrom(this, event->pos()));
-    if (!menu)
-        return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ArchiveMenu::popUp(menuForEvent(viewport()->mapFromGlobal(event->globalPos())), event->globalPos());
 }

@@ -24,8 +24,6 @@
 
 namespace {
 
-using T = TransactionType;
-
 using Row = AdvancingProxyDictionary;
 
 Decimal amountOf(const Row &row)
@@ -100,7 +98,7 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
         auto *lineItem = dynamic_cast<ManagedLineItem *>(object);
         ManagedDebtObject *debt = lineItem ? lineItem->debt() : nullptr;
         if (lineItem)
-            book(context, row, lineItem, T::Interest, nullptr, debt, amount,
+            book(context, row, lineItem, TransactionType::Interest, nullptr, debt, amount,
                  debt ? debt->primaryEnvelope() : nullptr, made);
         return;
     }
@@ -110,8 +108,8 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
         if (!from || !to)
             return;
         checkWithdrawal(from, amount);
-        book(context, row, from->primaryEnvelope(), T::Transfer, to->primaryEnvelope(), transfer, amount,
-             from->primaryEnvelope(), made);
+        book(context, row, from->primaryEnvelope(), TransactionType::Transfer, to->primaryEnvelope(),
+             transfer, amount, from->primaryEnvelope(), made);
         return;
     }
     if (flag(row, Row::CreditKey)) {
@@ -119,11 +117,11 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
             // Fees above the interest are money going out, never a negative deposit.
             if (amount.isNegative()) {
                 checkWithdrawal(account, -amount);
-                book(context, row, account->primaryEnvelope(), T::Withdrawal, nullptr, account, -amount,
-                     account->primaryEnvelope(), made);
+                book(context, row, account->primaryEnvelope(), TransactionType::Withdrawal, nullptr, account,
+                     -amount, account->primaryEnvelope(), made);
             } else {
-                book(context, row, account->primaryEnvelope(), T::Deposit, nullptr, account, amount,
-                     account->primaryEnvelope(), made);
+                book(context, row, account->primaryEnvelope(), TransactionType::Deposit, nullptr, account,
+                     amount, account->primaryEnvelope(), made);
             }
             return;
         }
@@ -134,14 +132,14 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
             if (sources.isEmpty()) {
                 // Without funding sources the whole income goes to the account's primary budget.
                 if (orderedIn)
-                    book(context, row, orderedIn, T::Deposit, nullptr, income, income->amount(), orderedIn,
-                         made);
+                    book(context, row, orderedIn, TransactionType::Deposit, nullptr, income, income->amount(),
+                         orderedIn, made);
                 return;
             }
             for (ManagedFundingSourceObject *source : sources)
                 if (source->envelope() && !source->amount().isZero())
-                    book(context, row, source->envelope(), T::Deposit, nullptr, income, source->amount(),
-                         orderedIn, made);
+                    book(context, row, source->envelope(), TransactionType::Deposit, nullptr, income,
+                         source->amount(), orderedIn, made);
         }
         return;
     }
@@ -152,8 +150,8 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
             return;
         checkPayment(debt, amount);
         checkWithdrawal(account, amount);
-        book(context, row, account->primaryEnvelope(), T::Payment, debt->primaryEnvelope(), debt, amount,
-             account->primaryEnvelope(), made);
+        book(context, row, account->primaryEnvelope(), TransactionType::Payment, debt->primaryEnvelope(),
+             debt, amount, account->primaryEnvelope(), made);
         return;
     }
     auto *item = dynamic_cast<ActionObject *>(object);
@@ -164,14 +162,14 @@ void bookRow(ObjectContext &context, const Row &row, QList<ManagedTransactionObj
         return;
     if (source->isBankAccount()) {
         checkWithdrawal(dynamic_cast<ManagedAccountObject *>(source), amount);
-        book(context, row, source->primaryEnvelope(), T::Withdrawal, nullptr, item, amount,
+        book(context, row, source->primaryEnvelope(), TransactionType::Withdrawal, nullptr, item, amount,
              source->primaryEnvelope(), made);
         return;
     }
     if (auto *debt = dynamic_cast<ManagedDebtObject *>(source))
         debt->validateChargeOfAmount(amount);
-    book(context, row, source->primaryEnvelope(), T::Charge, nullptr, item, amount, source->primaryEnvelope(),
-         made);
+    book(context, row, source->primaryEnvelope(), TransactionType::Charge, nullptr, item, amount,
+         source->primaryEnvelope(), made);
 }
 
 } // namespace

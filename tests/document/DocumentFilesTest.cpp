@@ -1,5 +1,6 @@
 #include "DocumentFixture.h"
 
+#include "finance/ManagedTransactionObject.h"
 #include "platform/store/SqliteStore.h"
 
 #include <QApplication>
@@ -24,13 +25,35 @@ void runSql(const QString &file, const QString &sql)
 }
 
 // A transaction of the seed account's primary budget, with the given type and cleared mark.
-QString transactionSql(int type, int cleared)
+QString transactionSql(qint64 type, int cleared, const QString &name = QStringLiteral("Groceries"))
 {
     return QStringLiteral(
                "INSERT INTO \"Transaction\" (type, amount, cleared, name, envelope_pk, envelope_entity) "
-               "SELECT %1, '12.5', %2, 'Groceries', pk, 'Budget' FROM Budget LIMIT 1")
+               "SELECT %1, '12.5', %2, '%3', pk, 'Budget' FROM Budget LIMIT 1")
         .arg(type)
-        .arg(cleared);
+        .arg(cleared)
+        .arg(name);
+}
+
+// Each transaction's name and its type exactly as the file holds it.
+QMap<QString, qint64> storedTypes(const QString &file)
+{
+    QMap<QString, qint64> types;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
+        ADD_FAILURE() << "cannot read " << file.toStdString();
+        sqlite3_close(db);
+        return types;
+    }
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name, type FROM \"Transaction\"", -1, &statement, nullptr);
+    while (statement && sqlite3_step(statement) == SQLITE_ROW)
+        types.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))),
+                     sqlite3_column_int64(statement, 1));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return types;
 }
 
 QStringList openAlerts()
@@ -68,6 +91,9 @@ TEST_F(DocumentFiles, AHouseholdBreakingTheModelsRulesIsRefusedAndNamed)
     const Case cases[] = {
         {"a transaction type no transaction has", transactionSql(99, 0), "the type 99"},
         {"a negative transaction type", transactionSql(-1, 0), "the type -1"},
+        {"a transaction type past the integers, whose low bits say transfer",
+         transactionSql((qint64(1) << 32) + 2, 0), "the type 4294967298"},
+        {"the side type of a transfer", transactionSql(5, 0), "the type 5"},
         {"a negative repeat count", QStringLiteral("UPDATE Account SET repeatTimes = -3"), "repeatTimes -3"},
         {"a repeat rule that does not exist", QStringLiteral("UPDATE Account SET ends = 7"), "ends 7"},
         {"two primary budgets",
@@ -114,6 +140,44 @@ TEST_F(DocumentFiles, AValueWithOneMeaningIsRepairedAndReported)
     auto reopened = CorvalenDocument::openDocument(path(QStringLiteral("Home.cvl3")), &error);
     ASSERT_NE(reopened, nullptr);
     EXPECT_TRUE(reopened->loadRepairs().isEmpty()) << "a saved repair stays made";
+}
+
+TEST_F(DocumentFiles, EveryStoredTransactionTypeComesBackAsTheSameIntegerThroughOpenAndSave)
+{
+    savedDocument(QStringLiteral("Types.cvl3"));
+    const QString file = path(QStringLiteral("Types.cvl3"));
+    const std::pair<const char *, TransactionType> written[] = {
+        {"deposit", TransactionType::Deposit},     {"withdrawal", TransactionType::Withdrawal},
+        {"transfer", TransactionType::Transfer},   {"payment", TransactionType::Payment},
+        {"charge", TransactionType::Charge},       {"interest", TransactionType::Interest},
+        {"bonus", TransactionType::CashbackBonus},
+    };
+    QMap<QString, qint64> expected;
+    for (const auto &[name, type] : written) {
+        runSql(file, transactionSql(TransactionTypes::stored(type), 1, QString::fromLatin1(name)));
+        expected.insert(QString::fromLatin1(name), TransactionTypes::stored(type));
+    }
+    ASSERT_EQ(storedTypes(file), expected);
+
+    Error error;
+    auto document = CorvalenDocument::openDocument(file, &error);
+    ASSERT_NE(document, nullptr) << error.localizedDescription().toStdString();
+    QMap<QString, ManagedTransactionObject *> byName;
+    for (ManagedObject *object : objects(*document, QStringLiteral("Transaction")))
+        if (auto *transaction = dynamic_cast<ManagedTransactionObject *>(object))
+            byName.insert(transaction->name(), transaction);
+    for (const auto &[name, type] : written) {
+        ManagedTransactionObject *read = byName.value(QString::fromLatin1(name));
+        ASSERT_NE(read, nullptr) << name;
+        EXPECT_EQ(read->type(), type) << name;
+        EXPECT_EQ(read->value(QStringLiteral("type")), QVariant(TransactionTypes::stored(type))) << name;
+    }
+
+    // A type set through the model is written as its integer; the others stay as they were.
+    byName.value(QStringLiteral("withdrawal"))->setType(TransactionType::Deposit);
+    ASSERT_TRUE(document->saveDocument(&error)) << error.localizedDescription().toStdString();
+    expected[QStringLiteral("withdrawal")] = 0;
+    EXPECT_EQ(storedTypes(file), expected);
 }
 
 TEST_F(DocumentFiles, SaveAsMakesADocumentOfItsOwnAndDropsStaleRuns)

@@ -8,27 +8,27 @@ namespace {
 
 using T = TransactionTypes;
 using Type = TransactionType;
-using D = TransactionTypes::Direction;
+using Direction = TransactionTypes::Direction;
 
 // Stored codes, so the table also pins the integer each type is written as.
 struct TypeCase
 {
     int type;
-    D direction;
+    Direction direction;
     int sourceType;
     int destinationType;
     const char *name; // nullptr: no name
 };
 
 const TypeCase TypeTable[] = {
-    {0, D::Incoming, 0, 0, "Deposit"},     {1, D::Outgoing, 1, 1, "Withdrawal"},
-    {2, D::Outgoing, 5, 6, "Transfer"},    {3, D::Outgoing, 7, 8, "Payment"},
-    {4, D::Outgoing, 4, 4, "Charge"},      {5, D::Outgoing, 9, 9, nullptr},
-    {6, D::Incoming, 9, 9, nullptr},       {7, D::Outgoing, 9, 9, nullptr},
-    {8, D::Incoming, 9, 9, nullptr},       {9, D::None, 9, 9, "Invalid"},
-    {10, D::Outgoing, 10, 10, "Interest"}, {11, D::Incoming, 11, 11, "Cashback bonus"},
-    {12, D::None, 9, 9, nullptr},          {-1, D::None, 9, 9, nullptr},
-    {1000, D::None, 9, 9, nullptr},
+    {0, Direction::Incoming, 0, 0, "Deposit"},     {1, Direction::Outgoing, 1, 1, "Withdrawal"},
+    {2, Direction::Outgoing, 5, 6, "Transfer"},    {3, Direction::Outgoing, 7, 8, "Payment"},
+    {4, Direction::Outgoing, 4, 4, "Charge"},      {5, Direction::Outgoing, 9, 9, nullptr},
+    {6, Direction::Incoming, 9, 9, nullptr},       {7, Direction::Outgoing, 9, 9, nullptr},
+    {8, Direction::Incoming, 9, 9, nullptr},       {9, Direction::None, 9, 9, "Invalid"},
+    {10, Direction::Outgoing, 10, 10, "Interest"}, {11, Direction::Incoming, 11, 11, "Cashback bonus"},
+    {12, Direction::None, 9, 9, nullptr},          {-1, Direction::None, 9, 9, nullptr},
+    {1000, Direction::None, 9, 9, nullptr},
 };
 
 TEST(TransactionTypes, DirectionsSideCodesAndNamesFollowTheTable)

@@ -134,3 +134,58 @@ TEST(ValueRunParity, GeneratedHouseholdsRunEveryPlanAsTheStoredHouseholdDoes)
 }
 
 } // namespace
+
+// The terms a debt may carry beyond its line items: escrow, an annual fee, a cap on payments, a
+// floor under the minimum, rounding, the ways minimums compose, the order its line items are
+// paid in, grace periods for charges, a mapped due date. Each run's debts must pay by them alike.
+TEST(ValueRunParity, DebtsWithEveryKindOfTermRunAsTheStoredDebtsDo)
+{
+    constexpr int Households = 24;
+    int failures = 0;
+    int debts = 0;
+    Seen seen;
+    for (int seed = 1; seed <= Households && failures < 3; ++seed) {
+        std::mt19937 random(1000 + seed);
+        const auto pick = [&random](int from, int to) {
+            return std::uniform_int_distribution<int>(from, to)(random);
+        };
+        StoredRunHousehold home;
+        GeneratedHousehold::fill(home, random);
+        GeneratedHousehold::addExtras(home, random);
+        home.income("700", QDate(2026, 4, 20), QStringLiteral("Second pay"));
+        for (ManagedObject *object : ActionObject::retrieveEntitiesNamed(DataModel::Debt, home.context.get())) {
+            auto *debt = static_cast<ManagedDebtObject *>(object);
+            ++debts;
+            if (!debt->isRevolving() && pick(0, 2) == 0)
+                debt->setEscrowAmount(Decimal(pick(5, 40)));
+            if (pick(0, 2) == 0)
+                debt->setAnnualFee(Decimal(pick(12, 99)));
+            if (pick(0, 3) == 0)
+                debt->setMaximumPayment(Decimal(pick(60, 400)));
+            if (pick(0, 3) == 0)
+                debt->setEnforcedMinimumPayment(Decimal(pick(20, 80)));
+            debt->setMinimumFeeRounding(pick(0, 4) > 2 ? pick(1, 3) : 0);
+            debt->setMinimumComposition(pick(0, 3));
+            debt->setEnvelopeOrder(pick(0, 4));
+            debt->setGracePeriods(pick(0, 2));
+            debt->setMapEventDateToIncome(pick(0, 3) == 0);
+        }
+        const QDate end = seed % 3 == 0 ? QDate() : QDate(2027, 10, 1);
+        for (int plan = seed % 3; plan < PlanCatalogue::PlanCount && failures < 3; plan += 3) {
+            auto stored = home.storedReportCopy();
+            auto value = home.valueReportCopy();
+            const Outcome expected = run(*stored, plan, {}, end);
+            const Outcome actual = run(*value, plan, {}, end);
+            seen.count(actual);
+            const QString differs = difference(expected, actual);
+            if (differs.isEmpty())
+                continue;
+            ++failures;
+            ADD_FAILURE() << "household " << seed << ", plan " << plan << ": " << differs.toStdString();
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(debts, 40);
+    EXPECT_GT(seen.rows, 5000);
+    EXPECT_GT(seen.charges, 0);
+}
