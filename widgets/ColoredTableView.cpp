@@ -78,9 +78,10 @@ void ColoredTableView::scheduleFitting()
 
 void ColoredTableView::fitColumnsOnce()
 {
-    if (m_fitted || !isVisible() || !model() || model()->rowCount() == 0)
+    if (m_fitted || !isVisible() || !model())
         return;
-    m_fitted = true;
+    // An empty list fits its titles; its first rows fit it again.
+    m_fitted = model()->rowCount() > 0;
     // Fitted widths are not the user's: they are not kept.
     m_restoring = true;
     ColumnFitting::fit(this);
