@@ -114,6 +114,8 @@ DebtViewController::DebtViewController(CorvalenDocument &document)
     connect(m_lineItems->arrangedSelectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DebtViewController::lineItemSelectionChanged);
     selectionChanged();
+    // Wider than the other lists: the debt's own view and its amortization table sit beside the list.
+    view()->resize(820, 520);
 }
 
 DebtViewController::~DebtViewController()
@@ -225,6 +227,9 @@ QWidget *DebtViewController::buildComplexView()
                  ListColumn(QStringLiteral("apr"), QStringLiteral("% of balance"), percentText, true),
                  moneyColumn(QStringLiteral("monthlyFee"), QStringLiteral("At least"))},
                 {2}, {1}));
+    // The minimum rules have a column more than the rate periods.
+    row->setStretch(0, 2);
+    row->setStretch(1, 3);
     complex->addWidget(periods);
     return complex;
 }
@@ -289,6 +294,7 @@ void DebtViewController::activateView()
             chooseComplex();
     });
     chooseAmortizationTableWithTag(m_amortization->selectedTag());
+    widenDebtList();
     showAmortizationTable();
     refreshDebtValue();
     QTimer::singleShot(500, this, &DebtViewController::refreshDebtValue);

@@ -98,6 +98,8 @@ private:
     // The calendar at a rate period's or minimum rule's start.
     void popUpStartDateEditor(QAbstractItemView *table, ArrayController *controller, const QModelIndex &cell);
     void showAmortizationTable();
+    // Until the user sets the divider, the debt list opens wide enough for its columns.
+    void widenDebtList();
     void chooseDebtView(QWidget *view);
     // Fits the window around the debt view about to be shown, keeping its top edge.
     void resizeWindowFor(QWidget *debtView);
@@ -138,5 +140,6 @@ private:
     QLineEdit *m_minimumFeeField = nullptr;
     QList<QAbstractItemView *> m_subTables;
     bool m_activationPending = false;
+    bool m_debtListWidened = false;
     bool m_choosingDebtView = false;
 };

@@ -3,6 +3,8 @@
 
 #include "document/CorvalenDocument.h"
 #include "panes/amortization/AmortizationTableController.h"
+#include "widgets/ColoredTableView.h"
+#include "widgets/ColumnFitting.h"
 #include "widgets/DebtSplitView.h"
 
 #include <QAbstractItemView>
@@ -152,4 +154,20 @@ void DebtViewController::rememberSplitFrame(DebtSplitView *split, const QRect &f
     document().setMetadataValue(sizes, ViewSizesKey);
     if (!m_choosingDebtView)
         saveViewSize();
+}
+
+void DebtViewController::widenDebtList()
+{
+    if (m_debtListWidened || m_debtSplitView->rememberedFirstFrame())
+        return;
+    const QList<int> sizes = m_debtSplitView->sizes();
+    if (sizes.size() != 2 || sizes[0] + sizes[1] <= 0)
+        return;
+    const int total = sizes[0] + sizes[1];
+    // The debt's own view keeps at least half the width.
+    const int wanted = std::min(ColumnFitting::neededWidth(tableView()), total / 2);
+    if (wanted > sizes[0])
+        m_debtSplitView->setSizes({wanted, total - wanted});
+    // A list without rows is only as wide as its titles: it widens again once it has some.
+    m_debtListWidened = tableView()->model() && tableView()->model()->rowCount() > 0;
 }

@@ -56,6 +56,9 @@ ViewController::~ViewController() = default;
 
 void ViewController::setView(std::unique_ptr<QWidget> view)
 {
+    // A pane that gives its view no size of its own opens at the size every pane starts with.
+    if (view && m_view && !view->testAttribute(Qt::WA_Resized))
+        view->resize(m_view->size());
     m_view = std::move(view);
 }
 

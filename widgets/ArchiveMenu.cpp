@@ -5,7 +5,10 @@
 #include "foundation/ManagedCorvalenObject.h"
 #include "platform/NotificationCenter.h"
 #include "platform/store/ObjectContext.h"
+#include "widgets/RowObjectController.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QMenu>
 
 namespace {
@@ -88,4 +91,26 @@ void ArchiveMenu::changeAutoArchive(QAction *item)
 {
     if (ManagedCorvalenObject *object = representedObject(item))
         object->setAutoArchive(!object->autoArchive());
+}
+
+QMenu *ArchiveMenu::menuForClickOn(QAbstractItemView *view, RowObjectController *controller,
+                                   const QModelIndex &index)
+{
+    if (!controller)
+        return nullptr;
+    QList<ManagedCorvalenObject *> objects;
+    if (index.isValid()) {
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+        objects = controller->selectedRowObjects();
+    }
+    return menuForObjects(objects, controller->document(), view);
+}
+
+void ArchiveMenu::popUp(QMenu *menu, const QPoint &globalPosition)
+{
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
 }

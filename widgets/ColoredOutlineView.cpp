@@ -7,7 +7,6 @@
 
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
-#include <QMenu>
 #include <QPainter>
 
 ColoredOutlineView::ColoredOutlineView(QWidget *parent) : CopyableOutlineView(parent) {}
@@ -26,24 +25,10 @@ void ColoredOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &
 
 QMenu *ColoredOutlineView::menuForEvent(const QPoint &viewportPosition)
 {
-    RowObjectController *controller = associatedTreeController();
-    if (!controller)
-        return nullptr;
-    const QModelIndex index = indexAt(viewportPosition);
-    QList<ManagedCorvalenObject *> objects;
-    if (index.isValid()) {
-        selectionModel()->setCurrentIndex(index,
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        objects = controller->selectedRowObjects();
-    }
-    return ArchiveMenu::menuForObjects(objects, controller->document(), this);
+    return ArchiveMenu::menuForClickOn(this, associatedTreeController(), indexAt(viewportPosition));
 }
 
 void ColoredOutlineView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = menuForEvent(viewport()->mapFrom(this, event->pos()));
-    if (!menu)
-        return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ArchiveMenu::popUp(menuForEvent(viewport()->mapFromGlobal(event->globalPos())), event->globalPos());
 }

@@ -8,8 +8,6 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
-#include <QItemSelectionModel>
-#include <QMenu>
 #include <QTimer>
 
 ColoredTableView::ColoredTableView(QWidget *parent) : CopyableTableView(parent)
@@ -80,9 +78,10 @@ void ColoredTableView::scheduleFitting()
 
 void ColoredTableView::fitColumnsOnce()
 {
-    if (m_fitted || !isVisible() || !model() || model()->rowCount() == 0)
+    if (m_fitted || !isVisible() || !model())
         return;
-    m_fitted = true;
+    // An empty list fits its titles; its first rows fit it again.
+    m_fitted = model()->rowCount() > 0;
     // Fitted widths are not the user's: they are not kept.
     m_restoring = true;
     ColumnFitting::fit(this);
@@ -100,25 +99,12 @@ QMenu *ColoredTableView::menuForEvent(const QPoint &viewportPosition)
 {
     if (m_menuProvider)
         return m_menuProvider(viewportPosition, this);
-    RowObjectController *controller = associatedArrayController();
-    if (!controller)
-        return nullptr;
     const int row = rowAt(viewportPosition.y());
-    QList<ManagedCorvalenObject *> objects;
-    if (row >= 0) {
-        const QModelIndex index = model()->index(row, 0);
-        selectionModel()->setCurrentIndex(index,
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        objects = controller->selectedRowObjects();
-    }
-    return ArchiveMenu::menuForObjects(objects, controller->document(), this);
+    return ArchiveMenu::menuForClickOn(this, associatedArrayController(),
+                                       row >= 0 ? model()->index(row, 0) : QModelIndex());
 }
 
 void ColoredTableView::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = menuForEvent(viewport()->mapFrom(this, event->pos()));
-    if (!menu)
-        return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    ArchiveMenu::popUp(menuForEvent(viewport()->mapFromGlobal(event->globalPos())), event->globalPos());
 }

@@ -1,6 +1,7 @@
 #include "widgets/ColumnFitting.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <algorithm>
 
@@ -48,27 +49,56 @@ QList<int> ColumnFitting::widths(const QList<int> &needed, const QList<int> &lea
     return result;
 }
 
-void ColumnFitting::fit(QTableView *table)
+namespace {
+
+struct ColumnNeeds
 {
-    QHeaderView *header = table->horizontalHeader();
-    const QAbstractItemView *view = table; // the view's own content hint, protected in the table
     QList<int> needed;
     QList<int> least;
     QList<int> shown;
+};
+
+ColumnNeeds columnNeeds(const QTableView *table)
+{
+    const QHeaderView *header = table->horizontalHeader();
+    const QAbstractItemView *view = table; // the view's own content hint, protected in the table
+    ColumnNeeds needs;
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column))
             continue;
         const int title = header->sectionSizeHint(column);
-        needed.append(std::max(view->sizeHintForColumn(column) + Padding, title));
-        least.append(needed.last() <= ShortContent ? needed.last() : std::max(NarrowestShrunkColumn, title));
-        shown.append(column);
+        const int needed = std::max(view->sizeHintForColumn(column) + Padding, title);
+        needs.needed.append(needed);
+        needs.least.append(needed <= ShortContent ? needed : std::max(NarrowestShrunkColumn, title));
+        needs.shown.append(column);
     }
-    if (shown.isEmpty())
+    return needs;
+}
+
+} // namespace
+
+int ColumnFitting::neededWidth(const QTableView *table)
+{
+    int width = 2 * table->frameWidth();
+    if (table->verticalHeader()->isVisible())
+        width += table->verticalHeader()->width();
+    // Room for the scroll bar a longer list will show.
+    if (table->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width += table->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, table);
+    for (int needed : columnNeeds(table).needed)
+        width += needed;
+    return width;
+}
+
+void ColumnFitting::fit(QTableView *table)
+{
+    QHeaderView *header = table->horizontalHeader();
+    const ColumnNeeds needs = columnNeeds(table);
+    if (needs.shown.isEmpty())
         return;
-    const QList<int> fitted = widths(needed, least, table->viewport()->width());
-    // The last column stretches over whatever is left.
-    const bool stretches = header->stretchLastSection();
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        if (!stretches || i + 1 < shown.size())
-            header->resizeSection(shown.at(i), fitted.at(i));
+    const QList<int> fitted = widths(needs.needed, needs.least, table->viewport()->width());
+    // A stretching last column still gets its width: the header never shrinks it below the
+    // width it was last given, and stretches it over whatever is left.
+    for (qsizetype i = 0; i < needs.shown.size(); ++i)
+        header->resizeSection(needs.shown.at(i), fitted.at(i));
 }

@@ -17,4 +17,7 @@ public:
     // Fits the table's columns to its rows and its viewport; the last column keeps stretching
     // over what is left.
     static void fit(QTableView *table);
+
+    // The width the table needs to show every column whole, its frame and a scroll bar included.
+    static int neededWidth(const QTableView *table);
 };

@@ -10,6 +10,7 @@
 #include "panes/amortization/AmortizationTableModel.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/ObjectContext.h"
+#include "widgets/ColumnFitting.h"
 #include "widgets/TableLook.h"
 
 #include <QComboBox>
@@ -79,10 +80,18 @@ void AmortizationTableController::buildView()
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The last column stretches by itself; a change of any other is the user's.
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fittingColumns && column + 1 < m_model->columnCount())
+            m_userColumnWidths = true;
+    });
+    // The status has a line of its own: a payoff day with a large interest total is wider than
+    // what the selector leaves beside it.
     auto *row = new QHBoxLayout;
     row->addWidget(m_selector);
-    row->addWidget(m_status, 1);
+    row->addStretch(1);
     layout->addLayout(row);
+    layout->addWidget(m_status);
     layout->addWidget(m_table, 1);
 }
 
@@ -100,6 +109,12 @@ void AmortizationTableController::setTable(const QList<AmortizationRow> &rows, b
 {
     m_hasTable = shown;
     m_model->setRows(rows);
+    // The columns follow the figures of each table until the user sets a width of their own.
+    if (!m_userColumnWidths && !rows.isEmpty()) {
+        m_fittingColumns = true;
+        ColumnFitting::fit(m_table);
+        m_fittingColumns = false;
+    }
     emit tableChanged();
 }
 

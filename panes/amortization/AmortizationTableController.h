@@ -89,6 +89,8 @@ private:
     bool m_running = false;
     bool m_stopped = false;
     bool m_hasTable = false;
+    bool m_fittingColumns = false;
+    bool m_userColumnWidths = false;
     int m_latestTag = 0;
     int m_startedJobs = 0;
     std::shared_ptr<Job> m_job;

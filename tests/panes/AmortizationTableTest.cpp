@@ -1,3 +1,4 @@
+#include "ColumnsShownWhole.h"
 #include "PaneEditing.h"
 #include "document/GradientBarView.h"
 #include "finance/ManagedDebtObject.h"
@@ -324,4 +325,24 @@ TEST_F(Amortization, TheJobOpensNoWindowForAHiddenName)
     EXPECT_FALSE(pane.amortization()->amortizationTable().isEmpty());
     EXPECT_EQ(RecordingWindow::shownOffMainThread.load(), 0);
     ImageWindow::setFactory({});
+}
+
+TEST_F(Amortization, AMortgageShowsItsFiguresAndItsPayoffWhole)
+{
+    auto *mortgage = loan(QStringLiteral("Mortgage"), "412345.67", "6.5", "0", "2606.31");
+    auto *card = loan(QStringLiteral("Card"), "950.00", "19.99", "2", "25");
+    DebtViewController pane(*document);
+    pane.view()->show(); // at the size the pane opens at
+    pane.activateView();
+    QTableView *table = pane.amortization()->tableView();
+    // A small debt first: the mortgage's larger figures still show whole after it.
+    for (ManagedDebtObject *debt : {card, mortgage}) {
+        pane.associatedObjectsController()->setSelectedObjects({debt});
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(settle(pane));
+        ASSERT_GT(table->model()->rowCount(), 0);
+        EXPECT_EQ(columnsCutShort(table), "") << debt->name().toStdString();
+        GradientBarView *bar = pane.amortization()->statusView();
+        EXPECT_GE(bar->width(), bar->fontMetrics().horizontalAdvance(status(pane))) << status(pane).toStdString();
+    }
 }

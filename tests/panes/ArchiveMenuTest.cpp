@@ -4,7 +4,9 @@
 #include "platform/UndoManager.h"
 #include "widgets/ColoredTableView.h"
 
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -173,4 +175,40 @@ TEST_F(ArchiveMenus, APaneMayReplaceTheMenu)
     });
     EXPECT_EQ(menuAtRow(0), nullptr);
     EXPECT_EQ(asked, 1);
+}
+
+// A right click is delivered where the pointer is, on the rows; the menu key to the list itself.
+// Either way the row under the pointer becomes the selection, and its menu shows there and goes
+// once closed.
+TEST_F(ArchiveMenus, AContextClickSelectsTheRowUnderThePointerAndItsMenuGoesWhenClosed)
+{
+    ManagedCorvalenObject *rent = expense("Rent", 2);
+    ManagedCorvalenObject *phone = expense("Phone", 3);
+    context->processPendingChanges();
+    const QList<ManagedObject *> shown = controller.arrangedObjects();
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "the menu key" : "a right click");
+        controller.setSelectedObjects({});
+        for (ManagedCorvalenObject *target : {food, rent, phone}) {
+            SCOPED_TRACE(target->name().toStdString());
+            const qsizetype row = shown.indexOf(target);
+            ASSERT_GE(row, 0);
+            const QRect cell = table.visualRect(controller.arrangedModel()->index(int(row), 0));
+            // Near the row's top edge, where a point taken in the wrong widget's frame reads
+            // the row above.
+            const QPoint onRows(cell.center().x(), cell.top() + 2);
+            const QPoint global = table.viewport()->mapToGlobal(onRows);
+            QWidget *receiver = byKey ? static_cast<QWidget *>(&table) : table.viewport();
+            QContextMenuEvent click(byKey ? QContextMenuEvent::Keyboard : QContextMenuEvent::Mouse,
+                                    receiver->mapFromGlobal(global), global);
+            QCoreApplication::sendEvent(receiver, &click);
+            EXPECT_EQ(controller.selectedObjects(), QList<ManagedObject *>{target});
+            QPointer<QMenu> menu = table.findChild<QMenu *>();
+            ASSERT_FALSE(menu.isNull());
+            EXPECT_TRUE(menu->isVisible());
+            menu->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(menu.isNull()) << "the menu deletes itself once closed";
+        }
+    }
 }

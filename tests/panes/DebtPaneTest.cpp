@@ -1,3 +1,4 @@
+#include "ColumnsShownWhole.h"
 #include "PaneEditing.h"
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedLineItem.h"
@@ -220,6 +221,17 @@ struct DebtPaneInWindow : DebtPane
         pane.activateView();
         QCoreApplication::processEvents();
     }
+    // The same at the size the pane opens at.
+    void installAtItsOwnSize(DebtViewController &pane)
+    {
+        const QSize own = pane.view()->size();
+        install(pane);
+        QMainWindow *window = document->window();
+        window->resize(window->size() - window->centralWidget()->size() + own);
+        QCoreApplication::processEvents();
+        pane.activateView();
+        QCoreApplication::processEvents();
+    }
     static void finishResize(DebtViewController &pane)
     {
         if (pane.resizeAnimation()) {
@@ -323,4 +335,35 @@ TEST_F(DebtPane, TheGearSwitchesViewsAndRecordsAlwaysComplex)
     EXPECT_TRUE(document->metadataValueForKey(DebtViewController::AlwaysUseComplexKey).toBool());
     pane.activateView();
     EXPECT_TRUE(pane.displayingComplexView());
+}
+
+TEST_F(DebtPaneInWindow, OpensWithEveryColumnOfItsListsWhole)
+{
+    auto *card = debt("Everyday Rewards Card", "12345.67");
+    card->setValue(QVariant::fromValue(Decimal::parse(QStringLiteral("1234.56"))), "amountToEndOfMonth");
+    auto *item = static_cast<ManagedLineItem *>(card->envelopes().first());
+    auto *rate = static_cast<ManagedRateObject *>(context->insertNewObject(DataModel::Rate));
+    item->addRatesObject(rate);
+    rate->setStartDate(QDate(2026, 12, 19));
+    rate->setApr(Decimal::parse(QStringLiteral("22.99")));
+    auto *minimum = static_cast<ManagedRateObject *>(context->insertNewObject(DataModel::MinimumPayment));
+    item->addMinimumFeesObject(minimum);
+    minimum->setStartDate(QDate(2026, 12, 19));
+    minimum->setApr(Decimal::parse(QStringLiteral("2.5")));
+    minimum->setMonthlyFee(Decimal::parse(QStringLiteral("1234.56")));
+    context->processPendingChanges();
+    debt("Car loan", "8000");
+    DebtViewController pane(*document);
+    installAtItsOwnSize(pane);
+    EXPECT_EQ(columnsCutShort(pane.tableView()), "");
+
+    pane.associatedObjectsController()->setSelectedObjects({card});
+    QCoreApplication::processEvents();
+    pane.chooseComplex();
+    finishResize(pane);
+    for (const char *list : {"Line items", "Rate periods", "Minimum payments"}) {
+        auto *table = pane.view()->findChild<QTableView *>(QString::fromLatin1(list));
+        ASSERT_NE(table, nullptr) << list;
+        EXPECT_EQ(columnsCutShort(table), "") << list;
+    }
 }

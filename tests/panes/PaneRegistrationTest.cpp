@@ -66,6 +66,29 @@ TEST_F(PanesInADocument, OnlyTheUsersResizesAreRemembered)
     document->close();
 }
 
+TEST_F(PanesInADocument, EachPaneOpensAtItsOwnSize)
+{
+    registerPanes();
+    auto document = savedDocument(QStringLiteral("Home.cvl3"));
+    document->initializeDocument();
+    document->showWindows();
+    struct Case
+    {
+        const char *identifier;
+        QSize size;
+    };
+    // The list panes share the base size; the others are laid out for what they show.
+    const Case cases[] = {{"Accounts", {720, 480}},  {"Transfers", {720, 480}}, {"Expenses", {720, 480}},
+                          {"Incomes", {720, 480}},   {"Scenarios", {900, 520}}, {"Graphs", {820, 560}},
+                          {"Ledger", {1080, 680}},   {"Accounts", {720, 480}}};
+    for (const Case &c : cases) {
+        document->chooseView(QString::fromLatin1(c.identifier));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(document->window()->centralWidget()->size(), c.size) << c.identifier;
+    }
+    document->close();
+}
+
 TEST_F(PanesInADocument, StoredSizesComeBackExactly)
 {
     registerPanes();
