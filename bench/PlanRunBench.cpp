@@ -12,7 +12,6 @@
 #include "finance/ManagedTransactionObject.h"
 #include "finance/ManagedTransferObject.h"
 #include "finance/TransactionTypes.h"
-#include "finance/plans/ContextHousehold.h"
 #include "finance/plans/PlanCatalogue.h"
 #include "finance/plans/Report.h"
 #include "foundation/DataModel.h"

@@ -137,7 +137,8 @@ TEST(ValueRunParity, GeneratedHouseholdsRunEveryPlanAsTheStoredHouseholdDoes)
 
 // The terms a debt may carry beyond its line items: escrow, an annual fee, a cap on payments, a
 // floor under the minimum, rounding, the ways minimums compose, the order its line items are
-// paid in, grace periods for charges, a mapped due date. Each run's debts must pay by them alike.
+// paid in, grace periods for charges, a mapped due date, archived line items and debts. Each
+// run's debts must pay by them alike.
 TEST(ValueRunParity, DebtsWithEveryKindOfTermRunAsTheStoredDebtsDo)
 {
     constexpr int Households = 24;
@@ -169,6 +170,12 @@ TEST(ValueRunParity, DebtsWithEveryKindOfTermRunAsTheStoredDebtsDo)
             debt->setEnvelopeOrder(pick(0, 4));
             debt->setGracePeriods(pick(0, 2));
             debt->setMapEventDateToIncome(pick(0, 3) == 0);
+            // A line item put away that still owes, and a card put away that is still charged.
+            const QList<ManagedLineItem *> items = debt->sortedEnvelopes();
+            if (items.size() > 1 && pick(0, 3) == 0)
+                items.last()->setArchived(true);
+            if (debt->isRevolving() && pick(0, 3) == 0)
+                debt->setArchived(true);
         }
         const QDate end = seed % 3 == 0 ? QDate() : QDate(2027, 10, 1);
         for (int plan = seed % 3; plan < PlanCatalogue::PlanCount && failures < 3; plan += 3) {
