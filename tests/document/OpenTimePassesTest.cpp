@@ -16,7 +16,9 @@
 #include "finance/ManagedTransactionObject.h"
 #include "foundation/DataModel.h"
 #include "foundation/repeat/RepeatRule.h"
+#include "platform/Exception.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UndoManager.h"
 
 #include <QHeaderView>
 #include <QMainWindow>
@@ -351,6 +353,35 @@ TEST_F(AdvancePass, AFailureUndoesItsOccurrenceWholeAndLeavesTheLaterRowsAlone)
     const AdvancingRows again = collect();
     EXPECT_EQ(again.first()->object(), rent);
     EXPECT_EQ(again.first()->date(), QDate(2026, 3, 5));
+}
+
+// An error the advance does not expect goes on to the caller, but the occurrence it broke still
+// closes its undo group, so the next edits are steps of their own and one undo takes it back.
+TEST_F(AdvancePass, AnUnexpectedErrorLeavesNoUndoGroupOpenAndTheOccurrenceUndoesAsOneStep)
+{
+    const char *huge = "9e127"; // two of these add up past what a decimal holds
+    record(checking->primaryEnvelope(), TransactionType::Deposit, huge, QDate(2026, 1, 2));
+    auto *salary = insert<ManagedIncomeObject>(DataModel::Income, QStringLiteral("Salary"));
+    monthly(salary, QDate(2026, 3, 1));
+    salary->moveToAccount(checking);
+    salary->setAmount(money(huge));
+    for (ManagedFundingSourceObject *source : salary->fundingSources())
+        context->deleteObject(source);
+    context->processPendingChanges();
+    const AdvancingRows rows = collect();
+    ASSERT_EQ(rows.size(), 1);
+    UndoManager *undo = context->undoManager();
+    undo->removeAllActions();
+    EXPECT_THROW(DueItemsAdvance::applyRows(rows, *context), DecimalError);
+    EXPECT_EQ(undo->groupingLevel(), 0);
+    context->processPendingChanges();
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    context->processPendingChanges();
+    EXPECT_TRUE(madeBy(salary).isEmpty());
+    EXPECT_EQ(salary->nextDate(), QDate(2026, 3, 1));
+    EXPECT_FALSE(salary->recentAction());
+    EXPECT_FALSE(undo->canUndo()) << "the occurrence was one step";
 }
 
 TEST_F(AdvancePass, SkippingAppliesNothingAndTheSameRowsComeBack)
