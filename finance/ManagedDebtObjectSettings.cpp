@@ -3,11 +3,11 @@
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
 #include "foundation/repeat/RepeatRule.h"
 #include "platform/CurrencyFormatter.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 namespace {
@@ -83,8 +83,9 @@ void ManagedDebtObject::setRepeatRule(int rule, bool changeDays)
     minimum->setMonthlyFee(balance());
     // Taking the lesser of the percentage and the fee (or an unknown combination) would ask for
     // less than the balance; the greater always asks for at least the fee.
-    if (minimum->composition() != 0 && minimum->composition() != 2)
-        minimum->setComposition(2);
+    const auto composition = static_cast<Composition>(minimum->composition());
+    if (composition != Composition::Sum && composition != Composition::Greater)
+        minimum->setComposition(static_cast<int>(Composition::Greater));
 }
 
 void ManagedDebtObject::setNextDate(const QDate &date)
@@ -109,16 +110,10 @@ void ManagedDebtObject::setNextDate(const QDate &date)
 
 void ManagedDebtObject::setArchived(bool archived)
 {
-    UndoManager *undo = context() ? context()->undoManager() : nullptr;
-    if (context())
-        context()->processPendingChanges();
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context());
     ManagedPaymentSourceObject::setArchived(archived);
     if (ManagedLineItem *first = firstEnvelope())
         first->updateValueForKey(QStringLiteral("canSetBalance"));
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 void ManagedDebtObject::setColor(const QColor &color)

@@ -1,4 +1,5 @@
 #include "HouseholdPaneFixture.h"
+#include "PaneAnswers.h"
 #include "tests/finance/plans/FakeHousehold.h"
 
 #include "document/SheetQueue.h"
@@ -110,7 +111,7 @@ TEST_F(GraphPane, InterestOfAllPlansNamesTheSmallestTotal)
     }
     EXPECT_EQ(pane.bestBet(), QStringLiteral("Best bet is %1").arg(PlanCatalogue::nameOfReport(best)));
     EXPECT_EQ(pane.bestBetLabel()->text(), pane.bestBet());
-    pane.graphView()->grab().save(QDir::temp().filePath(QStringLiteral("graph-pane-interest.png")));
+    EXPECT_TRUE(pane.graphView()->grab().save(path(QStringLiteral("graph-pane-interest.png"))));
 }
 
 TEST_F(GraphPane, BalancesPutTheLegendTopRightAndDateEachMonth)
@@ -149,7 +150,7 @@ TEST_F(GraphPane, InterestVersusPrincipalNeedsExactlyOnePlan)
     EXPECT_EQ(chart->legend(), (QStringList{"Principal", "Interest"}));
     EXPECT_EQ(chart->legendColors(), (QList<QColor>{QColor::fromRgbF(0, 0, 1), QColor::fromRgbF(1, 0, 0)}));
     EXPECT_EQ(pane.bestBet(), QStringLiteral("Displaying %1").arg(PlanCatalogue::nameOfReport(5)));
-    pane.graphView()->grab().save(QDir::temp().filePath(QStringLiteral("graph-pane-split.png")));
+    EXPECT_TRUE(pane.graphView()->grab().save(path(QStringLiteral("graph-pane-split.png"))));
 }
 
 TEST_F(GraphPane, OnePlanOfBalancesIsSplitByDebt)
@@ -235,19 +236,15 @@ TEST_F(GraphPane, LeavingDuringARunAsksAndCancelKeepsTheSentence)
 {
     auto document = household(QStringLiteral("Leave.cvl3"), 40);
     GraphViewController pane(*document);
-    int asked = 0;
-    bool answer = false;
-    pane.setTerminateQuestion([&] {
-        ++asked;
-        return answer;
-    });
+    LeaveQuestion question;
+    question.answerFor(pane);
     QSignalSpy finished(&pane, &GraphViewController::graphFinished);
     QTest::mouseClick(pane.goButton(), Qt::LeftButton);
     EXPECT_EQ(pane.goButton()->text(), QStringLiteral("Cancel"));
     ASSERT_TRUE(pane.isRunning());
     EXPECT_FALSE(pane.deactivateView());
-    EXPECT_EQ(asked, 1);
-    answer = true;
+    EXPECT_EQ(question.asked, 1);
+    question.answer = true;
     EXPECT_TRUE(pane.deactivateView());
     ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
     EXPECT_EQ(pane.bestBet(), QString());

@@ -1,3 +1,4 @@
+#include "PaneAnswers.h"
 #include "ScenarioPaneFixture.h"
 
 #include "document/DemoHousehold.h"
@@ -69,7 +70,7 @@ TEST_F(ScenarioPane, ARunFillsTheTableWithTheEnginesOwnRows)
     EXPECT_EQ(pane.snapshotBar()->segments(300, 20).size(), 8);
 
     QTest::qWait(50);
-    document->window()->grab().save(QStringLiteral("/tmp/scenario_pane.png"));
+    EXPECT_TRUE(document->window()->grab().save(path(QStringLiteral("scenario_pane.png"))));
 }
 
 TEST_F(ScenarioPane, ACancelledRunKeepsItsRowsAndAsksBeforeItIsSaved)
@@ -118,18 +119,14 @@ TEST_F(ScenarioPane, LeavingDuringARunAsksAndKeepsThePaneOnCancel)
 {
     auto document = household(QStringLiteral("Leave.cvl3"), 40);
     ReportViewController pane(*document);
-    int asked = 0;
-    bool answer = false;
-    pane.setTerminateQuestion([&] {
-        ++asked;
-        return answer;
-    });
+    LeaveQuestion question;
+    question.answerFor(pane);
     QSignalSpy finished(&pane, &ReportViewController::runFinished);
     QTest::mouseClick(pane.goButton(), Qt::LeftButton);
     if (pane.isRunning()) {
         EXPECT_FALSE(pane.deactivateView());
-        EXPECT_EQ(asked, 1);
-        answer = true;
+        EXPECT_EQ(question.asked, 1);
+        question.answer = true;
         EXPECT_TRUE(pane.deactivateView() || !pane.isRunning());
     }
     ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
@@ -222,7 +219,7 @@ TEST_F(ScenarioPane, TheDemoHouseholdsRunReadsWholeInTheWindow)
     const QSize before = pane->view()->size();
     ASSERT_TRUE(runAndWait(*pane));
     QTest::qWait(50);
-    document->window()->grab().save(QStringLiteral("/tmp/scenario_demo.png"));
+    EXPECT_TRUE(document->window()->grab().save(path(QStringLiteral("scenario_demo.png"))));
 
     // The run neither widens the window nor cuts a text short, and money lines up on the right.
     EXPECT_EQ(pane->view()->size(), before);
