@@ -210,7 +210,7 @@ TEST_F(BalanceAuditPass, TheSheetShowsTheRowsAndRefusesAFractionOfACent)
     EXPECT_EQ(passes.balancesToAudit()[0].suggestedBalance, money("12.34"));
     table->item(0, 4)->setText(QStringLiteral("not a day"));
     EXPECT_EQ(passes.balancesToAudit()[0].adjustmentDate, QDate(2026, 1, 1));
-    sheet->grab().save(QStringLiteral("/tmp/start-audit-sheet.png"));
+    EXPECT_TRUE(sheet->grab().save(path(QStringLiteral("start-audit-sheet.png"))));
     sheet->finish(0);
     EXPECT_EQ(checking->primaryBudget()->auditedBalance(), money("12.34"));
 }
@@ -249,7 +249,7 @@ TEST_F(BalanceAuditPass, TheSheetShowsEveryColumnWhole)
             << column;
     }
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
-    sheet->grab().save(QStringLiteral("/tmp/prefs-audit-sheet.png"));
+    EXPECT_TRUE(sheet->grab().save(path(QStringLiteral("prefs-audit-sheet.png"))));
     sheet->finish(1);
 }
 
