@@ -5,6 +5,7 @@
 #include "finance/ManagedBudgetObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionTypes.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
 #include "platform/Clock.h"
 #include "platform/UndoManager.h"
@@ -130,10 +131,11 @@ template <class Edit> void timeEdits(benchmark::State &state, Edit edit)
     UndoManager *undo = saved.context().undoManager();
     int i = 0;
     for (auto _ : state) {
-        undo->beginUndoGrouping();
-        edit(saved, i++);
-        saved.context().processPendingChanges();
-        undo->endUndoGrouping();
+        {
+            UndoGroup group(undo);
+            edit(saved, i++);
+            saved.context().processPendingChanges();
+        }
         benchmark::DoNotOptimize(saved.budget()->balance());
     }
     state.counters["transactions"] = TransactionCount;
@@ -174,10 +176,11 @@ void BM_DeleteOne(benchmark::State &state)
     for (auto _ : state) {
         ManagedTransactionObject *t = saved.middle().at(i++ % saved.middle().size());
         ManagedEnvelopeObject *envelope = t->envelope();
-        undo->beginUndoGrouping();
-        saved.context().deleteObject(t);
-        saved.context().processPendingChanges();
-        undo->endUndoGrouping();
+        {
+            UndoGroup group(undo);
+            saved.context().deleteObject(t);
+            saved.context().processPendingChanges();
+        }
         envelope->recalculateAuditedBalance();
         state.PauseTiming();
         undo->undo();

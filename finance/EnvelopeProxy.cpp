@@ -45,15 +45,6 @@ QString EnvelopeProxy::combinedName() const
     return envelope() ? envelope()->combinedName() : QString();
 }
 
-void EnvelopeProxy::setAdjustingBalance(const std::optional<Decimal> &balance)
-{
-    const std::optional<Decimal> present = proxiedAuditedBalance();
-    const Decimal wanted = balance.value_or(Decimal());
-    if (!present || *present == wanted)
-        return;
-    envelope()->setBalanceFromProxy(wanted);
-}
-
 std::optional<Decimal> EnvelopeProxy::maximum() const
 {
     return envelope() ? envelope()->maximum() : std::nullopt;
@@ -110,21 +101,6 @@ void EnvelopeProxy::removeAssociatedTransactionsObject(ManagedTransactionObject 
         own->removeTransactionsObject(transaction);
     else if (transaction->destinationEnvelope() == own)
         own->removeRecipientTransactionsObject(transaction);
-}
-
-SharedBalanceSummary EnvelopeProxy::filteredSummary() const
-{
-    return envelope() ? envelope()->filteredCachedBalanceInfo() : nullptr;
-}
-
-SharedBalanceSummary EnvelopeProxy::unfilteredSummary() const
-{
-    return envelope() ? envelope()->unfilteredCachedBalanceInfo() : nullptr;
-}
-
-std::optional<Decimal> EnvelopeProxy::proxiedAuditedBalance() const
-{
-    return envelope() ? envelope()->auditedBalance() : std::nullopt;
 }
 
 void EnvelopeProxy::cleanupProxiedObject()

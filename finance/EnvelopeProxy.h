@@ -18,7 +18,6 @@ public:
     bool isType(const QString &type) const override { return type == QLatin1String("envelope"); }
     QString combinedName() const;
 
-    void setAdjustingBalance(const std::optional<Decimal> &balance) override;
     std::optional<Decimal> maximum() const override;
     void setMaximum(const std::optional<Decimal> &maximum) override;
     QDate reconciliationDate() const override;
@@ -31,8 +30,5 @@ public:
     void removeAssociatedTransactionsObject(ManagedTransactionObject *transaction) override;
 
 protected:
-    SharedBalanceSummary filteredSummary() const override;
-    SharedBalanceSummary unfilteredSummary() const override;
-    std::optional<Decimal> proxiedAuditedBalance() const override;
     void cleanupProxiedObject() override;
 };

@@ -3,7 +3,7 @@
 #include "finance/ManagedEnvelopeObject.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/ManagedTransactionObject.h"
-#include "platform/UndoManager.h"
+#include "finance/UndoGroup.h"
 #include "platform/store/ObjectContext.h"
 
 bool EnvelopeRemoval::carryTransactionsToPrimary(ManagedEnvelopeObject &envelope)
@@ -11,9 +11,7 @@ bool EnvelopeRemoval::carryTransactionsToPrimary(ManagedEnvelopeObject &envelope
     ManagedPaymentSourceObject *source = envelope.paymentSource();
     ManagedEnvelopeObject *primary = source ? source->primaryEnvelopeReportingDamage() : nullptr;
     ObjectContext *objects = envelope.context();
-    UndoManager *undo = objects ? objects->undoManager() : nullptr;
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(objects ? objects->undoManager() : nullptr);
     QList<ManagedEnvelopeObject *> touched{&envelope};
     if (primary && primary != &envelope)
         touched.append(primary);
@@ -59,7 +57,5 @@ bool EnvelopeRemoval::carryTransactionsToPrimary(ManagedEnvelopeObject &envelope
         envelope->recalculateAuditedBalance();
         envelope->registerBalanceRefreshForUndo();
     }
-    if (undo)
-        undo->endUndoGrouping();
     return true;
 }

@@ -6,12 +6,12 @@
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedTransactionLineItemObject.h"
 #include "finance/ManagedTransactionObject.h"
+#include "finance/UndoGroup.h"
 #include "finance/rules/PaymentPastZero.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/MainThread.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 #include <QSet>
@@ -23,37 +23,6 @@ QString money(const Decimal &amount)
 {
     return CurrencyFormatter::shared().format(amount);
 }
-
-// Opens an undo group on the line item's context for the length of one ledger operation and
-// closes it on every path.
-class UndoGroup
-{
-public:
-    explicit UndoGroup(ManagedLineItem *lineItem)
-    {
-        if (ObjectContext *objects = lineItem->context()) {
-            objects->processPendingChanges();
-            m_undo = objects->undoManager();
-        }
-        if (m_undo)
-            m_undo->beginUndoGrouping();
-    }
-    ~UndoGroup()
-    {
-        if (m_undo)
-            m_undo->endUndoGrouping();
-    }
-    void setActionName(const QString &name)
-    {
-        if (m_undo)
-            m_undo->setActionName(name);
-    }
-    UndoGroup(const UndoGroup &) = delete;
-    UndoGroup &operator=(const UndoGroup &) = delete;
-
-private:
-    UndoManager *m_undo = nullptr;
-};
 
 Decimal valueOrZero(const std::optional<Decimal> &value)
 {
@@ -236,7 +205,7 @@ void LineItemLedger::transfer(ManagedLineItem *lineItem, Decimal amount, Managed
 {
     if (!budget)
         return;
-    UndoGroup group(lineItem);
+    UndoGroup group(lineItem->context());
     if (!budget->fitTransferUnderMaximum(amount, [lineItem](const QString &title, const QString &message) {
             showSheet(lineItem, title, message);
         }))
@@ -267,7 +236,7 @@ void LineItemLedger::pay(ManagedLineItem *lineItem, Decimal amount, ManagedDebtO
 {
     if (!debt)
         return;
-    UndoGroup group(lineItem);
+    UndoGroup group(lineItem->context());
     if (const PaymentPastZero limited = PaymentPastZero::limited(amount, debt->balance()); limited.reduced) {
         showSheet(lineItem, PaymentPastZero::title(), PaymentPastZero::message(amount, limited.amount));
         amount = limited.amount;
@@ -296,7 +265,7 @@ void LineItemLedger::pay(ManagedLineItem *lineItem, Decimal amount, ManagedDebtO
 void LineItemLedger::adjust(ManagedLineItem *lineItem, const Decimal &newBalance, const QDate &date,
                             const QString &name, int cleared)
 {
-    UndoGroup group(lineItem);
+    UndoGroup group(lineItem->context());
     const Decimal difference = newBalance - lineItem->balance();
     Error error;
     ManagedTransactionObject *created = createTransaction(

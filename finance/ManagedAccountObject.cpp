@@ -6,6 +6,7 @@
 #include "finance/ManagedTransferObject.h"
 #include "finance/PaymentSourceProxy.h"
 #include "finance/TransactionRecord.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
@@ -213,10 +214,8 @@ void ManagedAccountObject::addEnvelopesObject(ManagedBudgetObject *budget)
 {
     if (!budget || !context())
         return;
-    context()->processPendingChanges();
-    UndoManager *undo = context()->undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context());
+    const UndoManager *undo = context()->undoManager();
     startObserving(budget);
     addObjectToMany(relationshipIndex(EnvelopesKey), budget);
     if (!undo || (!undo->isUndoing() && !undo->isRedoing()))
@@ -224,18 +223,14 @@ void ManagedAccountObject::addEnvelopesObject(ManagedBudgetObject *budget)
     if (PaymentSourceProxy *proxy = moneyProxy())
         proxy->updateValueForKey(MoneyProxy::EnvelopesByProxyKey);
     budget->recalculateAuditedBalance();
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 void ManagedAccountObject::removeEnvelopesObject(ManagedBudgetObject *budget)
 {
     if (!budget || !context())
         return;
-    context()->processPendingChanges();
-    UndoManager *undo = context()->undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context());
+    const UndoManager *undo = context()->undoManager();
     stopObserving(budget);
     removeObjectFromMany(relationshipIndex(EnvelopesKey), budget);
     if (!undo || (!undo->isUndoing() && !undo->isRedoing()))
@@ -243,8 +238,6 @@ void ManagedAccountObject::removeEnvelopesObject(ManagedBudgetObject *budget)
     if (PaymentSourceProxy *proxy = moneyProxy())
         proxy->updateValueForKey(MoneyProxy::EnvelopesByProxyKey);
     recalculateAuditedBalance();
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 void ManagedAccountObject::addFundingSourcesForEnvelope(ManagedBudgetObject *budget)
@@ -311,19 +304,13 @@ bool ManagedAccountObject::canBeArchivedWithReason(QString *reason) const
 
 void ManagedAccountObject::setArchived(bool archived)
 {
-    if (context())
-        context()->processPendingChanges();
-    UndoManager *undo = context() ? context()->undoManager() : nullptr;
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context());
     ManagedPaymentSourceObject::setArchived(archived);
     if (archived)
         for (const PropertyKey *key :
              {&ExpensesKey, &DebtsKey, &IncomesKey, &TransfersFromKey, &TransfersToKey})
             for (ManagedObject *item : toMany(relationshipIndex(*key)))
                 static_cast<ManagedCorvalenObject *>(item)->setArchived(true);
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 void ManagedAccountObject::setName(const QString &name)

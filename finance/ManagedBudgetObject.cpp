@@ -5,6 +5,7 @@
 #include "finance/ManagedFundingSourceObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/TransactionTypes.h"
+#include "finance/UndoGroup.h"
 #include "finance/rules/PaymentPastZero.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
@@ -12,7 +13,6 @@
 #include "foundation/colors/ColorPalette.h"
 #include "platform/Clock.h"
 #include "platform/CurrencyFormatter.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 namespace {
@@ -21,34 +21,6 @@ QString money(const Decimal &amount)
 {
     return CurrencyFormatter::shared().format(amount);
 }
-
-// Opens an undo group for one ledger operation and closes it on every way out.
-class LedgerEditGroup
-{
-public:
-    explicit LedgerEditGroup(ObjectContext *context, const QString &actionName = {})
-        : m_undo(context ? context->undoManager() : nullptr), m_actionName(actionName)
-    {
-        if (context)
-            context->processPendingChanges();
-        if (m_undo)
-            m_undo->beginUndoGrouping();
-    }
-    ~LedgerEditGroup()
-    {
-        if (!m_undo)
-            return;
-        if (!m_actionName.isEmpty())
-            m_undo->setActionName(m_actionName);
-        m_undo->endUndoGrouping();
-    }
-    LedgerEditGroup(const LedgerEditGroup &) = delete;
-    LedgerEditGroup &operator=(const LedgerEditGroup &) = delete;
-
-private:
-    UndoManager *m_undo;
-    QString m_actionName;
-};
 
 // A budget's change for one transaction; the charges, interest and bonuses of line items never
 // move a budget's money even when they are recorded against it.
@@ -223,8 +195,9 @@ const KeyTable<ManagedBudgetObject> &ManagedBudgetObject::keyTable()
     static const KeyTable<Budget> table{
         {NameKey.name(), nullptr, [](Budget &b, const QVariant &v) { b.setName(v.toString()); }, false},
         // Documents of earlier versions store a balance; the key answers the ledger's.
-        {BalanceKey.name(), [](const Budget &b) { return QVariant::fromValue(const_cast<Budget &>(b).balance()); },
-         nullptr, false},
+        {BalanceKey.name(),
+         [](const Budget &b) { return QVariant::fromValue(const_cast<Budget &>(b).balance()); }, nullptr,
+         false},
     };
     return table;
 }
@@ -344,7 +317,7 @@ void ManagedBudgetObject::pay(const Decimal &requested, ManagedDebtObject *debt,
 {
     if (!debt)
         return;
-    LedgerEditGroup group(context(), QStringLiteral("Payment"));
+    UndoGroup group(context(), QStringLiteral("Payment"));
     Decimal amount = requested;
     if (const PaymentPastZero limited = PaymentPastZero::limited(amount, debt->balance()); limited.reduced) {
         showSheet(PaymentPastZero::title(), PaymentPastZero::message(amount, limited.amount));
@@ -369,7 +342,7 @@ void ManagedBudgetObject::setBalanceFromProxy(const std::optional<Decimal> &want
     const Decimal present = balance();
     if (target == present)
         return;
-    LedgerEditGroup group(context());
+    UndoGroup group(context());
     const Decimal difference = target - present;
     Error error;
     ManagedTransactionObject *created =
@@ -451,7 +424,7 @@ bool ManagedBudgetObject::canBeUnarchivedWithReason(QString *reason) const
 
 void ManagedBudgetObject::setArchived(bool archived)
 {
-    LedgerEditGroup group(context());
+    UndoGroup group(context());
     ManagedEnvelopeObject::setArchived(archived);
     if (ManagedAccountObject *owner = account()) {
         if (archived)

@@ -9,12 +9,12 @@
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
 #include "foundation/repeat/DateInfoCache.h"
 #include "foundation/repeat/NextDateEngine.h"
 #include "foundation/repeat/RepeatRule.h"
 #include "platform/Clock.h"
-#include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/store/ObjectContext.h"
 
@@ -71,30 +71,18 @@ void ManagedDebtObject::addEnvelopesObject(ManagedLineItem *lineItem)
 {
     if (!lineItem)
         return;
-    UndoManager *undo = context() ? context()->undoManager() : nullptr;
-    if (context())
-        context()->processPendingChanges();
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context());
     startObserving(lineItem);
     addObject(lineItem, EnvelopesKey);
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 void ManagedDebtObject::removeEnvelopesObject(ManagedLineItem *lineItem)
 {
     if (!lineItem)
         return;
-    UndoManager *undo = context() ? context()->undoManager() : nullptr;
-    if (context())
-        context()->processPendingChanges();
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context());
     stopObserving(lineItem);
     removeObject(lineItem, EnvelopesKey);
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 void ManagedDebtObject::setAnnualFee(const Decimal &fee)
@@ -234,7 +222,9 @@ namespace {
 class StoredMeasured : public DebtMeasures::Debt
 {
 public:
-    explicit StoredMeasured(const ManagedDebtObject &debt) : m_debt(debt), m_items(debt.unarchivedEnvelopes()) {}
+    explicit StoredMeasured(const ManagedDebtObject &debt) : m_debt(debt), m_items(debt.unarchivedEnvelopes())
+    {
+    }
 
     Decimal owed() const override { return m_debt.balance(); }
     QDate dueDate() const override { return m_debt.nextDate(); }

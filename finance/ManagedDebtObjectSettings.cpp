@@ -3,11 +3,11 @@
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
+#include "finance/UndoGroup.h"
 #include "foundation/DocumentServices.h"
 #include "foundation/ImageWindow.h"
 #include "foundation/repeat/RepeatRule.h"
 #include "platform/CurrencyFormatter.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 namespace {
@@ -109,16 +109,10 @@ void ManagedDebtObject::setNextDate(const QDate &date)
 
 void ManagedDebtObject::setArchived(bool archived)
 {
-    UndoManager *undo = context() ? context()->undoManager() : nullptr;
-    if (context())
-        context()->processPendingChanges();
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context());
     ManagedPaymentSourceObject::setArchived(archived);
     if (ManagedLineItem *first = firstEnvelope())
         first->updateValueForKey(QStringLiteral("canSetBalance"));
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 void ManagedDebtObject::setColor(const QColor &color)

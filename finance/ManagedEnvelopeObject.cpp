@@ -16,15 +16,18 @@ namespace {
     throw AbstractMethodException(QString::fromLatin1(reason));
 }
 
+constexpr BalanceKeeper::Owner EnvelopeBalances{
+    [](ManagedCorvalenObject &self, const Predicate *filter) {
+        return static_cast<ManagedEnvelopeObject &>(self).updateReconciliationCacheWithFilter(filter);
+    },
+    []() -> std::unique_ptr<MoneyProxy> { return std::make_unique<EnvelopeProxy>(); },
+    BalanceKeeper::ReportRefresh::UnfilteredOnly};
+
 } // namespace
 
-ManagedEnvelopeObject::ManagedEnvelopeObject() = default;
+ManagedEnvelopeObject::ManagedEnvelopeObject() : m_balances(*this, EnvelopeBalances) {}
 
-ManagedEnvelopeObject::~ManagedEnvelopeObject()
-{
-    if (m_proxy)
-        m_proxy->stopObserving();
-}
+ManagedEnvelopeObject::~ManagedEnvelopeObject() = default;
 
 QList<ManagedObject *> ManagedEnvelopeObject::transactions() const
 {
@@ -51,24 +54,17 @@ void ManagedEnvelopeObject::setPaymentSource(ManagedPaymentSourceObject *source)
     setToOne(entity()->relationshipIndex(paymentSourceKey()), source);
 }
 
-bool ManagedEnvelopeObject::inReportMode() const
-{
-    // The context's own flag first: the registry behind inReportObjectContext() takes a
-    // process-wide lock, and a run asks this at every balance read.
-    return (context() && context()->isReportContext()) || inReportObjectContext();
-}
-
 void ManagedEnvelopeObject::awakeFromInsert()
 {
     ManagedCorvalenObject::awakeFromInsert();
-    m_canRecalculateBalance = true;
+    setCanRecalculateBalance(true);
     recalculateAuditedBalance();
 }
 
 void ManagedEnvelopeObject::awakeFromFetch()
 {
     ManagedCorvalenObject::awakeFromFetch();
-    m_canRecalculateBalance = true;
+    setCanRecalculateBalance(true);
     if (m_copySource && takeSummaryFrom(*m_copySource))
         return;
     recalculateAuditedBalance();
@@ -84,11 +80,11 @@ void ManagedEnvelopeObject::awakeFromCopy(const ManagedObject &source)
 bool ManagedEnvelopeObject::takeSummaryFrom(const ManagedEnvelopeObject &source)
 {
     // Only a summary that counted every change made since is the one this copy would count.
-    const SharedBalanceSummary summary = source.m_cache.unfiltered();
-    if (!summary || !countsEachTransaction() || !source.m_canRecalculateBalance ||
+    const SharedBalanceSummary summary = source.cachedBalanceInfo().unfiltered();
+    if (!summary || !countsEachTransaction() || !source.canRecalculateBalance() ||
         source.m_isRecalculatingBalance || source.m_summaryMayBeStale)
         return false;
-    m_cache.store(nullptr, summary);
+    m_balances.adoptUnfiltered(summary);
     m_summaryMayBeStale = false;
     ++m_summaryVersion;
     return true;
@@ -96,13 +92,7 @@ bool ManagedEnvelopeObject::takeSummaryFrom(const ManagedEnvelopeObject &source)
 
 EnvelopeProxy *ManagedEnvelopeObject::moneyProxy()
 {
-    if (inReportMode())
-        return nullptr;
-    if (!m_proxy) {
-        m_proxy = std::make_unique<EnvelopeProxy>();
-        m_proxy->setProxiedObject(this);
-    }
-    return m_proxy.get();
+    return static_cast<EnvelopeProxy *>(m_balances.proxy());
 }
 
 SharedBalanceSummary
@@ -216,7 +206,6 @@ int ManagedEnvelopeObject::suggestOrder() const
     return owner ? nextOrderAmong(owner->envelopeObjects()) : 0;
 }
 
-
 // ---- keyed access ----
 
 namespace {
@@ -231,18 +220,20 @@ const KeyTable<ManagedEnvelopeObject> &ManagedEnvelopeObject::keyTable()
     using Envelope = ManagedEnvelopeObject;
     static const KeyTable<Envelope> table{
         {PaymentSourceKey,
-         [](const Envelope &e) { return QVariant::fromValue(static_cast<ManagedObject *>(e.paymentSource())); },
+         [](const Envelope &e) {
+             return QVariant::fromValue(static_cast<ManagedObject *>(e.paymentSource()));
+         },
          nullptr, true},
-        {CachedBalanceInfoKey, [](const Envelope &e) { return QVariant(e.m_cache.asVariantMap()); }, nullptr,
-         true},
+        {CachedBalanceInfoKey,
+         [](const Envelope &e) { return QVariant(e.cachedBalanceInfo().asVariantMap()); }, nullptr, true},
         {AdjustingBalanceKey,
          [](const Envelope &e) { return QVariant::fromValue(e.mutableSelf()->adjustingBalance()); },
          [](Envelope &e, const QVariant &v) {
              e.setBalanceFromProxy(v.isValid() ? std::optional<Decimal>(v.value<Decimal>()) : std::nullopt);
          },
          true},
-        {AuditedBalanceKey, [](const Envelope &e) { return optionalMoney(e.mutableSelf()->auditedBalance()); },
-         nullptr, true},
+        {AuditedBalanceKey,
+         [](const Envelope &e) { return optionalMoney(e.mutableSelf()->auditedBalance()); }, nullptr, true},
         {CanRemoveKey, [](const Envelope &e) { return QVariant(e.canRemove()); }, nullptr, true},
         {CombinedNameKey, [](const Envelope &e) { return QVariant(e.combinedName()); }, nullptr, true},
         {AssociatedTransactionsKey,

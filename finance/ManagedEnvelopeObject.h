@@ -1,6 +1,6 @@
 #pragma once
 
-#include "finance/BalanceCache.h"
+#include "finance/BalanceKeeper.h"
 #include "finance/BalanceLedger.h"
 #include "finance/TransactionType.h"
 #include "foundation/ManagedCorvalenObject.h"
@@ -30,9 +30,9 @@ public:
     static inline const PropertyKey RecipientTransactionsKey{"recipientTransactions"};
     static inline const PropertyKey TransactionLineItemsKey{"transactionLineItems"};
     static inline const QString PaymentSourceKey = QStringLiteral("paymentSource");
-    static inline const QString AuditedBalanceKey = QStringLiteral("auditedBalance");
-    static inline const QString AdjustingBalanceKey = QStringLiteral("adjustingBalance");
-    static inline const QString CachedBalanceInfoKey = QStringLiteral("cachedBalanceInfo");
+    static inline const QString &AuditedBalanceKey = BalanceKeeper::AuditedBalanceKey;
+    static inline const QString &AdjustingBalanceKey = BalanceKeeper::AdjustingBalanceKey;
+    static inline const QString &CachedBalanceInfoKey = BalanceKeeper::CachedBalanceInfoKey;
     static inline const QString AssociatedTransactionsKey = QStringLiteral("associatedTransactions");
     static inline const QString CanRemoveKey = QStringLiteral("canRemove");
     static inline const QString CombinedNameKey = QStringLiteral("combinedName");
@@ -62,23 +62,24 @@ public:
     EnvelopeProxy *moneyProxy();
 
     // ---- balances ----
-    Decimal balance();
-    void setBalance(const Decimal &balance);
+    Decimal balance() { return m_balances.balance(); }
+    void setBalance(const Decimal &balance) { m_balances.setBalance(balance); }
     // The unfiltered summary's balance; nullopt when no summary can be made.
-    std::optional<Decimal> auditedBalance();
+    std::optional<Decimal> auditedBalance() { return m_balances.auditedBalance(); }
     Decimal adjustingBalance() { return balance(); }
     // The summary over every transaction, planned ones too when asked; never cached.
     SharedBalanceSummary auditedBalanceForTransactionsWithPaymentPlan(bool withPaymentPlan);
-    void recalculateAuditedBalance();
-    SharedBalanceSummary updateUnfilteredReconciliationCache();
-    SharedBalanceSummary updateFilteredReconciliationCache();
-    const BalanceCache &updateReconciliationCache();
+    void recalculateAuditedBalance() { m_balances.recalculate(); }
+    SharedBalanceSummary updateUnfilteredReconciliationCache() { return m_balances.refreshUnfiltered(); }
+    SharedBalanceSummary updateFilteredReconciliationCache() { return m_balances.refreshFiltered(); }
+    // Outside report contexts, the filtered entry too.
+    const BalanceCache &updateReconciliationCache() { return m_balances.refresh(); }
     static QString hashKeyForPredicate(const Predicate *filter)
     {
         return BalanceCache::hashKeyForPredicate(filter);
     }
-    SharedBalanceSummary filteredCachedBalanceInfo();
-    SharedBalanceSummary unfilteredCachedBalanceInfo();
+    SharedBalanceSummary filteredCachedBalanceInfo() { return m_balances.filtered(); }
+    SharedBalanceSummary unfilteredCachedBalanceInfo() { return m_balances.unfiltered(); }
     // Recomputes one entry (no filter when null). Null when the envelope is already recomputing
     // or its subclass cannot make a summary yet.
     SharedBalanceSummary updateReconciliationCacheWithFilter(const Predicate *filter, bool bubbleUp = true);
@@ -156,11 +157,11 @@ public:
     bool cleanupBeforeDelete();
 
     // ---- transient state ----
-    bool canRecalculateBalance() const { return m_canRecalculateBalance; }
-    void setCanRecalculateBalance(bool can) { m_canRecalculateBalance = can; }
+    bool canRecalculateBalance() const { return m_balances.canRecalculate(); }
+    void setCanRecalculateBalance(bool can) { m_balances.setCanRecalculate(can); }
     bool isRecalculatingBalance() const { return m_isRecalculatingBalance; }
-    const BalanceCache &cachedBalanceInfo() const { return m_cache; }
-    Decimal rocBalance() const { return m_rocBalance; }
+    const BalanceCache &cachedBalanceInfo() const { return m_balances.cache(); }
+    Decimal rocBalance() const { return m_balances.reportBalance(); }
 
     // Registers, in the open undo group, a recomputation of the balance that runs after the
     // group's other actions are undone or redone: the store's own undo of a relationship change
@@ -168,7 +169,7 @@ public:
     void registerBalanceRefreshForUndo();
 
     // In a report context: a scratch copy the simulation runs in.
-    bool inReportMode() const;
+    bool inReportMode() const { return m_balances.inReportMode(); }
 
     // The keys answered here rather than stored: the payment source, the balances and summaries,
     // the transactions that count; setting the adjusting balance records an adjustment.
@@ -185,7 +186,7 @@ protected:
     // The transactions a summary for the filter is made of.
     QList<ManagedTransactionObject *> transactionsForFilter(const Predicate *filter) const;
     void announceAssociatedTransactions();
-    void setRocBalance(const Decimal &balance) { m_rocBalance = balance; }
+    void setRocBalance(const Decimal &balance) { m_balances.setReportBalance(balance); }
     void relatedObjectWillChange(ManagedObject *object, RelatedChange change, int attributeIndex) override;
 
 private:
@@ -196,13 +197,10 @@ private:
     bool keepsLedger(const Predicate *filter) const;
     bool takeSummaryFrom(const ManagedEnvelopeObject &source);
 
-    BalanceCache m_cache;
+    BalanceKeeper m_balances;
     std::unique_ptr<EnvelopeLedgers> m_ledgers;
     const ManagedEnvelopeObject *m_copySource = nullptr; // while a report copy wakes
     uint64_t m_summaryVersion = 0;
     bool m_summaryMayBeStale = true;
-    Decimal m_rocBalance;
-    std::unique_ptr<EnvelopeProxy> m_proxy;
-    bool m_canRecalculateBalance = false;
     bool m_isRecalculatingBalance = false;
 };

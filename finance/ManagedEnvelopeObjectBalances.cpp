@@ -1,12 +1,10 @@
 #include "finance/ManagedEnvelopeObject.h"
 
 #include "finance/EnvelopeLedgers.h"
-#include "finance/EnvelopeProxy.h"
 #include "finance/LedgerOrder.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/ManagedTransactionObject.h"
 #include "foundation/DocumentServices.h"
-#include "platform/CorvalenException.h"
 #include "platform/store/Predicate.h"
 
 namespace {
@@ -28,79 +26,10 @@ private:
 
 // ---- balances ----
 
-Decimal ManagedEnvelopeObject::balance()
-{
-    if (inReportMode())
-        return m_rocBalance;
-    return auditedBalance().value_or(Decimal());
-}
-
-void ManagedEnvelopeObject::setBalance(const Decimal &balance)
-{
-    if (!inReportMode())
-        throw CorvalenException(SetBalanceOutsideReportReason);
-    m_rocBalance = balance;
-}
-
-std::optional<Decimal> ManagedEnvelopeObject::auditedBalance()
-{
-    if (!m_cache.unfiltered())
-        updateReconciliationCache();
-    if (const SharedBalanceSummary summary = m_cache.unfiltered())
-        return summary->balance;
-    return std::nullopt;
-}
-
 SharedBalanceSummary ManagedEnvelopeObject::auditedBalanceForTransactionsWithPaymentPlan(bool withPaymentPlan)
 {
     return auditedBalanceForTransactions(withPaymentPlan ? allAssociatedTransactions()
                                                          : associatedTransactions());
-}
-
-void ManagedEnvelopeObject::recalculateAuditedBalance()
-{
-    if (m_canRecalculateBalance)
-        updateReconciliationCache();
-}
-
-SharedBalanceSummary ManagedEnvelopeObject::updateUnfilteredReconciliationCache()
-{
-    return updateReconciliationCacheWithFilter(nullptr);
-}
-
-SharedBalanceSummary ManagedEnvelopeObject::updateFilteredReconciliationCache()
-{
-    DocumentServices *owner = document();
-    if (!owner)
-        return nullptr;
-    const Predicate filter = owner->currentTransactionsPredicate();
-    return updateReconciliationCacheWithFilter(&filter);
-}
-
-const BalanceCache &ManagedEnvelopeObject::updateReconciliationCache()
-{
-    updateUnfilteredReconciliationCache();
-    if (!inReportMode())
-        updateFilteredReconciliationCache();
-    return m_cache;
-}
-
-SharedBalanceSummary ManagedEnvelopeObject::filteredCachedBalanceInfo()
-{
-    DocumentServices *owner = document();
-    if (!owner)
-        return unfilteredCachedBalanceInfo();
-    const Predicate filter = owner->currentTransactionsPredicate();
-    if (SharedBalanceSummary summary = m_cache.entry(&filter))
-        return summary;
-    return updateReconciliationCacheWithFilter(&filter);
-}
-
-SharedBalanceSummary ManagedEnvelopeObject::unfilteredCachedBalanceInfo()
-{
-    if (SharedBalanceSummary summary = m_cache.unfiltered())
-        return summary;
-    return updateReconciliationCacheWithFilter(nullptr);
 }
 
 QList<ManagedTransactionObject *> ManagedEnvelopeObject::transactionsForFilter(const Predicate *filter) const
@@ -119,24 +48,16 @@ SharedBalanceSummary ManagedEnvelopeObject::updateReconciliationCacheWithFilter(
     SharedBalanceSummary summary;
     {
         RecalculationGuard guard(m_isRecalculatingBalance);
-        // A kept ledger changes its summary in place, so the old balance is read first.
-        std::optional<Decimal> previous;
-        if (const BalanceSummary *entry = m_cache.unfiltered().get())
-            previous = entry->balance;
+        const std::optional<Decimal> previous = m_balances.unfilteredBalance();
         summary = summaryFor(filter);
         if (!summary)
             return nullptr;
-        willChangeValueForKey(CachedBalanceInfoKey);
-        m_cache.store(filter, summary);
-        if (!filter) {
-            m_summaryMayBeStale = false;
-            ++m_summaryVersion;
-        }
-        didChangeValueForKey(CachedBalanceInfoKey);
-        if (!filter && (!previous || *previous != summary->balance))
-            updateValueForKeys({AuditedBalanceKey, AdjustingBalanceKey});
-        if (EnvelopeProxy *proxy = moneyProxy())
-            proxy->balanceKeysChanged(filter != nullptr);
+        m_balances.store(filter, summary, previous, [this, filter] {
+            if (!filter) {
+                m_summaryMayBeStale = false;
+                ++m_summaryVersion;
+            }
+        });
         if (!filter) {
             if (DocumentServices *owner = document())
                 owner->setPaymentPlanMayBeDirty(true);
@@ -169,7 +90,7 @@ SharedBalanceSummary ManagedEnvelopeObject::summaryFor(const Predicate *filter)
     EnvelopeLedger &ledger = m_ledgers->ledgerFor(BalanceCache::hashKeyForPredicate(filter));
     // Payment sources replay the unfiltered and filtered steps of their envelopes.
     ledger.balances().setKeepsJournal(true);
-    const long cached = m_cache.entry(filter).get() == ledger.balances().current() ? 1 : 0;
+    const long cached = cachedBalanceInfo().entry(filter).get() == ledger.balances().current() ? 1 : 0;
     return ledger.update([this, filter] { return transactionsForFilter(filter); },
                          [this, filter](ManagedTransactionObject *t) -> std::optional<BalanceLedger::Change> {
                              if (!EnvelopeLedgers::counts(*this, t, filter))

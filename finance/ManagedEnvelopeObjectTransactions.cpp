@@ -4,6 +4,7 @@
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/ManagedTransactionLineItemObject.h"
 #include "finance/ManagedTransactionObject.h"
+#include "finance/UndoGroup.h"
 #include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
@@ -102,14 +103,10 @@ namespace {
 // undo runs actions newest first, so a refresh on each side of the change covers both ways.
 template <class Change> void withBalanceRefresh(ManagedEnvelopeObject &envelope, Change &&change)
 {
-    UndoManager *undo = envelope.context() ? envelope.context()->undoManager() : nullptr;
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(envelope.context() ? envelope.context()->undoManager() : nullptr);
     envelope.registerBalanceRefreshForUndo();
     change();
     envelope.registerBalanceRefreshForUndo();
-    if (undo)
-        undo->endUndoGrouping();
 }
 } // namespace
 

@@ -3,12 +3,12 @@
 #include "finance/LineItemLedger.h"
 #include "finance/ManagedDebtObject.h"
 #include "finance/ManagedRateObject.h"
+#include "finance/UndoGroup.h"
 #include "foundation/ApplicationServices.h"
 #include "foundation/DataModel.h"
 #include "foundation/DocumentServices.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 #include <algorithm>
@@ -175,30 +175,22 @@ void ManagedLineItem::addPeriod(ManagedRateObject *period, const PropertyKey &ke
 {
     if (!period)
         return;
-    UndoManager *undo = context() ? context()->undoManager() : nullptr;
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context() ? context()->undoManager() : nullptr);
     startObserving(period);
     addObject(period, key);
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 void ManagedLineItem::removePeriod(ManagedRateObject *period, const PropertyKey &key)
 {
     if (!period)
         return;
-    UndoManager *undo = context() ? context()->undoManager() : nullptr;
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context() ? context()->undoManager() : nullptr);
     const QList<ManagedRateObject *> before = unarchivedSorted(key);
     const bool wasFirst = !before.isEmpty() && before.first() == period;
     stopObserving(period);
     removeObject(period, key);
     if (wasFirst)
         ManagedRateObject::coverFromDay(unarchivedSorted(key), debt() ? debt()->nextDate() : QDate());
-    if (undo)
-        undo->endUndoGrouping();
 }
 
 void ManagedLineItem::addRatesObject(ManagedRateObject *period)

@@ -8,7 +8,6 @@
 #include "foundation/DocumentServices.h"
 #include "platform/AbstractMethodException.h"
 #include "platform/Clock.h"
-#include "platform/CorvalenException.h"
 #include "platform/DebtBudgetException.h"
 #include "platform/ThreadCache.h"
 #include "platform/UndoManager.h"
@@ -22,15 +21,18 @@ namespace {
 {
     throw AbstractMethodException(QString::fromLatin1(reason));
 }
+
+constexpr BalanceKeeper::Owner PaymentSourceBalances{
+    [](ManagedCorvalenObject &self, const Predicate *filter) {
+        return static_cast<ManagedPaymentSourceObject &>(self).updateReconciliationCacheWithFilter(filter);
+    },
+    []() -> std::unique_ptr<MoneyProxy> { return std::make_unique<PaymentSourceProxy>(); },
+    BalanceKeeper::ReportRefresh::BothEntries};
 } // namespace
 
-ManagedPaymentSourceObject::ManagedPaymentSourceObject() = default;
+ManagedPaymentSourceObject::ManagedPaymentSourceObject() : m_balances(*this, PaymentSourceBalances) {}
 
-ManagedPaymentSourceObject::~ManagedPaymentSourceObject()
-{
-    if (m_proxy)
-        m_proxy->stopObserving();
-}
+ManagedPaymentSourceObject::~ManagedPaymentSourceObject() = default;
 
 QList<ManagedExpenseObject *> ManagedPaymentSourceObject::expenses() const
 {
@@ -51,24 +53,17 @@ QList<ManagedEnvelopeObject *> ManagedPaymentSourceObject::envelopeList() const
     return list;
 }
 
-bool ManagedPaymentSourceObject::inReportMode() const
-{
-    // The context's own flag first: the registry behind inReportObjectContext() takes a
-    // process-wide lock, and a run asks this at every balance read.
-    return (context() && context()->isReportContext()) || inReportObjectContext();
-}
-
 void ManagedPaymentSourceObject::awakeFromInsert()
 {
     ActionObject::awakeFromInsert();
-    m_canRecalculateBalance = true;
+    setCanRecalculateBalance(true);
     recalculateAuditedBalance();
 }
 
 void ManagedPaymentSourceObject::awakeFromFetch()
 {
     ActionObject::awakeFromFetch();
-    m_canRecalculateBalance = true;
+    setCanRecalculateBalance(true);
     if (m_copySource && takeSummaryFrom(*m_copySource))
         return;
     recalculateAuditedBalance();
@@ -94,94 +89,33 @@ ManagedPaymentSourceObject::envelopeVersions() const
 bool ManagedPaymentSourceObject::takeSummaryFrom(const ManagedPaymentSourceObject &source)
 {
     // The source's sum counts only if no envelope has moved since and each was current then.
-    const SharedBalanceSummary summary = source.m_cache.unfiltered();
+    const SharedBalanceSummary summary = source.cachedBalanceInfo().unfiltered();
     if (!summary || source.m_summedFrom.empty() || source.m_summedFrom != source.envelopeVersions())
         return false;
     for (const auto &[envelope, version] : source.m_summedFrom)
         if (envelope->summaryMayBeStale() || !envelope->canRecalculateBalance() ||
             envelope->isRecalculatingBalance())
             return false;
-    m_cache.store(nullptr, summary);
+    m_balances.adoptUnfiltered(summary);
     return true;
 }
 
 // ---- the balance cache ----
-
-SharedBalanceSummary ManagedPaymentSourceObject::updateUnfilteredReconciliationCache()
-{
-    return updateReconciliationCacheWithFilter(nullptr);
-}
-
-SharedBalanceSummary ManagedPaymentSourceObject::updateFilteredReconciliationCache()
-{
-    DocumentServices *owner = document();
-    if (!owner)
-        return nullptr;
-    const Predicate filter = owner->currentTransactionsPredicate();
-    return updateReconciliationCacheWithFilter(&filter);
-}
-
-const BalanceCache &ManagedPaymentSourceObject::updateReconciliationCache()
-{
-    updateUnfilteredReconciliationCache();
-    updateFilteredReconciliationCache();
-    return m_cache;
-}
-
-SharedBalanceSummary ManagedPaymentSourceObject::filteredCachedBalanceInfo()
-{
-    DocumentServices *owner = document();
-    if (!owner)
-        return unfilteredCachedBalanceInfo();
-    const Predicate filter = owner->currentTransactionsPredicate();
-    if (SharedBalanceSummary summary = m_cache.entry(&filter))
-        return summary;
-    return updateReconciliationCacheWithFilter(&filter);
-}
-
-SharedBalanceSummary ManagedPaymentSourceObject::unfilteredCachedBalanceInfo()
-{
-    if (SharedBalanceSummary summary = m_cache.unfiltered())
-        return summary;
-    return updateReconciliationCacheWithFilter(nullptr);
-}
 
 SharedBalanceSummary ManagedPaymentSourceObject::updateReconciliationCacheWithFilter(const Predicate *filter)
 {
     if (isDeleted())
         return nullptr;
     // A kept sum changes its summary in place, so the old balance is read first.
-    std::optional<Decimal> previous;
-    if (const BalanceSummary *entry = m_cache.unfiltered().get())
-        previous = entry->balance;
+    const std::optional<Decimal> previous = m_balances.unfilteredBalance();
     SharedBalanceSummary summary = auditedBalanceForTransactionsWithFilter(filter);
     if (!summary)
         return nullptr;
-    willChangeValueForKey(CachedBalanceInfoKey);
-    m_cache.store(filter, summary);
-    if (!filter)
-        m_summedFrom = envelopeVersions();
-    didChangeValueForKey(CachedBalanceInfoKey);
-    if (!filter && (!previous || *previous != summary->balance))
-        updateValueForKeys({AuditedBalanceKey, AdjustingBalanceKey});
-    if (PaymentSourceProxy *proxy = moneyProxy())
-        proxy->balanceKeysChanged(filter != nullptr);
+    m_balances.store(filter, summary, previous, [this, filter] {
+        if (!filter)
+            m_summedFrom = envelopeVersions();
+    });
     return summary;
-}
-
-void ManagedPaymentSourceObject::recalculateAuditedBalance()
-{
-    if (m_canRecalculateBalance)
-        updateReconciliationCache();
-}
-
-std::optional<Decimal> ManagedPaymentSourceObject::auditedBalance()
-{
-    if (!m_cache.unfiltered())
-        updateReconciliationCache();
-    if (const SharedBalanceSummary summary = m_cache.unfiltered())
-        return summary->balance;
-    return std::nullopt;
 }
 
 SharedBalanceSummary
@@ -215,7 +149,7 @@ ManagedPaymentSourceObject::auditedBalanceForTransactionsWithFilter(const Predic
         if (!m_sums)
             m_sums = std::make_unique<EnvelopeSums>();
         // Only the address: holding the entry here would make the sum copy it before changing it.
-        const BalanceSummary *held = m_cache.entry(filter).get();
+        const BalanceSummary *held = cachedBalanceInfo().entry(filter).get();
         return m_sums->sum(filter, counted, parts, held);
     }
     QList<const BalanceSummary *> raw;
@@ -233,30 +167,10 @@ ManagedPaymentSourceObject::auditedBalanceForTransactionsWithPaymentPlan(bool wi
 
 PaymentSourceProxy *ManagedPaymentSourceObject::moneyProxy()
 {
-    if (inReportMode())
-        return nullptr;
-    if (!m_proxy) {
-        m_proxy = std::make_unique<PaymentSourceProxy>();
-        m_proxy->setProxiedObject(this);
-    }
-    return m_proxy.get();
+    return static_cast<PaymentSourceProxy *>(m_balances.proxy());
 }
 
 // ---- balance modes ----
-
-Decimal ManagedPaymentSourceObject::balance()
-{
-    if (inReportMode())
-        return m_rocBalance;
-    return auditedBalance().value_or(Decimal());
-}
-
-void ManagedPaymentSourceObject::setBalance(const Decimal &balance)
-{
-    if (!inReportMode())
-        throw CorvalenException(ManagedEnvelopeObject::SetBalanceOutsideReportReason);
-    m_rocBalance = balance;
-}
 
 void ManagedPaymentSourceObject::setAdjustingBalance(const std::optional<Decimal> &value)
 {
@@ -404,16 +318,17 @@ const KeyTable<ManagedPaymentSourceObject> &ManagedPaymentSourceObject::keyTable
 {
     using Source = ManagedPaymentSourceObject;
     static const KeyTable<Source> table{
-        {CachedBalanceInfoKey, [](const Source &s) { return QVariant(s.m_cache.asVariantMap()); }, nullptr,
-         true},
+        {CachedBalanceInfoKey, [](const Source &s) { return QVariant(s.cachedBalanceInfo().asVariantMap()); },
+         nullptr, true},
         {AdjustingBalanceKey,
          [](const Source &s) { return QVariant::fromValue(const_cast<Source &>(s).adjustingBalance()); },
          [](Source &s, const QVariant &v) {
              s.setAdjustingBalance(v.isValid() ? std::optional<Decimal>(v.value<Decimal>()) : std::nullopt);
          },
          true},
-        {AuditedBalanceKey, [](const Source &s) { return optionalMoney(const_cast<Source &>(s).auditedBalance()); },
-         nullptr, true},
+        {AuditedBalanceKey,
+         [](const Source &s) { return optionalMoney(const_cast<Source &>(s).auditedBalance()); }, nullptr,
+         true},
         {AssociatedTransactionsKey,
          [](const Source &s) {
              QVariantList list;

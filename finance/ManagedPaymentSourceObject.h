@@ -1,6 +1,6 @@
 #pragma once
 
-#include "finance/BalanceCache.h"
+#include "finance/BalanceKeeper.h"
 #include "foundation/ActionObject.h"
 
 #include <memory>
@@ -24,9 +24,9 @@ public:
     static inline const PropertyKey ReconciliationDateKey{"reconciliationDate"};
     static inline const PropertyKey ExpensesKey{"expenses"};
     static inline const PropertyKey EnvelopesKey{"envelopes"};
-    static inline const QString AuditedBalanceKey = QStringLiteral("auditedBalance");
-    static inline const QString AdjustingBalanceKey = QStringLiteral("adjustingBalance");
-    static inline const QString CachedBalanceInfoKey = QStringLiteral("cachedBalanceInfo");
+    static inline const QString &AuditedBalanceKey = BalanceKeeper::AuditedBalanceKey;
+    static inline const QString &AdjustingBalanceKey = BalanceKeeper::AdjustingBalanceKey;
+    static inline const QString &CachedBalanceInfoKey = BalanceKeeper::CachedBalanceInfoKey;
     static inline const QString AssociatedTransactionsKey = QStringLiteral("associatedTransactions");
 
     // Which of an envelope's transaction sets a summary is made of.
@@ -46,18 +46,19 @@ public:
     void awakeFromFetch() override;
 
     // ---- the balance cache ----
-    SharedBalanceSummary updateUnfilteredReconciliationCache();
-    SharedBalanceSummary updateFilteredReconciliationCache();
-    const BalanceCache &updateReconciliationCache();
+    SharedBalanceSummary updateUnfilteredReconciliationCache() { return m_balances.refreshUnfiltered(); }
+    SharedBalanceSummary updateFilteredReconciliationCache() { return m_balances.refreshFiltered(); }
+    // The filtered entry too, in report contexts as well.
+    const BalanceCache &updateReconciliationCache() { return m_balances.refresh(); }
     static QString hashKeyForPredicate(const Predicate *filter)
     {
         return BalanceCache::hashKeyForPredicate(filter);
     }
-    SharedBalanceSummary filteredCachedBalanceInfo();
-    SharedBalanceSummary unfilteredCachedBalanceInfo();
+    SharedBalanceSummary filteredCachedBalanceInfo() { return m_balances.filtered(); }
+    SharedBalanceSummary unfilteredCachedBalanceInfo() { return m_balances.unfiltered(); }
     SharedBalanceSummary updateReconciliationCacheWithFilter(const Predicate *filter);
-    void recalculateAuditedBalance();
-    std::optional<Decimal> auditedBalance();
+    void recalculateAuditedBalance() { m_balances.recalculate(); }
+    std::optional<Decimal> auditedBalance() { return m_balances.auditedBalance(); }
     // The sum over the unarchived envelopes; null while one of them is frozen.
     SharedBalanceSummary auditedBalanceForTransactions()
     {
@@ -72,8 +73,8 @@ public:
     PaymentSourceProxy *moneyProxy();
 
     // ---- balance modes ----
-    virtual Decimal balance();
-    virtual void setBalance(const Decimal &balance);
+    virtual Decimal balance() { return m_balances.balance(); }
+    virtual void setBalance(const Decimal &balance) { m_balances.setBalance(balance); }
     Decimal adjustingBalance() { return balance(); }
     // Adjusts the primary envelope by the difference; a missing value counts as 0.
     void setAdjustingBalance(const std::optional<Decimal> &balance);
@@ -104,13 +105,13 @@ public:
     static const Predicate &unclearedTransactionsPredicate();
 
     // ---- transient state ----
-    bool canRecalculateBalance() const { return m_canRecalculateBalance; }
-    void setCanRecalculateBalance(bool can) { m_canRecalculateBalance = can; }
-    const BalanceCache &cachedBalanceInfo() const { return m_cache; }
-    Decimal rocBalance() const { return m_rocBalance; }
-    void setRocBalance(const Decimal &balance) { m_rocBalance = balance; }
+    bool canRecalculateBalance() const { return m_balances.canRecalculate(); }
+    void setCanRecalculateBalance(bool can) { m_balances.setCanRecalculate(can); }
+    const BalanceCache &cachedBalanceInfo() const { return m_balances.cache(); }
+    Decimal rocBalance() const { return m_balances.reportBalance(); }
+    void setRocBalance(const Decimal &balance) { m_balances.setReportBalance(balance); }
 
-    bool inReportMode() const;
+    bool inReportMode() const { return m_balances.inReportMode(); }
 
     // The keys answered here rather than stored: the balances and summaries, the transactions
     // that count; setting the adjusting balance adjusts the primary envelope.
@@ -130,12 +131,9 @@ private:
     std::vector<std::pair<const ManagedEnvelopeObject *, uint64_t>> envelopeVersions() const;
     bool takeSummaryFrom(const ManagedPaymentSourceObject &source);
 
-    BalanceCache m_cache;
+    BalanceKeeper m_balances;
     std::unique_ptr<EnvelopeSums> m_sums;
     // What the unfiltered entry was summed from; a copy may take it while nothing changed since.
     std::vector<std::pair<const ManagedEnvelopeObject *, uint64_t>> m_summedFrom;
     const ManagedPaymentSourceObject *m_copySource = nullptr;
-    Decimal m_rocBalance;
-    std::unique_ptr<PaymentSourceProxy> m_proxy;
-    bool m_canRecalculateBalance = false;
 };

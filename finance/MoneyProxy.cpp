@@ -1,5 +1,6 @@
 #include "finance/MoneyProxy.h"
 
+#include "finance/BalanceKeeper.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/UndoGroup.h"
 #include "foundation/DocumentServices.h"
@@ -20,12 +21,28 @@ MoneyProxy::~MoneyProxy()
     stopObserving();
 }
 
-void MoneyProxy::setProxiedObject(ManagedCorvalenObject *object)
+void MoneyProxy::setProxiedObject(ManagedCorvalenObject *object, BalanceKeeper *balances)
 {
     if (m_object)
         stopObserving();
     startObservingProxiedObject(object);
     m_object = object;
+    m_balances = balances;
+}
+
+SharedBalanceSummary MoneyProxy::filteredSummary() const
+{
+    return m_balances ? m_balances->filtered() : nullptr;
+}
+
+SharedBalanceSummary MoneyProxy::unfilteredSummary() const
+{
+    return m_balances ? m_balances->unfiltered() : nullptr;
+}
+
+std::optional<Decimal> MoneyProxy::proxiedAuditedBalance() const
+{
+    return m_balances ? m_balances->auditedBalance() : std::nullopt;
 }
 
 void MoneyProxy::setForceChildren(bool force)
@@ -271,9 +288,10 @@ const KeyTable<MoneyProxy> &MoneyProxy::keyTable()
     static const KeyTable<Proxy> table{
         {ForceChildrenKey, [](const Proxy &p) { return QVariant(p.m_forceChildren); }, nullptr, true},
         {QStringLiteral("name"), [](const Proxy &p) { return QVariant(p.name()); }, nullptr, true},
-        {QStringLiteral("adjustingBalance"), [](const Proxy &p) { return optionalDecimal(p.adjustingBalance()); },
-         nullptr, true},
-        {QStringLiteral("maximum"), [](const Proxy &p) { return optionalDecimal(p.maximum()); }, nullptr, true},
+        {QStringLiteral("adjustingBalance"),
+         [](const Proxy &p) { return optionalDecimal(p.adjustingBalance()); }, nullptr, true},
+        {QStringLiteral("maximum"), [](const Proxy &p) { return optionalDecimal(p.maximum()); }, nullptr,
+         true},
         {QStringLiteral("archived"), [](const Proxy &p) { return QVariant(p.archived()); }, nullptr, true},
         {QStringLiteral("canRemove"), [](const Proxy &p) { return QVariant(p.canRemove()); }, nullptr, true},
         {EnvelopesByProxyKey,

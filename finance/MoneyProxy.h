@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <optional>
 
+class BalanceKeeper;
 class Error;
 class ManagedCorvalenObject;
 class ManagedEnvelopeObject;
@@ -30,8 +31,8 @@ public:
     ~MoneyProxy() override;
 
     ManagedCorvalenObject *proxiedObject() const { return m_object; }
-    // Stops observing the previous object first.
-    void setProxiedObject(ManagedCorvalenObject *object);
+    // Stops observing the previous object first; `balances` are the object's own.
+    void setProxiedObject(ManagedCorvalenObject *object, BalanceKeeper *balances);
     bool forceChildren() const { return m_forceChildren; }
     void setForceChildren(bool force);
 
@@ -76,7 +77,8 @@ public:
     std::optional<QColor> rowColorAtIndex(int row, bool inOutlineView) const;
 
     std::optional<Decimal> adjustingBalance() const;
-    virtual void setAdjustingBalance(const std::optional<Decimal> &balance);
+    // Nothing when the balance is already the one asked for, or none can be made yet.
+    void setAdjustingBalance(const std::optional<Decimal> &balance);
     static bool validateAdjustingBalance(QVariant &value, Error *error);
     virtual std::optional<Decimal> maximum() const { return std::nullopt; }
     virtual void setMaximum(const std::optional<Decimal> &maximum) {}
@@ -102,13 +104,15 @@ public:
     QVariant observedValueForKeyPath(const QString &keyPath) const override;
 
 protected:
-    virtual SharedBalanceSummary filteredSummary() const = 0;
-    virtual SharedBalanceSummary unfilteredSummary() const = 0;
-    virtual std::optional<Decimal> proxiedAuditedBalance() const = 0;
     virtual void cleanupProxiedObject() = 0;
     bool documentIsRefreshingPlan() const;
 
 private:
+    SharedBalanceSummary filteredSummary() const;
+    SharedBalanceSummary unfilteredSummary() const;
+    std::optional<Decimal> proxiedAuditedBalance() const;
+
     ManagedCorvalenObject *m_object = nullptr;
+    BalanceKeeper *m_balances = nullptr;
     bool m_forceChildren = false;
 };

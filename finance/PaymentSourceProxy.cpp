@@ -109,21 +109,6 @@ void PaymentSourceProxy::removeAssociatedTransactionsObject(ManagedTransactionOb
         own->removeTransactionsObject(transaction);
 }
 
-SharedBalanceSummary PaymentSourceProxy::filteredSummary() const
-{
-    return paymentSource() ? paymentSource()->filteredCachedBalanceInfo() : nullptr;
-}
-
-SharedBalanceSummary PaymentSourceProxy::unfilteredSummary() const
-{
-    return paymentSource() ? paymentSource()->unfilteredCachedBalanceInfo() : nullptr;
-}
-
-std::optional<Decimal> PaymentSourceProxy::proxiedAuditedBalance() const
-{
-    return paymentSource() ? paymentSource()->auditedBalance() : std::nullopt;
-}
-
 void PaymentSourceProxy::cleanupProxiedObject()
 {
     if (paymentSource())

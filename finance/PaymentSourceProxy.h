@@ -31,8 +31,5 @@ public:
     void removeAssociatedTransactionsObject(ManagedTransactionObject *transaction) override;
 
 protected:
-    SharedBalanceSummary filteredSummary() const override;
-    SharedBalanceSummary unfilteredSummary() const override;
-    std::optional<Decimal> proxiedAuditedBalance() const override;
     void cleanupProxiedObject() override;
 };

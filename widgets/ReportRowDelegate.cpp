@@ -45,9 +45,10 @@ void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
             }
             painter->restore();
         }
-        const QColor text = cell.palette.color(QPalette::Text);
-        if (ColorAdditions::isSimilarTo(text, bar->color))
-            cell.palette.setColor(QPalette::Text, Qt::black);
+        const bool fillsCell = barRect.left() <= option.rect.left() && barRect.right() >= option.rect.right();
+        cell.palette.setColor(QPalette::Text,
+                              textColorOverBar(cell.palette.color(QPalette::Text), bar->color, fillsCell,
+                                               cell.palette.color(QPalette::HighlightedText)));
     }
     if (selected && index.data(Qt::ForegroundRole).isValid())
         cell.palette.setColor(QPalette::HighlightedText, Qt::black);
@@ -55,4 +56,24 @@ void ReportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QWidget *widget = option.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+}
+
+QColor ReportRowDelegate::textColorOverBar(const QColor &text, const QColor &bar, bool barFillsCell,
+                                           const QColor &lightText)
+{
+    const QColor black(Qt::black);
+    const QColor drawn = ColorAdditions::isSimilarTo(text, bar) ? black : text;
+    // Part of a cell that a shorter bar leaves bare shows the list's own background: the text
+    // must stay readable there, so only a bar under the whole cell changes it further.
+    if (!barFillsCell)
+        return drawn;
+    const qreal f = ReportView::BandShades[std::size(ReportView::BandShades) / 2] / 255.0;
+    const QColor c = bar.toRgb();
+    const QColor shade = QColor::fromRgbF(c.redF() * f, c.greenF() * f, c.blueF() * f);
+    if (ColorAdditions::contrastRatio(drawn, shade) >= ColorAdditions::ReadableContrast)
+        return drawn;
+    // The dark blue of a paid-off row and the red of a shortfall want light text.
+    return ColorAdditions::contrastRatio(lightText, shade) >= ColorAdditions::contrastRatio(black, shade)
+               ? lightText
+               : black;
 }

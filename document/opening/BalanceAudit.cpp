@@ -4,11 +4,11 @@
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedPaymentSourceObject.h"
 #include "finance/ManagedTransactionObject.h"
+#include "finance/UndoGroup.h"
 #include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
 #include "platform/Clock.h"
 #include "platform/Exception.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 #include <algorithm>
@@ -74,9 +74,7 @@ QString BalanceAudit::adjustmentName(const Row &row)
 bool BalanceAudit::applyRows(const QList<Row> &rows, ObjectContext &context)
 {
     context.processPendingChanges();
-    UndoManager *undo = context.undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(context.undoManager(), QStringLiteral("Audit Balances"));
     bool allMade = true;
     for (const Row &row : rows) {
         if (!row.envelope || row.envelope->auditedBalance().value_or(Decimal()) == row.suggestedBalance)
@@ -95,9 +93,6 @@ bool BalanceAudit::applyRows(const QList<Row> &rows, ObjectContext &context)
             allMade = false;
     }
     context.processPendingChanges();
-    if (undo) {
-        undo->setActionName(QStringLiteral("Audit Balances"));
-        undo->endUndoGrouping();
-    }
+    group.close();
     return allMade;
 }

@@ -9,6 +9,7 @@
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedTransactionObject.h"
 #include "finance/ManagedTransferObject.h"
+#include "finance/UndoGroup.h"
 #include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
 #include "platform/ChargeException.h"
@@ -305,24 +306,21 @@ DueItemsAdvance::Failure DueItemsAdvance::applyRows(const AdvancingRows &rows, O
         }
         auto *owner = dynamic_cast<ActionObject *>(first->owner());
         const DateInfo remembered = owner ? owner->nextDateInfo() : DateInfo();
-        if (undo)
-            undo->beginUndoGrouping();
+        // A refused occurrence is taken back whole: its group closes only after its pending changes.
+        UndoGroup group(undo);
         try {
             applyOccurrence(unit, context);
-            if (undo) {
-                undo->setActionName(QStringLiteral("Advance"));
-                undo->endUndoGrouping();
-            }
+            group.setActionName(QStringLiteral("Advance"));
+            group.close();
         } catch (const CorvalenException &exception) {
             const QString kind = exception.name();
             if (kind != OutOfMoneyException::Name && kind != ChargeException::Name &&
                 kind != OverpaymentException::Name)
                 throw;
             context.processPendingChanges();
-            if (undo) {
-                undo->endUndoGrouping();
+            group.close();
+            if (undo)
                 undo->undo();
-            }
             if (owner) {
                 owner->setRecentAction(false);
                 owner->setNextDateFromDateInfo(remembered);

@@ -40,14 +40,16 @@ bool ActionObjectItem::isActive() const
 
 void ActionObjectItem::initializeForReport(int plan, const QVariantMap &options)
 {
+    m_runOptions = options;
     m_object->initializeForReportWithSortOrder(plan, options);
 }
 
 QList<ReportRow> ActionObjectItem::performActionOnDate(const QDate &date, int plan,
-                                                       const QVariantMap &options)
+                                                       const EventOptions &options)
 {
     QList<ReportRow> rows;
-    for (const QVariantMap &row : m_object->performActionOnDate(date, plan, options))
+    for (const QVariantMap &row :
+         m_object->performActionOnDate(date, plan, options.toVariantMap(m_runOptions)))
         rows << ReportRow::fromVariantMap(row);
     shareTexts(rows);
     return rows;
@@ -59,9 +61,9 @@ void ActionObjectItem::shareTexts(QList<ReportRow> &rows)
         m_sharing.share(row);
 }
 
-void ActionObjectItem::advanceToNextDate(const QVariantMap &options)
+void ActionObjectItem::advanceToNextDate()
 {
-    m_object->advanceToNextDateWithOptions(options);
+    m_object->advanceToNextDateWithOptions(m_runOptions);
 }
 
 void ActionObjectItem::rollbackToBeforeDate(const QDate &date)

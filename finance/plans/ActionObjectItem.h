@@ -23,8 +23,8 @@ public:
     QDate nextDate() const override;
     bool isActive() const override;
     void initializeForReport(int plan, const QVariantMap &options) override;
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override;
-    void advanceToNextDate(const QVariantMap &options) override;
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override;
+    void advanceToNextDate() override;
     void rollbackToBeforeDate(const QDate &date) override;
 
     Decimal obligation() const override;
@@ -47,4 +47,6 @@ private:
     ActionObject *m_object;
     Kind m_kind;
     RowTextSharing m_sharing;
+    // The stored objects read the run's options at every event and advance.
+    QVariantMap m_runOptions;
 };

@@ -1,7 +1,6 @@
 #include "finance/plans/DebtSimulationStep.h"
 
 #include "finance/plans/PlanCatalogue.h"
-#include "finance/plans/ReportOptions.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/EscrowException.h"
 #include "platform/OverpaymentException.h"
@@ -13,7 +12,7 @@ using ColorKey = ReportRow::ColorKey;
 using RowColor = ReportRow::RowColor;
 
 QList<ReportRow> DebtSimulationStep::perform(DebtStepSubject &debt, const QDate &date, int plan,
-                                             const QVariantMap &options)
+                                             const EventOptions &options)
 {
     if (!debt.balance().isPositive())
         return {};
@@ -52,18 +51,15 @@ void DebtSimulationStep::accrueInterest(DebtStepSubject &debt, State &state)
 void DebtSimulationStep::choosePlanAmount(DebtStepSubject &debt, State &state)
 {
     const Decimal &m = state.minimum;
-    const QVariant asked = state.options.value(ReportOptions::Amount);
-    const bool askedMinimum =
-        asked.typeId() == QMetaType::QString && asked.toString() == ReportOptions::Minimum;
-    const bool askedDecimal = asked.canConvert<Decimal>() && asked.typeId() == qMetaTypeId<Decimal>();
+    const bool askedMinimum = state.options.payment == EventOptions::Payment::MinimumOnly;
+    const bool askedDecimal = state.options.payment == EventOptions::Payment::Amount;
 
     Decimal candidate = askedMinimum   ? m
-                        : askedDecimal ? asked.value<Decimal>()
+                        : askedDecimal ? state.options.amount
                                        : debt.availableFundsForMinimumPayment(m);
     if (candidate < m)
         candidate = m;
-    state.payoff =
-        state.options.value(ReportOptions::PayoffOutOfOrder).toBool() && candidate >= state.interimBalance;
+    state.payoff = state.options.payoffOutOfOrder && candidate >= state.interimBalance;
 
     Decimal planned =
         (askedMinimum || askedDecimal || debt.allowOverpaymentGivenSortOrder(state.plan)) ? candidate : m;
@@ -116,7 +112,7 @@ void DebtSimulationStep::settlePayment(DebtStepSubject &debt, State &state)
         state.payment = state.interimBalance;
         state.total = state.interimBalance + state.fees;
     }
-    const bool fixed = state.options.value(ReportOptions::CannotBeReduced).toBool();
+    const bool fixed = state.options.cannotBeReduced;
     // Measured against the minimum with fees, on the payment without them.
     state.overpayment = (state.payment > state.minimum && !fixed) ? state.payment - state.minimum : Decimal();
 }
@@ -149,7 +145,7 @@ ReportRow DebtSimulationStep::row(const DebtStepSubject &debt, const State &stat
     const Decimal principal = state.payment - state.interest;
 
     row.date = state.date;
-    row.unmappedEventDate = state.options.value(ReportOptions::UnmappedEventDate).toDate();
+    row.unmappedEventDate = state.options.unmappedEventDate;
     row.associatedAccounts = debt.associatedAccounts();
     row.setEntity(ReportRow::Entity::Debt);
     row.setText(Text::Account, debt.accountName());

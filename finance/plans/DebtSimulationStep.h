@@ -1,9 +1,8 @@
 #pragma once
 
 #include "finance/plans/DebtStepSubject.h"
+#include "finance/plans/EventOptions.h"
 #include "finance/plans/ReportRow.h"
-
-#include <QVariantMap>
 
 // What a debt does when the run reaches its due date: interest, the minimum, the plan's amount,
 // the payment across the line items, the overpayment and the report row. Each stage is its own
@@ -15,7 +14,7 @@ public:
     {
         QDate date;
         int plan = -1;
-        QVariantMap options;
+        EventOptions options;
 
         Decimal startBalance;
         Decimal accountStartBalance;
@@ -33,7 +32,7 @@ public:
 
     // The whole step; no rows when the balance is not above 0.
     static QList<ReportRow> perform(DebtStepSubject &debt, const QDate &date, int plan,
-                                    const QVariantMap &options);
+                                    const EventOptions &options);
 
     static void start(DebtStepSubject &debt, State &state);
     static void accrueInterest(DebtStepSubject &debt, State &state);

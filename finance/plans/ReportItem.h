@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/plans/EventOptions.h"
 #include "finance/plans/ReportRow.h"
 
 #include <QDate>
@@ -25,11 +26,13 @@ public:
     virtual QDate nextDate() const = 0;
     virtual bool isActive() const = 0;
 
+    // Set-up, with the run's options: the only time an item reads them.
     virtual void initializeForReport(int plan, const QVariantMap &options) = 0;
     // Moves the occurrence's money and answers its rows; raises the program's exceptions on a
     // shortfall.
-    virtual QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) = 0;
-    virtual void advanceToNextDate(const QVariantMap &options) = 0;
+    virtual QList<ReportRow> performActionOnDate(const QDate &date, int plan,
+                                                 const EventOptions &options) = 0;
+    virtual void advanceToNextDate() = 0;
     // Back to the state before the item's first event on or after the date.
     virtual void rollbackToBeforeDate(const QDate &date) = 0;
 

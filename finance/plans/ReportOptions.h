@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// The keys of a run's options and of the per-event options the run hands each item.
+// The keys of a run's options, and of the per-event entries the stored items read from the
+// options dictionary they are handed (the run's own items take an EventOptions instead).
 namespace ReportOptions {
 inline const QString UseCachedReports = QStringLiteral("useCachedReports");
 inline const QString PayoffOutOfOrder = QStringLiteral("payoffOutOfOrder");

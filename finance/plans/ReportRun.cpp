@@ -44,6 +44,7 @@ ReportRows Report::runReport(int plan, const QVariantMap &options, const QDate &
     RunState run;
     run.plan = plan;
     run.options = options;
+    run.eventDefaults = EventOptions::fromRunOptions(options);
     run.endDate = endDate;
     run.status = status;
     run.alerts = alerts;
@@ -307,12 +308,12 @@ Report::Ending Report::handleEvent(RunState &run, ReportItem *item, const QDate 
 {
     const bool windDownAtStart = run.windingDown;
     try {
-        const QVariantMap eventOptions = run.recovery.eventOptions(*item, date, run.options);
+        const EventOptions eventOptions = run.recovery.eventOptions(*item, date, run.eventDefaults);
         QList<ReportRow> rows = item->performActionOnDate(date, run.plan, eventOptions);
         const Ending ending = completeRows(run, item, rows, windDownAtStart);
         if (ending != Ending::Continue)
             return ending;
-        item->advanceToNextDate(run.options);
+        item->advanceToNextDate();
     } catch (const OutOfMoneyException &e) {
         return recoverFromOutOfMoney(run, item, e);
     } catch (const ChargeException &e) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/plans/EventOptions.h"
 #include "finance/plans/Report.h"
 #include "finance/plans/ReportHousehold.h"
 #include "platform/Exception.h"
@@ -39,6 +40,8 @@ struct Report::RunState
 
     int plan = 0;
     QVariantMap options;
+    // What every event starts from, read from the options once at set-up.
+    EventOptions eventDefaults;
     QDate endDate;
     StatusTarget *status = nullptr;
     bool alerts = true;

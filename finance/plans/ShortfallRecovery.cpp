@@ -1,7 +1,6 @@
 #include "finance/plans/ShortfallRecovery.h"
 
 #include "finance/plans/ReportItem.h"
-#include "finance/plans/ReportOptions.h"
 
 using Money = ReportRow::Money;
 
@@ -19,23 +18,23 @@ std::optional<Decimal> ShortfallRecovery::overrideFor(const QDate &date, const Q
     return found == day->constEnd() ? std::nullopt : std::optional<Decimal>(*found);
 }
 
-QVariantMap ShortfallRecovery::eventOptions(const ReportItem &item, const QDate &date,
-                                            const QVariantMap &runOptions) const
+EventOptions ShortfallRecovery::eventOptions(const ReportItem &item, const QDate &date,
+                                             const EventOptions &runDefaults) const
 {
-    QVariantMap options = runOptions;
-    options.insert(ReportOptions::UnmappedEventDate, item.nextDate());
+    EventOptions options = runDefaults;
+    options.unmappedEventDate = item.nextDate();
     if (m_overrides.isEmpty() && m_minimumOnly.isEmpty())
         return options;
     const QString event = item.eventName();
     const auto overridden = overrideFor(date, event);
     if (overridden && m_forced.value(date).contains(event))
-        options.insert(ReportOptions::Amount, QVariant::fromValue(*overridden));
+        options.askAmount(*overridden);
     else if (m_minimumOnly.contains(date))
-        options.insert(ReportOptions::Amount, ReportOptions::Minimum);
+        options.askMinimumOnly();
     else if (overridden)
-        options.insert(ReportOptions::Amount, QVariant::fromValue(*overridden));
+        options.askAmount(*overridden);
     if (m_cannotBeReduced.value(date).contains(event))
-        options.insert(ReportOptions::CannotBeReduced, true);
+        options.cannotBeReduced = true;
     return options;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/plans/EventOptions.h"
 #include "finance/plans/ReportRow.h"
 
 #include <QDate>
@@ -35,9 +36,10 @@ public:
 
     void reset();
 
-    // The per-event options: the run's options with the amount to pay, whether it may be cut
-    // back, and the item's date before mapping.
-    QVariantMap eventOptions(const ReportItem &item, const QDate &date, const QVariantMap &runOptions) const;
+    // The per-event options: what every event of the run starts from, with the amount to pay,
+    // whether it may be cut back, and the item's date before mapping.
+    EventOptions eventOptions(const ReportItem &item, const QDate &date,
+                              const EventOptions &runDefaults) const;
 
     void logOverpayment(ReportItem *item, const ReportRow &row);
     const QList<LogEntry> log(const QString &account) const { return m_log.value(account); }

@@ -9,7 +9,7 @@ StoredDebtItem::StoredDebtItem(ManagedDebtObject *debt, OverpaymentRule allowOve
 {
 }
 
-QList<ReportRow> StoredDebtItem::performActionOnDate(const QDate &date, int plan, const QVariantMap &options)
+QList<ReportRow> StoredDebtItem::performActionOnDate(const QDate &date, int plan, const EventOptions &options)
 {
     StoredDebtSubject subject(
         *m_debt, [this](int asked) { return m_allowOverpayment && m_allowOverpayment(*this, asked); },

@@ -18,7 +18,7 @@ public:
     StoredDebtItem(ManagedDebtObject *debt, OverpaymentRule allowOverpayment);
 
     ManagedDebtObject *debt() const { return m_debt; }
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override;
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override;
 
 private:
     ManagedDebtObject *m_debt;

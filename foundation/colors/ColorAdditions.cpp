@@ -24,6 +24,26 @@ bool ColorAdditions::isSimilarTo(const QColor &color, const QColor &other)
            std::abs(a.blueF() - b.blueF()) < 0.1f;
 }
 
+namespace {
+
+double relativeLuminance(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+}
+
+} // namespace
+
+double ColorAdditions::contrastRatio(const QColor &color, const QColor &other)
+{
+    const double a = relativeLuminance(color) + 0.05;
+    const double b = relativeLuminance(other) + 0.05;
+    return a > b ? a / b : b / a;
+}
+
 QColor ColorAdditions::darkRedColor()
 {
     return darkenBy(redColor(), 51);

@@ -11,6 +11,10 @@ public:
     static QColor darkenBy(const QColor &color, int amount);
     // Red, green and blue each within 0.1; alpha is not compared.
     static bool isSimilarTo(const QColor &color, const QColor &other);
+    // How far apart two colours stand for the eye: the ratio of their relative luminances (sRGB,
+    // each plus 0.05), from 1 (the same) to 21 (black on white). Text wants at least 4.5.
+    static double contrastRatio(const QColor &color, const QColor &other);
+    static constexpr double ReadableContrast = 4.5;
 
     static QColor darkRedColor();
     static QColor darkGreenColor();

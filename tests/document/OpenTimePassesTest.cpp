@@ -16,7 +16,9 @@
 #include "finance/ManagedTransactionObject.h"
 #include "foundation/DataModel.h"
 #include "foundation/repeat/RepeatRule.h"
+#include "platform/Exception.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UndoManager.h"
 
 #include <QHeaderView>
 #include <QMainWindow>
@@ -208,7 +210,7 @@ TEST_F(BalanceAuditPass, TheSheetShowsTheRowsAndRefusesAFractionOfACent)
     EXPECT_EQ(passes.balancesToAudit()[0].suggestedBalance, money("12.34"));
     table->item(0, 4)->setText(QStringLiteral("not a day"));
     EXPECT_EQ(passes.balancesToAudit()[0].adjustmentDate, QDate(2026, 1, 1));
-    sheet->grab().save(QStringLiteral("/tmp/start-audit-sheet.png"));
+    EXPECT_TRUE(sheet->grab().save(path(QStringLiteral("start-audit-sheet.png"))));
     sheet->finish(0);
     EXPECT_EQ(checking->primaryBudget()->auditedBalance(), money("12.34"));
 }
@@ -247,7 +249,7 @@ TEST_F(BalanceAuditPass, TheSheetShowsEveryColumnWhole)
             << column;
     }
     EXPECT_FALSE(table->horizontalScrollBar()->isVisible());
-    sheet->grab().save(QStringLiteral("/tmp/prefs-audit-sheet.png"));
+    EXPECT_TRUE(sheet->grab().save(path(QStringLiteral("prefs-audit-sheet.png"))));
     sheet->finish(1);
 }
 
@@ -351,6 +353,35 @@ TEST_F(AdvancePass, AFailureUndoesItsOccurrenceWholeAndLeavesTheLaterRowsAlone)
     const AdvancingRows again = collect();
     EXPECT_EQ(again.first()->object(), rent);
     EXPECT_EQ(again.first()->date(), QDate(2026, 3, 5));
+}
+
+// An error the advance does not expect goes on to the caller, but the occurrence it broke still
+// closes its undo group, so the next edits are steps of their own and one undo takes it back.
+TEST_F(AdvancePass, AnUnexpectedErrorLeavesNoUndoGroupOpenAndTheOccurrenceUndoesAsOneStep)
+{
+    const char *huge = "9e127"; // two of these add up past what a decimal holds
+    record(checking->primaryEnvelope(), TransactionType::Deposit, huge, QDate(2026, 1, 2));
+    auto *salary = insert<ManagedIncomeObject>(DataModel::Income, QStringLiteral("Salary"));
+    monthly(salary, QDate(2026, 3, 1));
+    salary->moveToAccount(checking);
+    salary->setAmount(money(huge));
+    for (ManagedFundingSourceObject *source : salary->fundingSources())
+        context->deleteObject(source);
+    context->processPendingChanges();
+    const AdvancingRows rows = collect();
+    ASSERT_EQ(rows.size(), 1);
+    UndoManager *undo = context->undoManager();
+    undo->removeAllActions();
+    EXPECT_THROW(DueItemsAdvance::applyRows(rows, *context), DecimalError);
+    EXPECT_EQ(undo->groupingLevel(), 0);
+    context->processPendingChanges();
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    context->processPendingChanges();
+    EXPECT_TRUE(madeBy(salary).isEmpty());
+    EXPECT_EQ(salary->nextDate(), QDate(2026, 3, 1));
+    EXPECT_FALSE(salary->recentAction());
+    EXPECT_FALSE(undo->canUndo()) << "the occurrence was one step";
 }
 
 TEST_F(AdvancePass, SkippingAppliesNothingAndTheSameRowsComeBack)

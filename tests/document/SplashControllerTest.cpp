@@ -58,7 +58,7 @@ TEST_F(StartWindow, ListsTheRecentFilesThatStillExistNumberedWithoutGapsAndClear
     EXPECT_FALSE(splash.statusBar()->title2().isEmpty());
 
     splash.resize(640, 400);
-    splash.grab().save(QStringLiteral("/tmp/start-window.png"));
+    EXPECT_TRUE(splash.grab().save(path(QStringLiteral("start-window.png"))));
     splash.clearDocuments();
     EXPECT_TRUE(splash.recentDocuments().isEmpty());
     EXPECT_TRUE(delegate.recentDocuments().isEmpty());

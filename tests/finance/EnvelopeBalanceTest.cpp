@@ -3,6 +3,8 @@
 #include "platform/CorvalenException.h"
 #include "platform/store/Predicate.h"
 
+#include <functional>
+
 namespace {
 
 using T = TransactionType;
@@ -156,6 +158,35 @@ TEST_F(EnvelopeBalance, EveryUnfilteredRefreshMarksThePlanDirty)
     home.document.paymentPlanMayBeDirty = false;
     bills->updateUnfilteredReconciliationCache(); // the balance did not change
     EXPECT_TRUE(home.document.paymentPlanMayBeDirty);
+}
+
+TEST_F(EnvelopeBalance, BalanceKeysAreAnnouncedOnlyWhenTheBalanceMoves)
+{
+    home.record(bills, T::Deposit, "100", May1);
+    const QStringList balanceKeys{QStringLiteral("auditedBalance"), QStringLiteral("adjustingBalance")};
+    KeyCounter onBills;
+    KeyCounter onChecking;
+    onBills.observeObject(bills, balanceKeys);
+    onChecking.observeObject(checking, balanceKeys);
+    const struct
+    {
+        const char *what;
+        std::function<void()> change;
+        int balanceNotices; // of each balance key, on the budget and on its account alike
+    } cases[] = {
+        {"a refresh that finds the same balance", [&] { bills->updateUnfilteredReconciliationCache(); }, 0},
+        {"a deposit", [&] { home.record(bills, T::Deposit, "5", May2); }, 1},
+        {"a refresh of the account alone", [&] { checking->updateUnfilteredReconciliationCache(); }, 0},
+    };
+    for (const auto &c : cases) {
+        onBills.seen.clear();
+        onChecking.seen.clear();
+        c.change();
+        for (const KeyCounter *counter : {&onBills, &onChecking})
+            for (const QString &key : balanceKeys)
+                EXPECT_EQ(counter->seen.count(key), c.balanceNotices) << c.what << ": " << key.toStdString();
+    }
+    EXPECT_EQ(checking->balance(), d("105"));
 }
 
 TEST_F(EnvelopeBalance, FilteredEntriesFollowTheDocumentsLedgerFilter)

@@ -57,7 +57,7 @@ TEST_F(AccountPane, TotalsTheBalancesTheListShows)
     EXPECT_EQ(pane.availableFundsString(), total("74.50"));
     EXPECT_EQ(pane.totalLabel()->text(), total("74.50"));
     EXPECT_FALSE(names(pane.associatedObjectsController()->arrangedObjects()).contains("Old"));
-    pane.view()->grab().save(QStringLiteral("/tmp/ed/accounts.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("accounts.png"))));
 }
 
 TEST_F(AccountPane, EmptyListTotalsZero)

@@ -137,7 +137,7 @@ TEST_F(AdvancePane, TheWindowShowsThePaneWithBothFolders)
     EXPECT_EQ(pane->pathField(AdvanceViewController::BackupsTag)->text(),
               QDir::toNativeSeparators(path("backups")));
     EXPECT_TRUE(pane->pathField(AdvanceViewController::BackupsTag)->isReadOnly());
-    preferences->window()->grab().save(QStringLiteral("/tmp/prefs-advanced-pane.png"));
+    EXPECT_TRUE(preferences->window()->grab().save(dir.filePath(QStringLiteral("prefs-advanced-pane.png"))));
 }
 
 TEST_F(AdvancePane, EachOpenButtonOpensTheFolderItsSettingNamesAndMakesAMissingOne)

@@ -153,7 +153,7 @@ TEST_F(Amortization, FixedRateLoanMatchesTheClosedFormScheduleToTheCent)
     EXPECT_EQ(context->registeredObjects().size(), objectsBefore);
     EXPECT_EQ(context->fetch(DataModel::Account).size(), 1);
     pane.view()->resize(900, 600);
-    pane.view()->grab().save(QStringLiteral("/tmp/amort-debt-pane.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("amort-debt-pane.png"))));
 }
 
 TEST_F(Amortization, MinimumsBelowTheInterestCannotPayTheDebtOff)

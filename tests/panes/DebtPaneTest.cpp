@@ -89,7 +89,7 @@ TEST_F(DebtPane, EntersADebtInTheSimpleView)
     EXPECT_EQ(item->minimumFees().first()->apr(), Decimal(3));
     EXPECT_EQ(item->minimumFees().first()->monthlyFee(), Decimal(25));
     EXPECT_EQ(pane.totalLabel()->text(), "Total debts: " + money("1500.25"));
-    pane.view()->grab().save(QStringLiteral("/tmp/ed/debt-simple.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("debt-simple.png"))));
 }
 
 // The pane can go while a field of its simple view holds the focus and text not yet committed:
@@ -169,13 +169,13 @@ TEST_F(DebtPane, EntersACardWithTwoLineItemsAndAPromotionalRate)
                   ->value("apr")
                   .value<Decimal>(),
               Decimal());
-    pane.view()->grab().save(QStringLiteral("/tmp/ed/debt-complex.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("debt-complex.png"))));
     // In a window of a usual size the amortization table is in sight under the complex view.
     pane.view()->resize(900, 640);
     pane.activateView();
     QCoreApplication::processEvents();
     EXPECT_GT(pane.amortization()->tableView()->height(), 60);
-    pane.view()->grab().save(QStringLiteral("/tmp/amort-debt-complex.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("amort-debt-complex.png"))));
 
     pane.chooseSimple();
     QCoreApplication::processEvents();

@@ -110,7 +110,7 @@ TEST_F(GraphPane, InterestOfAllPlansNamesTheSmallestTotal)
     }
     EXPECT_EQ(pane.bestBet(), QStringLiteral("Best bet is %1").arg(PlanCatalogue::nameOfReport(best)));
     EXPECT_EQ(pane.bestBetLabel()->text(), pane.bestBet());
-    pane.graphView()->grab().save(QDir::temp().filePath(QStringLiteral("graph-pane-interest.png")));
+    EXPECT_TRUE(pane.graphView()->grab().save(path(QStringLiteral("graph-pane-interest.png"))));
 }
 
 TEST_F(GraphPane, BalancesPutTheLegendTopRightAndDateEachMonth)
@@ -149,7 +149,7 @@ TEST_F(GraphPane, InterestVersusPrincipalNeedsExactlyOnePlan)
     EXPECT_EQ(chart->legend(), (QStringList{"Principal", "Interest"}));
     EXPECT_EQ(chart->legendColors(), (QList<QColor>{QColor::fromRgbF(0, 0, 1), QColor::fromRgbF(1, 0, 0)}));
     EXPECT_EQ(pane.bestBet(), QStringLiteral("Displaying %1").arg(PlanCatalogue::nameOfReport(5)));
-    pane.graphView()->grab().save(QDir::temp().filePath(QStringLiteral("graph-pane-split.png")));
+    EXPECT_TRUE(pane.graphView()->grab().save(path(QStringLiteral("graph-pane-split.png"))));
 }
 
 TEST_F(GraphPane, OnePlanOfBalancesIsSplitByDebt)

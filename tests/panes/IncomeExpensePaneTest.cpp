@@ -99,7 +99,7 @@ TEST_F(IncomeExpensePanes, FreeCashIsIncomeLessExpensesAndDebts)
     upcoming(side, 250);
     EXPECT_EQ(pane.view()->findChild<QLabel *>("freeCashSnapshot")->text(),
               pane.freeCashSnapshotString() + u' ' + money("750"));
-    pane.view()->grab().save(QStringLiteral("/tmp/ed/incomes.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("incomes.png"))));
 }
 
 TEST_F(IncomeExpensePanes, NoIncomeListedMeansNoFreeCash)
@@ -170,7 +170,7 @@ TEST_F(IncomeExpensePanes, ChartShowsTheSelectedItemsPastAmountsOldestFirst)
     EXPECT_EQ(line[0].value, Decimal(300));
     EXPECT_EQ(line[1].value, Decimal(310));
     EXPECT_EQ(pane.chartView()->delegate(), pane.graphObject());
-    pane.view()->grab().save(QStringLiteral("/tmp/ed/expenses.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("expenses.png"))));
     pane.associatedObjectsController()->setSelectedObjects({gym});
     EXPECT_EQ(pane.graphObject(), nullptr);
     EXPECT_EQ(pane.chartView()->delegate(), nullptr);

@@ -7,6 +7,7 @@
 #include "widgets/charts/LineGraph.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
 
 namespace {
@@ -115,7 +116,9 @@ TEST_F(LedgerChartsFixture, ADepositAndAWithdrawalMakeOneBar)
     EXPECT_EQ(chart->xMax(), Household::Today.addDays(1));
     EXPECT_EQ(chart->legend(), QStringList{"Groceries"});
     EXPECT_FALSE(chart->barsByMonth());
-    chart->graphOfSize(QSize(480, 300)).save(QDir::temp().filePath(QStringLiteral("ledger-cash-flow.png")));
+    QTemporaryDir pictures;
+    EXPECT_TRUE(
+        chart->graphOfSize(QSize(480, 300)).save(pictures.filePath(QStringLiteral("ledger-cash-flow.png"))));
 }
 
 TEST_F(LedgerChartsFixture, TransfersAndPaymentsBetweenSelectedRows)

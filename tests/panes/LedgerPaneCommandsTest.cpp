@@ -80,7 +80,7 @@ TEST_F(LedgerPaneCommandsTest, TheReceiptWellSitsBesideTheTransactionsAndFollows
     QCoreApplication::processEvents();
     EXPECT_EQ(commands->receiptWell()->transaction(), nullptr) << "several selected: nothing to attach to";
     current->setSelectedObjects({bonus});
-    pane.view()->grab().save(QStringLiteral("/tmp/ledger-pane-commands.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("ledger-pane-commands.png"))));
 }
 
 TEST_F(LedgerPaneCommandsTest, TheCurrentTablesMenuMakesARecurringIncomeFromADeposit)

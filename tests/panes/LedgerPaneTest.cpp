@@ -58,16 +58,16 @@ TEST_F(LedgerPane, ShowsTheOutlineAndTheTransactions)
     EXPECT_TRUE(pane.knowsPaymentPlanStatus());
     EXPECT_EQ(pane.paymentPlanDateView()->title().left(30), QStringLiteral("payment plan last generated on"));
     selectRow(pane, QStringLiteral("Everyday Checking"));
-    pane.view()->grab().save(QStringLiteral("/tmp/ledger/ledger-plan.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("ledger-plan.png"))));
     pane.selectTab(LedgerViewController::ChartsTab);
     QCoreApplication::processEvents();
-    pane.view()->grab().save(QStringLiteral("/tmp/ledger/ledger-cashflow.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("ledger-cashflow.png"))));
     pane.chartPanel()->chartSelectorButton()->setCurrentIndex(LedgerChartPanel::BalancesOverTime);
     pane.chartPanel()->updateCharts(*context);
-    pane.view()->grab().save(QStringLiteral("/tmp/ledger/ledger-balances.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("ledger-balances.png"))));
     pane.selectTab(LedgerViewController::ReportsTab);
     QCoreApplication::processEvents();
-    pane.view()->grab().save(QStringLiteral("/tmp/ledger/ledger-totals.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("ledger-totals.png"))));
 }
 
 TEST_F(LedgerPane, RemembersExpandedAndSelectedRowsAcrossShowings)

@@ -5,6 +5,7 @@
 #include "finance/plans/ReportRow.h"
 #include "platform/CurrencyFormatter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -95,9 +96,13 @@ QString golden(const QString &name)
     return QString::fromUtf8(file.readAll());
 }
 
+// CORVALEN_TEST_OUTPUT names a folder that receives what the export wrote, to compare by hand.
 void writeActual(const QString &name, const QString &text)
 {
-    QFile file(QStringLiteral("/tmp/") + name);
+    const QString output = qEnvironmentVariable("CORVALEN_TEST_OUTPUT");
+    if (output.isEmpty())
+        return;
+    QFile file(QDir(output).filePath(name));
     if (file.open(QIODevice::WriteOnly))
         file.write(text.toUtf8());
 }

@@ -69,7 +69,7 @@ TEST_F(ScenarioPane, ARunFillsTheTableWithTheEnginesOwnRows)
     EXPECT_EQ(pane.snapshotBar()->segments(300, 20).size(), 8);
 
     QTest::qWait(50);
-    document->window()->grab().save(QStringLiteral("/tmp/scenario_pane.png"));
+    EXPECT_TRUE(document->window()->grab().save(path(QStringLiteral("scenario_pane.png"))));
 }
 
 TEST_F(ScenarioPane, ACancelledRunKeepsItsRowsAndAsksBeforeItIsSaved)
@@ -222,7 +222,7 @@ TEST_F(ScenarioPane, TheDemoHouseholdsRunReadsWholeInTheWindow)
     const QSize before = pane->view()->size();
     ASSERT_TRUE(runAndWait(*pane));
     QTest::qWait(50);
-    document->window()->grab().save(QStringLiteral("/tmp/scenario_demo.png"));
+    EXPECT_TRUE(document->window()->grab().save(path(QStringLiteral("scenario_demo.png"))));
 
     // The run neither widens the window nor cuts a text short, and money lines up on the right.
     EXPECT_EQ(pane->view()->size(), before);

@@ -91,7 +91,7 @@ TEST_F(TransferPane, EntersATransferBetweenTwoAccounts)
     const ViewController::ExportTable table = pane.exportTable(QStringLiteral("Transfer"));
     ASSERT_EQ(table.rows.size(), 1);
     EXPECT_EQ(table.rows[0].last(), QStringLiteral("Savings"));
-    pane.view()->grab().save(QStringLiteral("/tmp/ed/transfers.png"));
+    EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("transfers.png"))));
 }
 
 TEST_F(TransferPane, OffersOnlyUnarchivedAccounts)

@@ -284,7 +284,7 @@ TEST_F(ReceiptWellTest, ASmallImageIsEnlargedToTheInnerAreaAndCentred)
     well->setTransaction(first);
     ASSERT_TRUE(drop({blue}));
     const QImage drawn = well->grab().toImage();
-    drawn.save(QStringLiteral("/tmp/receipt-well.png"));
+    EXPECT_TRUE(drawn.save(path(QStringLiteral("receipt-well.png"))));
     const QRectF inner = QRectF(well->rect()).adjusted(10, 10, -10, -10);
     ASSERT_LT(inner.width() / 60, inner.height() / 30) << "the test needs a well taller than the image";
     const qreal height = 30 * inner.width() / 60;

@@ -2,13 +2,16 @@
 
 #include "finance/plans/DebtSnapshot.h"
 #include "finance/plans/ReportRow.h"
+#include "foundation/colors/ColorAdditions.h"
 #include "platform/CurrencyFormatter.h"
 #include "widgets/ReportColumns.h"
+#include "widgets/ReportRowDelegate.h"
 #include "widgets/ReportRowModel.h"
 #include "widgets/ReportView.h"
 #include "widgets/StackedBarchartView.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <gtest/gtest.h>
@@ -203,4 +206,77 @@ TEST(SnapshotBar, AGrownDebtRunsPastTheEnd)
     bar.setDebtSnapshot(snapshot(1000, {1500}));
     EXPECT_EQ(bar.segments(100, 20).first().rect.width(), 150);
     EXPECT_LT(bar.paidOffRect(100, 20).width(), 0);
+}
+
+TEST(ReportRowBars, TextOverABarThatWouldHideItIsRedrawnToStandOut)
+{
+    const QColor blue = QColor::fromRgbF(0, 0, 1);
+    const QColor red = QColor::fromRgbF(1, 0, 0);
+    const QColor green = QColor::fromRgbF(0, 1, 0);
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    struct Case
+    {
+        const char *what;
+        QColor text, bar;
+        bool fillsCell;
+        QColor drawn;
+    } cases[] = {
+        {"default text on a paid-off row", black, blue, true, white},
+        {"a red figure on a paid-off row", red, blue, true, white},
+        {"a green figure on a paid-off row", green, blue, true, green},
+        {"default text where the money ran out", black, red, true, white},
+        {"text like the bar", QColor::fromRgbF(0.95, 0.05, 0), red, true, white},
+        {"text like a light bar", QColor::fromRgbF(0.9, 0.9, 0.2), QColor::fromRgbF(1, 1, 0.25), false,
+         black},
+        {"default text on a debt's light bar", black, QColor(255, 255, 128), true, black},
+        {"default text on a short bar", black, blue, false, black},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReportRowDelegate::textColorOverBar(c.text, c.bar, c.fillsCell, white).name(),
+                  c.drawn.name())
+            << c.what;
+}
+
+// A user reads a paid-off row as easily as the others: its text stands out from the blue.
+TEST(ReportRowBars, APaidOffRowIsDrawnWithTextThatStandsOutFromItsBlue)
+{
+    FakePaneHost host;
+    ReportView table(host);
+    table.resize(420, 120);
+    QVariantList list;
+    for (const char *id : {"event", "amount", "interest"})
+        list << QVariantMap{{"identifier", id}, {"title", id}, {"visible", true}};
+    table.setUpColumns(ReportColumns::fromPropertyList(list));
+    table.redisplayColumns();
+    auto rows = std::make_shared<ReportRows>();
+    ReportRow paid;
+    paid.date = QDate(2027, 1, 12);
+    paid.setText(ReportRow::Text::Event, QStringLiteral("Store Card paid off"));
+    paid.setMoney(ReportRow::Money::Amount, Decimal(95704) / Decimal(100));
+    paid.setColor(ReportRow::ColorKey::Amount, ReportRow::RowColor::Red);
+    paid.setFlag(ReportRow::Flag::PaidOff, true);
+    rows->append(paid);
+    table.reportModel()->setRows(rows, {0});
+    ASSERT_EQ(table.model()->rowCount(), 1);
+    table.show();
+    QCoreApplication::processEvents();
+    table.clearSelection();
+    const QImage image = table.viewport()->grab().toImage();
+    const std::optional<ReportView::Bar> bar = ReportView::barFor(paid, false);
+    ASSERT_TRUE(bar);
+    const qreal f = ReportView::BandShades[9] / 255.0;
+    const QColor shade =
+        QColor::fromRgbF(bar->color.redF() * f, bar->color.greenF() * f, bar->color.blueF() * f);
+    for (int column : {0, 1}) {
+        // Inside the cell, away from the grid and the bar's rounded end.
+        const QRect cell = table.visualRect(table.reportModel()->index(0, column)).adjusted(2, 2, -2, -2);
+        int readable = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (ColorAdditions::contrastRatio(image.pixelColor(x, y), shade) >=
+                    ColorAdditions::ReadableContrast)
+                    ++readable;
+        EXPECT_GT(readable, 20) << "column " << column;
+    }
 }

@@ -1,8 +1,8 @@
 #include "widgets/editors/RepeatDateEditor.h"
 
+#include "finance/UndoGroup.h"
 #include "foundation/RepeatDateObject.h"
 #include "foundation/repeat/RepeatRule.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 #include "widgets/OpaqueView.h"
 #include "widgets/editors/EditorWindow.h"
@@ -172,14 +172,9 @@ void RepeatDateEditor::storeCustomRule(int rule)
     RepeatDateObject *item = repeatDateObject();
     if (!item || item->customRepeatRule() == rule)
         return;
-    UndoManager *undo = item->context() ? item->context()->undoManager() : nullptr;
-    if (undo)
-        undo->beginUndoGrouping();
+    UndoGroup group(item->context() ? item->context()->undoManager() : nullptr,
+                    QStringLiteral("Repeat Rule"));
     item->setValue(rule, RepeatDateObject::CustomRepeatRuleKey.name());
-    if (undo) {
-        undo->setActionName(QStringLiteral("Repeat Rule"));
-        undo->endUndoGrouping();
-    }
 }
 
 void RepeatDateEditor::showView(RepeatRuleView *view)

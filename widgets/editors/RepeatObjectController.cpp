@@ -1,8 +1,8 @@
 #include "widgets/editors/RepeatObjectController.h"
 
+#include "finance/UndoGroup.h"
 #include "foundation/RepeatDateObject.h"
 #include "platform/Error.h"
-#include "platform/UndoManager.h"
 #include "platform/store/ObjectContext.h"
 
 #include <QList>
@@ -57,14 +57,11 @@ bool RepeatObjectController::commitEditing(QString *reason)
         }
         accepted.append({key, value});
     }
-    UndoManager *undo = m_content->context() ? m_content->context()->undoManager() : nullptr;
-    if (undo)
-        undo->beginUndoGrouping();
-    for (const auto &[key, value] : accepted)
-        m_content->setValue(value, key);
-    if (undo) {
-        undo->setActionName(QStringLiteral("Repeat Rule"));
-        undo->endUndoGrouping();
+    {
+        UndoGroup group(m_content->context() ? m_content->context()->undoManager() : nullptr,
+                        QStringLiteral("Repeat Rule"));
+        for (const auto &[key, value] : accepted)
+            m_content->setValue(value, key);
     }
     m_pending.clear();
     emit valuesChanged();

@@ -224,7 +224,7 @@ void RunDebt::initializeForReport(int plan, const QVariantMap &options)
         m_incomeDates->mapToIncome(schedule(), m_account, &m_memo, mapsToIncome());
 }
 
-void RunDebt::advanceToNextDate(const QVariantMap &)
+void RunDebt::advanceToNextDate()
 {
     ++m_billingPeriod;
     m_interest.clear();

@@ -56,10 +56,10 @@ public:
     // ---- the run ----
     bool isActive() const override;
     void initializeForReport(int plan, const QVariantMap &options) override;
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override;
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override;
     // One billing period on; a line item whose sunset date the new due date has reached moves its
     // balance, recorded under the day of the event that just ran.
-    void advanceToNextDate(const QVariantMap &options) override;
+    void advanceToNextDate() override;
     // Every line item, archived ones included, back to its balance before the day; each billing
     // period stepped back over is undone with it.
     void rollbackToBeforeDate(const QDate &date) override;

@@ -117,7 +117,7 @@ private:
     mutable std::vector<qsizetype> m_paying;
 };
 
-QList<ReportRow> RunDebt::performActionOnDate(const QDate &date, int plan, const QVariantMap &options)
+QList<ReportRow> RunDebt::performActionOnDate(const QDate &date, int plan, const EventOptions &options)
 {
     Step step(*this);
     QList<ReportRow> rows = DebtSimulationStep::perform(step, date, plan, options);

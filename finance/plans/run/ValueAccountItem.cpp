@@ -25,7 +25,7 @@ void ValueAccountItem::initializeForReport(int plan, const QVariantMap &options)
         budget->startRun();
 }
 
-QList<ReportRow> ValueAccountItem::performActionOnDate(const QDate &date, int, const QVariantMap &options)
+QList<ReportRow> ValueAccountItem::performActionOnDate(const QDate &date, int, const EventOptions &options)
 {
     const RunAccount::Accrual accrual = m_account->accrueInterestAndFee(date);
     if (accrual.startBalance == accrual.finalBalance)
@@ -54,10 +54,10 @@ QList<ReportRow> ValueAccountItem::performActionOnDate(const QDate &date, int, c
     return {row};
 }
 
-void ValueAccountItem::advanceToNextDate(const QVariantMap &options)
+void ValueAccountItem::advanceToNextDate()
 {
     m_account->recordBalance(nextDate());
-    ValueItem::advanceToNextDate(options);
+    ValueItem::advanceToNextDate();
 }
 
 void ValueAccountItem::rollbackToBeforeDate(const QDate &date)

@@ -21,8 +21,8 @@ public:
 
     void initializeForReport(int plan, const QVariantMap &options) override;
     // No row when neither the interest nor the fee moved the balance.
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override;
-    void advanceToNextDate(const QVariantMap &options) override;
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override;
+    void advanceToNextDate() override;
     void rollbackToBeforeDate(const QDate &date) override;
 
 private:

@@ -46,7 +46,7 @@ void ValueExpenseItem::initializeForReport(int plan, const QVariantMap &options)
         m_incomeDates->mapToIncome(schedule(), m_account, &m_memo, mapsToIncome());
 }
 
-QList<ReportRow> ValueExpenseItem::performActionOnDate(const QDate &date, int, const QVariantMap &options)
+QList<ReportRow> ValueExpenseItem::performActionOnDate(const QDate &date, int, const EventOptions &options)
 {
     const bool fromBank = m_account != nullptr;
     ReportRow row = startRow(date, options);

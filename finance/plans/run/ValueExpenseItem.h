@@ -27,7 +27,7 @@ public:
     Decimal paymentSourceAvailableCredit() const override;
 
     void initializeForReport(int plan, const QVariantMap &options) override;
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override;
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override;
 
 private:
     Decimal m_amount;

@@ -38,7 +38,7 @@ void ValueIncomeItem::initializeForReport(int plan, const QVariantMap &options)
         funding.grants.clear();
 }
 
-QList<ReportRow> ValueIncomeItem::performActionOnDate(const QDate &date, int, const QVariantMap &options)
+QList<ReportRow> ValueIncomeItem::performActionOnDate(const QDate &date, int, const EventOptions &options)
 {
     ReportRow deposit = startRow(date, options);
     setText(deposit, Text::Account, accountName());
@@ -98,7 +98,7 @@ Decimal ValueIncomeItem::grantedFunding(Funding &funding, const QDate &date, Dec
 }
 
 ReportRow ValueIncomeItem::fundingRow(const Funding &funding, const Decimal &amount, const QDate &date,
-                                      const QVariantMap &options)
+                                      const EventOptions &options)
 {
     ReportRow row = startRow(date, options);
     if (m_account) {

@@ -26,7 +26,7 @@ public:
     void initializeForReport(int plan, const QVariantMap &options) override;
     // The deposit row, then a funding row for each other budget it funds (a capped budget no
     // further than its room), then the primary budget's reserve row when another was funded.
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override;
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override;
 
 private:
     // One budget's share of the income.
@@ -44,7 +44,7 @@ private:
     // What a funding gives its budget on the day; adds what a cap refused to `surplus`.
     Decimal grantedFunding(Funding &funding, const QDate &date, Decimal &surplus);
     ReportRow fundingRow(const Funding &funding, const Decimal &amount, const QDate &date,
-                         const QVariantMap &options);
+                         const EventOptions &options);
 
     RunAccount *m_account;
     Decimal m_amount;

@@ -1,6 +1,5 @@
 #include "finance/plans/run/ValueItem.h"
 
-#include "finance/plans/ReportOptions.h"
 #include "foundation/ActionObject.h"
 #include "platform/Clock.h"
 
@@ -21,7 +20,7 @@ void ValueItem::initializeForReport(int plan, const QVariantMap &)
     m_schedule.initializeForReport(plan);
 }
 
-void ValueItem::advanceToNextDate(const QVariantMap &)
+void ValueItem::advanceToNextDate()
 {
     m_schedule.advance();
 }
@@ -38,10 +37,10 @@ void ValueItem::setText(ReportRow &row, ReportRow::Text key, const QString &text
         row.setText(key, text);
 }
 
-ReportRow ValueItem::startRow(const QDate &date, const QVariantMap &options) const
+ReportRow ValueItem::startRow(const QDate &date, const EventOptions &options) const
 {
     ReportRow row;
     row.date = date;
-    row.unmappedEventDate = options.value(ReportOptions::UnmappedEventDate).toDate();
+    row.unmappedEventDate = options.unmappedEventDate;
     return row;
 }

@@ -21,7 +21,7 @@ public:
     bool isActive() const override;
 
     void initializeForReport(int plan, const QVariantMap &options) override;
-    void advanceToNextDate(const QVariantMap &options) override;
+    void advanceToNextDate() override;
     void rollbackToBeforeDate(const QDate &date) override;
 
     RunSchedule &schedule() { return m_schedule; }
@@ -31,7 +31,7 @@ public:
 
 protected:
     // The texts, flags and dates every row of an event carries.
-    ReportRow startRow(const QDate &date, const QVariantMap &options) const;
+    ReportRow startRow(const QDate &date, const EventOptions &options) const;
     static void setText(ReportRow &row, ReportRow::Text key, const QString &text);
 
 private:

@@ -4,7 +4,6 @@
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedTransferObject.h"
 #include "finance/TransferRules.h"
-#include "finance/plans/ReportOptions.h"
 #include "finance/plans/run/RunAccount.h"
 #include "platform/CurrencyFormatter.h"
 
@@ -36,17 +35,16 @@ void ValueTransferItem::initializeForReport(int plan, const QVariantMap &options
         m_incomeDates->mapToIncome(schedule(), m_from, &m_memo, mapsToIncome());
 }
 
-QList<ReportRow> ValueTransferItem::performActionOnDate(const QDate &date, int, const QVariantMap &options)
+QList<ReportRow> ValueTransferItem::performActionOnDate(const QDate &date, int, const EventOptions &options)
 {
     const TransferRules::Balances balances{m_from ? m_from->balance() : Decimal(),
                                            m_from ? m_from->minimumBalance() : Decimal(),
                                            m_to ? m_to->balance() : Decimal()};
     std::optional<Decimal> cap;
-    const QVariant perEvent = options.value(ReportOptions::Amount);
-    if (perEvent.typeId() == QMetaType::QString && perEvent.toString() == ReportOptions::Minimum)
+    if (options.payment == EventOptions::Payment::MinimumOnly)
         cap = obligation();
-    else if (perEvent.userType() == qMetaTypeId<Decimal>())
-        cap = perEvent.value<Decimal>();
+    else if (options.payment == EventOptions::Payment::Amount)
+        cap = options.amount;
     const TransferRules::Outcome outcome = TransferRules::outcome(m_rule, m_amount, balances, cap);
     const std::optional<Decimal> fromStart = m_from ? std::optional(m_from->balance()) : std::nullopt;
     const std::optional<Decimal> toStart = m_to ? std::optional(m_to->balance()) : std::nullopt;

@@ -19,7 +19,7 @@ public:
 
     void initializeForReport(int plan, const QVariantMap &options) override;
     // The withdrawal row, then the deposit row; both hidden when nothing moves.
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override;
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override;
 
 private:
     int m_rule;

@@ -1,5 +1,4 @@
 #include "finance/plans/DebtSimulationStep.h"
-#include "finance/plans/ReportOptions.h"
 #include "platform/EscrowException.h"
 #include "platform/OutOfMoneyException.h"
 #include "platform/OverpaymentException.h"
@@ -80,7 +79,14 @@ public:
 
 const QDate Day(2027, 1, 15);
 
-Decimal paid(SetDebt &debt, int plan, const QVariantMap &options = {})
+EventOptions asking(const Decimal &amount)
+{
+    EventOptions options;
+    options.askAmount(amount);
+    return options;
+}
+
+Decimal paid(SetDebt &debt, int plan, const EventOptions &options = {})
 {
     const QList<ReportRow> rows = DebtSimulationStep::perform(debt, Day, plan, options);
     return rows.isEmpty() ? Decimal(-1) : rows.front().moneyOrZero(ReportRow::Money::Amount);
@@ -94,7 +100,7 @@ TEST(DebtSimulationStep, PlanAmountCases)
     {
         const char *what;
         int plan;
-        QVariant asked;
+        EventOptions asked;
         bool allowed;
         std::optional<Decimal> maximum;
         std::optional<Decimal> current;
@@ -104,8 +110,9 @@ TEST(DebtSimulationStep, PlanAmountCases)
         int outstanding;
         Decimal expected;
     };
-    const QVariant minimum(ReportOptions::Minimum);
-    const QVariant none;
+    EventOptions minimum;
+    minimum.askMinimumOnly();
+    const EventOptions none;
     const Case cases[] = {
         {"no overpayment right pays the minimum",
          4,
@@ -131,7 +138,7 @@ TEST(DebtSimulationStep, PlanAmountCases)
          dec("600")},
         {"asked below the minimum pays the minimum",
          4,
-         QVariant::fromValue(dec("40")),
+         asking(dec("40")),
          false,
          {},
          {},
@@ -142,7 +149,7 @@ TEST(DebtSimulationStep, PlanAmountCases)
          dec("100")},
         {"asked amount is paid even without the right",
          4,
-         QVariant::fromValue(dec("250")),
+         asking(dec("250")),
          false,
          {},
          {},
@@ -199,7 +206,7 @@ TEST(DebtSimulationStep, PlanAmountCases)
          dec("900"), 1, dec("30")},
         {"rounding to tens",
          4,
-         QVariant::fromValue(dec("347.89")),
+         asking(dec("347.89")),
          false,
          {},
          {},
@@ -210,7 +217,7 @@ TEST(DebtSimulationStep, PlanAmountCases)
          dec("340")},
         {"rounding to hundreds",
          4,
-         QVariant::fromValue(dec("347.89")),
+         asking(dec("347.89")),
          false,
          {},
          {},
@@ -221,7 +228,7 @@ TEST(DebtSimulationStep, PlanAmountCases)
          dec("300")},
         {"rounding below the minimum pays the minimum",
          4,
-         QVariant::fromValue(dec("950")),
+         asking(dec("950")),
          false,
          {},
          {},
@@ -240,10 +247,7 @@ TEST(DebtSimulationStep, PlanAmountCases)
         debt.minimum = c.minimum;
         debt.account = c.account;
         debt.outstanding = c.outstanding;
-        QVariantMap options;
-        if (c.asked.isValid())
-            options[ReportOptions::Amount] = c.asked;
-        EXPECT_EQ(paid(debt, c.plan, options), c.expected) << c.what;
+        EXPECT_EQ(paid(debt, c.plan, c.asked), c.expected) << c.what;
     }
 }
 
@@ -280,15 +284,15 @@ TEST(DebtSimulationStep, PayoffAndLineItemOrder)
     SetDebt debt;
     debt.items = {dec("100"), dec("500")};
     debt.interest = Decimal();
-    EXPECT_EQ(paid(debt, 4, {{ReportOptions::Amount, QVariant::fromValue(dec("300"))}}), dec("300"));
+    EXPECT_EQ(paid(debt, 4, asking(dec("300"))), dec("300"));
     EXPECT_EQ(debt.paid, (QList<Decimal>{dec("100"), dec("200")}));
 
     SetDebt big;
     big.interest = dec("10");
     big.fees = dec("5");
-    const QList<ReportRow> rows = DebtSimulationStep::perform(
-        big, Day, 21,
-        {{ReportOptions::PayoffOutOfOrder, true}, {ReportOptions::Amount, QVariant::fromValue(dec("4000"))}});
+    EventOptions payoff = asking(dec("4000"));
+    payoff.payoffOutOfOrder = true;
+    const QList<ReportRow> rows = DebtSimulationStep::perform(big, Day, 21, payoff);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].money(ReportRow::Money::Amount), dec("1015")) << "balance plus fees";
     EXPECT_EQ(rows[0].text(ReportRow::Text::Event), "Card paid off");
@@ -324,9 +328,7 @@ TEST(DebtSimulationStep, FailuresLeaveWhatTheRunMustRollBack)
     } shortItems;
     shortItems.items = {dec("100"), dec("400")};
     shortItems.interest = Decimal();
-    EXPECT_THROW(DebtSimulationStep::perform(shortItems, Day, 4,
-                                             {{ReportOptions::Amount, QVariant::fromValue(dec("300"))}}),
-                 OverpaymentException);
+    EXPECT_THROW(DebtSimulationStep::perform(shortItems, Day, 4, asking(dec("300"))), OverpaymentException);
 
     SetDebt broke;
     broke.account = dec("20");
@@ -344,9 +346,9 @@ TEST(DebtSimulationStep, ZeroPaymentRowIsInvisibleAndFixedPaymentHasNoOverpaymen
     EXPECT_FALSE(rows[0].flag(ReportRow::Flag::IsVisible));
 
     SetDebt fixed;
-    const QList<ReportRow> fixedRows = DebtSimulationStep::perform(
-        fixed, Day, 4,
-        {{ReportOptions::Amount, QVariant::fromValue(dec("400"))}, {ReportOptions::CannotBeReduced, true}});
+    EventOptions cannotBeReduced = asking(dec("400"));
+    cannotBeReduced.cannotBeReduced = true;
+    const QList<ReportRow> fixedRows = DebtSimulationStep::perform(fixed, Day, 4, cannotBeReduced);
     EXPECT_EQ(fixedRows[0].money(ReportRow::Money::Overpayment), Decimal());
     EXPECT_FALSE(fixedRows[0].hasFlag(ReportRow::Flag::HasOverpayment));
 }

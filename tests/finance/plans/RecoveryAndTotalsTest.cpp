@@ -131,11 +131,18 @@ TEST(ShortfallRecovery, PerEventOptionsAndLogs)
     EXPECT_TRUE(recovery.isMinimumOnly(QDate(2027, 2, 8)));
     EXPECT_FALSE(recovery.isMinimumOnly(QDate(2027, 2, 9)));
 
-    QVariantMap options = recovery.eventOptions(*card, QDate(2027, 2, 5), {{"payoffOutOfOrder", true}});
-    EXPECT_EQ(options.value("amount").value<Decimal>(), dec("310"));
-    EXPECT_TRUE(options.value("payoffOutOfOrder").toBool());
-    EXPECT_EQ(options.value("unmappedEventDate").toDate(), card->nextDate());
-    EXPECT_EQ(recovery.eventOptions(*other, QDate(2027, 2, 7), {}).value("amount").toString(), "minimum");
+    EventOptions payoff;
+    payoff.payoffOutOfOrder = true;
+    const EventOptions options = recovery.eventOptions(*card, QDate(2027, 2, 5), payoff);
+    EXPECT_EQ(options.payment, EventOptions::Payment::Amount);
+    EXPECT_EQ(options.amount, dec("310"));
+    EXPECT_TRUE(options.payoffOutOfOrder);
+    EXPECT_FALSE(options.cannotBeReduced);
+    EXPECT_EQ(options.unmappedEventDate, card->nextDate());
+    EXPECT_EQ(recovery.eventOptions(*other, QDate(2027, 2, 7), {}).payment,
+              EventOptions::Payment::MinimumOnly);
+    EXPECT_EQ(recovery.eventOptions(*other, QDate(2027, 3, 7), {}).payment, EventOptions::Payment::Own)
+        << "a day no recovery touched";
 
     // A rollback forgets every account's overpayments from its date on.
     recovery.dropLogEntriesFrom(QDate(2027, 2, 1));

@@ -25,7 +25,7 @@ public:
         : Income("Pay", account, Schedule(QDate(2027, 1, 1), 1), Decimal()), m_report(report)
     {
     }
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override
     {
         if (++m_events == 3) {
             holding = true;
@@ -135,7 +135,7 @@ public:
         : Income("Pay", account, Schedule(QDate(2027, 1, 1), 1), dec("10")), m_reached(reached)
     {
     }
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override
     {
         if (++m_events == 10)
             m_reached = true;

@@ -369,7 +369,7 @@ class BrokenIncome : public Income
 {
 public:
     using Income::Income;
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override
     {
         Income::performActionOnDate(date, plan, options);
         throw OverpaymentException("Cannot overpay");

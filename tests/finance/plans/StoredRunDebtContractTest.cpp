@@ -113,7 +113,7 @@ TEST(StoredDebtRun, RollingBackThreeMonthsRestoresTheBalanceAndTheBillingPeriod)
     for (int month = 0; month < 3; ++month) {
         const QDate due = StoredRunHousehold::FirstDue.addMonths(month);
         EXPECT_EQ(item->performActionOnDate(due, PlanCatalogue::MinimumOnly, {}).size(), 1);
-        item->advanceToNextDate({});
+        item->advanceToNextDate();
     }
     EXPECT_EQ(copy->billingPeriod(), period + Decimal(3));
     EXPECT_EQ(copy->nextDate(), QDate(2026, 7, 1));

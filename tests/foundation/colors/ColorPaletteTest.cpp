@@ -65,4 +65,24 @@ TEST(ColorAdditions, DarkenFloorsAtBlackAndSimilarityIgnoresAlpha)
         ColorAdditions::isSimilarTo(QColor::fromRgbF(0.5f, 0.5f, 0.5f), QColor::fromRgbF(0.5f, 0.5f, 0.65f)));
 }
 
+TEST(ColorAdditions, ContrastRatioRunsFromOneToTwentyOneWhicheverColourComesFirst)
+{
+    struct Case
+    {
+        QColor a, b;
+        double ratio;
+    } cases[] = {
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::black, 21.0},
+        {Qt::gray, Qt::gray, 1.0},
+        {QColor::fromRgbF(0, 0, 1), Qt::black, 2.44},
+        {QColor::fromRgbF(0, 0, 1), Qt::white, 8.59},
+        {QColor::fromRgbF(1, 0, 0), Qt::white, 4.00},
+        {QColor(118, 118, 118), Qt::white, 4.54},
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(ColorAdditions::contrastRatio(c.a, c.b), c.ratio, 0.01)
+            << c.a.name().toStdString() << " on " << c.b.name().toStdString();
+}
+
 } // namespace

@@ -26,7 +26,9 @@ protected:
             ASSERT_TRUE(image.save(path));
             return;
         }
-        image.save(QDir::temp().filePath(name + QStringLiteral("-rendered.png")));
+        // CORVALEN_TEST_OUTPUT names a folder that receives the rendered picture, to look at.
+        if (const QString output = qEnvironmentVariable("CORVALEN_TEST_OUTPUT"); !output.isEmpty())
+            image.save(QDir(output).filePath(name + QStringLiteral("-rendered.png")));
         const QImage golden = QImage(path).convertToFormat(QImage::Format_ARGB32);
         ASSERT_FALSE(golden.isNull()) << path.toStdString();
         ASSERT_EQ(golden.size(), image.size());

@@ -46,7 +46,7 @@ public:
     Decimal obligation() const override { return minimumOnBalance(balance()); }
     Decimal minimumFee() const override { return minimumOnBalance(balance()); }
     Decimal escrowAmount() const override { return escrow; }
-    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const QVariantMap &options) override
+    QList<ReportRow> performActionOnDate(const QDate &date, int plan, const EventOptions &options) override
     {
         return DebtSimulationStep::perform(*this, date, plan, options);
     }

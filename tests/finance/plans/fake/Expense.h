@@ -21,7 +21,7 @@ public:
     Decimal obligation() const override { return m_amount; }
     Decimal amount() const override { return m_amount; }
     Decimal paymentSourceAvailableCredit() const override;
-    QList<ReportRow> performActionOnDate(const QDate &date, int, const QVariantMap &) override;
+    QList<ReportRow> performActionOnDate(const QDate &date, int, const EventOptions &) override;
     void rollbackToBeforeDate(const QDate &date) override;
 
     Decimal m_amount;
@@ -54,7 +54,7 @@ inline Decimal Expense::paymentSourceAvailableCredit() const
     return m_debt ? m_debt->availableCredit() : Decimal();
 }
 
-inline QList<ReportRow> Expense::performActionOnDate(const QDate &date, int, const QVariantMap &)
+inline QList<ReportRow> Expense::performActionOnDate(const QDate &date, int, const EventOptions &)
 {
     ReportRow row = baseRow(date, ReportRow::Entity::Expense);
     row.setFlag(ReportRow::Flag::IsExpense, true);

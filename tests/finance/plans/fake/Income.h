@@ -15,7 +15,7 @@ public:
         account->receiving = account->receiving || amount.isPositive();
     }
     Kind kind() const override { return Kind::Income; }
-    QList<ReportRow> performActionOnDate(const QDate &date, int, const QVariantMap &) override
+    QList<ReportRow> performActionOnDate(const QDate &date, int, const EventOptions &) override
     {
         ReportRow row = baseRow(date, ReportRow::Entity::Income);
         const Decimal before = m_account->balance();

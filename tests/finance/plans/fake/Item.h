@@ -23,7 +23,7 @@ public:
     QDate nextDate() const override { return m_schedule.next(); }
     bool isActive() const override { return !m_schedule.ended(); }
     void initializeForReport(int plan, const QVariantMap &) override { m_plan = plan; }
-    void advanceToNextDate(const QVariantMap &) override { m_schedule.advance(); }
+    void advanceToNextDate() override { m_schedule.advance(); }
     // Every item takes its account back too; a second rollback to the same date changes nothing.
     void rollbackToBeforeDate(const QDate &date) override
     {

@@ -21,12 +21,11 @@ public:
         Item::rollbackToBeforeDate(date);
         m_to->journal.rollbackToBeforeDate(date);
     }
-    QList<ReportRow> performActionOnDate(const QDate &date, int, const QVariantMap &options) override
+    QList<ReportRow> performActionOnDate(const QDate &date, int, const EventOptions &options) override
     {
         Decimal amount = m_amount;
-        const QVariant asked = options.value(QStringLiteral("amount"));
-        if (asked.typeId() == qMetaTypeId<Decimal>())
-            amount = asked.value<Decimal>();
+        if (options.payment == EventOptions::Payment::Amount)
+            amount = options.amount;
         const Decimal fromBefore = m_account->balance();
         m_account->withdraw(amount, date);
         const Decimal fromAfter = m_account->balance();

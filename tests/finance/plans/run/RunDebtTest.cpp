@@ -134,7 +134,7 @@ TEST(RunDebtRun, ARollbackUndoesTheEventsFromItsDaySunsetAndChargeIncludedAndThe
     };
     const auto pay = [&](const QDate &due) {
         QList<ReportRow> rows = debt.performActionOnDate(due, PlanCatalogue::MinimumOnly, {});
-        debt.advanceToNextDate({});
+        debt.advanceToNextDate();
         return see(std::move(rows));
     };
     const Seen start = see({});
