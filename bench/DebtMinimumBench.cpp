@@ -27,7 +27,7 @@ struct RunCard
         rule.setNextDate(Due);
         rule.setRepeatRule(RepeatRule::EveryMonth, true);
         debt->setRepeatRuleFields(rule);
-        debt->setMinimumComposition(0);
+        debt->setMinimumComposition(Composition::Sum);
         debt->setEnvelopeOrder(4);
         const char *balances[] = {"1234.56", "5000", "87.10"};
         for (int i = 0; i < 3; ++i) {

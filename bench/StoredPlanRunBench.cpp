@@ -163,7 +163,7 @@ private:
             const QString name = QStringLiteral("Debt %1").arg(i, 3, 10, QLatin1Char('0'));
             auto *debt = insert<ManagedDebtObject>(DataModel::Debt, name);
             schedule(debt, rule(Today.addDays(3 + (i * 5) % 25)));
-            debt->setMinimumComposition(0);
+            debt->setMinimumComposition(Composition::Sum);
             debt->setAccount(accountFor(i));
             debt->setOrder(i);
             lineItem(debt, name + QStringLiteral(" balance"), Decimal(1500 + (i * 733) % 9000),

@@ -238,7 +238,7 @@ public:
         ManagedLineItem *item = m_items.at(index);
         return item->minimumFeeOnDate(date, item->balance(), pendingInterest);
     }
-    int minimumComposition() const override { return m_debt.minimumComposition(); }
+    Composition minimumComposition() const override { return m_debt.minimumComposition(); }
     std::optional<Decimal> enforcedMinimum() const override { return m_debt.enforcedMinimumPayment(); }
     Decimal additionalFees() const override { return m_debt.additionalFeesOnDate(m_debt.nextDate()); }
     DebtMeasures::PeriodStarts rateStarts() const override { return periodStarts(true); }

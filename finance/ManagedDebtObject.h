@@ -3,6 +3,7 @@
 #include "finance/ManagedPaymentSourceObject.h"
 
 #include "finance/RateComparison.h"
+#include "finance/rules/Composition.h"
 #include "platform/store/KeyTable.h"
 
 #include <QByteArray>
@@ -41,8 +42,11 @@ public:
     static QString entityName();
 
     // 0 sum, 1 lesser, 2 greater of the line items' minimums; 3 sums as 0 does.
-    int minimumComposition() const { return intOf(MinimumCompositionKey); }
-    void setMinimumComposition(int composition) { setInt(MinimumCompositionKey, composition); }
+    Composition minimumComposition() const { return static_cast<Composition>(intOf(MinimumCompositionKey)); }
+    void setMinimumComposition(Composition composition)
+    {
+        setInt(MinimumCompositionKey, static_cast<int>(composition));
+    }
     std::optional<Decimal> enforcedMinimumPayment() const
     {
         return optionalDecimalOf(EnforcedMinimumPaymentKey);

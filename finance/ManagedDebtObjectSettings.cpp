@@ -83,8 +83,9 @@ void ManagedDebtObject::setRepeatRule(int rule, bool changeDays)
     minimum->setMonthlyFee(balance());
     // Taking the lesser of the percentage and the fee (or an unknown combination) would ask for
     // less than the balance; the greater always asks for at least the fee.
-    if (minimum->composition() != 0 && minimum->composition() != 2)
-        minimum->setComposition(2);
+    const auto composition = static_cast<Composition>(minimum->composition());
+    if (composition != Composition::Sum && composition != Composition::Greater)
+        minimum->setComposition(static_cast<int>(Composition::Greater));
 }
 
 void ManagedDebtObject::setNextDate(const QDate &date)

@@ -73,7 +73,7 @@ RatePeriod ManagedRateObject::ratePeriod() const
     period.startDate = startDate();
     period.apr = decimalOf(AprKey);
     period.fixed = decimalOf(MonthlyFeeKey);
-    period.composition = composition();
+    period.composition = static_cast<Composition>(composition());
     period.interestAccrued = interestAccrued();
     return period;
 }

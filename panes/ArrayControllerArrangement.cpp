@@ -5,6 +5,7 @@
 #include "foundation/DocumentServices.h"
 #include "foundation/ManagedCorvalenObject.h"
 #include "panes/ArrangedObjectsProxy.h"
+#include "panes/ColumnCells.h"
 #include "panes/SortCycle.h"
 #include "widgets/ObjectItemRoles.h"
 
@@ -208,18 +209,13 @@ QVariant ArrayController::data(const QModelIndex &index, int role) const
     ManagedObject *object = m_content[index.row()];
     if (role == ObjectItemRoles::ObjectRole)
         return QVariant::fromValue(object);
-    if (index.column() >= m_columns.size())
-        return {};
-    const ListColumn &column = m_columns[index.column()];
-    const bool readsValue = role == Qt::DisplayRole || role == ObjectItemRoles::CopyTextRole ||
-                            role == Qt::EditRole || role == ObjectItemRoles::ValueRole;
-    return column.dataForRole(role, readsValue ? readKeyPath(object, column.keyPath) : QVariant());
+    return ColumnCells(m_columns).cell(index.column(), role,
+                                       [&](const QString &keyPath) { return readKeyPath(object, keyPath); });
 }
 
 bool ArrayController::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.column() >= m_columns.size() ||
-        !m_columns[index.column()].editable)
+    if (role != Qt::EditRole || !index.isValid() || !ColumnCells(m_columns).isEditable(index.column()))
         return false;
     ManagedObject *object = m_content[index.row()];
     const QString keyPath = m_columns[index.column()].keyPath;
@@ -243,14 +239,9 @@ bool ArrayController::setData(const QModelIndex &index, const QVariant &value, i
 
 QVariant ArrayController::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
-        return QAbstractTableModel::headerData(section, orientation, role);
-    const ListColumn &column = m_columns[section];
-    if (role == Qt::DisplayRole)
-        return column.title;
-    if (role == ObjectItemRoles::KeyPathRole)
-        return column.sortable ? column.keyPath : QString();
-    return {};
+    if (const std::optional<QVariant> header = ColumnCells(m_columns).header(section, orientation, role))
+        return *header;
+    return QAbstractTableModel::headerData(section, orientation, role);
 }
 
 Qt::ItemFlags ArrayController::flags(const QModelIndex &index) const
@@ -259,7 +250,7 @@ Qt::ItemFlags ArrayController::flags(const QModelIndex &index) const
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags flags =
         Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    if (index.column() < m_columns.size() && m_columns[index.column()].editable)
+    if (ColumnCells(m_columns).isEditable(index.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }

@@ -44,7 +44,7 @@ constexpr int CalendarWithAmountsTag = 3;
 
 ReportViewController::ReportViewController(CorvalenDocument &document)
     : ViewController(document, QStringLiteral("ReportViewController")), m_document(document),
-      m_worker(document)
+      m_worker(document), m_runControl(this, RunControl::Bar::Busy, [this] { runReport(); })
 {
     buildView();
 }
@@ -72,15 +72,8 @@ void ReportViewController::buildView()
     m_endDateField->setMaximumWidth(140);
     m_payItOff = new QCheckBox(QStringLiteral("Pay off when cash covers it"));
     m_mapToPayday = new QCheckBox(QStringLiteral("Map events to payday"));
-    m_goButton = new QPushButton(PaneWorker::GoTitle);
-    m_goButton->setObjectName(QStringLiteral("goButton"));
-    m_goButton->setDefault(true);
-    connect(m_goButton, &QPushButton::clicked, this, [this] { runReport(); });
-    m_runningIndicator = new QProgressBar;
-    m_runningIndicator->setRange(0, 0);
-    m_runningIndicator->setMaximumWidth(80);
-    m_runningIndicator->setTextVisible(false);
-    m_runningIndicator->hide();
+    m_runControl.goButton()->setDefault(true);
+    m_runControl.indicator()->setMaximumWidth(80);
     m_statusField = new StatusField;
     // A label that the run writes into, not a box to type in.
     QPalette statusLook = m_statusField->palette();
@@ -98,8 +91,8 @@ void ReportViewController::buildView()
     runRow->addWidget(m_mapToPayday);
     runRow->addStretch(1);
     runRow->addWidget(m_statusField);
-    runRow->addWidget(m_runningIndicator);
-    runRow->addWidget(m_goButton);
+    runRow->addWidget(m_runControl.indicator());
+    runRow->addWidget(m_runControl.goButton());
     layout->addLayout(runRow);
 
     m_table = new ReportView(m_document);
@@ -154,7 +147,7 @@ QLineEdit *ReportViewController::endDateField() const
 
 void ReportViewController::activateView()
 {
-    m_runningIndicator->setVisible(m_running);
+    m_runControl.indicator()->setVisible(m_running);
     m_table->redisplayColumns();
 }
 
@@ -204,11 +197,9 @@ void ReportViewController::runReport()
     }
     if (m_savingPaymentPlan)
         return;
-    m_goButton->setText(PaneWorker::CancelTitle);
-    m_runningIndicator->show();
     // A document with a file is saved first, so the run and its cached result match the file; an
     // untitled one runs as it is and keeps nothing cached.
-    switch (m_worker.saveDocumentFirst()) {
+    switch (m_runControl.begin(m_worker)) {
     case PaneWorker::SaveFirst::Failed:
         setIdle();
         return;
@@ -295,8 +286,7 @@ void ReportViewController::finishRun(std::shared_ptr<Report> report, ReportRows 
 
 void ReportViewController::setIdle()
 {
-    m_goButton->setText(PaneWorker::GoTitle);
-    m_runningIndicator->hide();
+    m_runControl.setIdle();
     m_totals->setText(combinedDisplayString());
     updateControls();
 }
@@ -313,7 +303,7 @@ bool ReportViewController::canRunReport() const
 
 void ReportViewController::updateControls()
 {
-    m_goButton->setEnabled(canRunReport());
+    m_runControl.goButton()->setEnabled(canRunReport());
     m_planChooser->setEnabled(!m_running && !m_savingPaymentPlan);
     m_endDateField->setEnabled(!m_running && !m_savingPaymentPlan);
     m_savePlanButton->setEnabled(canSavePaymentPlan());

@@ -3,6 +3,7 @@
 #include "finance/plans/ReportRow.h"
 #include "foundation/ProgressRecorder.h"
 #include "panes/PaneWorker.h"
+#include "panes/RunControl.h"
 #include "panes/ViewController.h"
 
 #include <QDate>
@@ -91,7 +92,7 @@ public:
     StackedBarchartView *snapshotBar() const { return m_snapshotBar; }
     ReportSelectorButton *planChooser() const { return m_planChooser; }
     ReportIncludeButton *includeButton() const { return m_includeButton; }
-    QPushButton *goButton() const { return m_goButton; }
+    QPushButton *goButton() const { return m_runControl.goButton(); }
     QPushButton *savePlanButton() const { return m_savePlanButton; }
     QLineEdit *endDateField() const;
     QCheckBox *payItOffBox() const { return m_payItOff; }
@@ -116,18 +117,17 @@ private:
 
     CorvalenDocument &m_document;
     PaneWorker m_worker;
+    RunControl m_runControl;
     ReportView *m_table = nullptr;
     StackedBarchartView *m_snapshotBar = nullptr;
     ReportSelectorButton *m_planChooser = nullptr;
     ReportIncludeButton *m_includeButton = nullptr;
-    QPushButton *m_goButton = nullptr;
     QPushButton *m_savePlanButton = nullptr;
     QLineEdit *m_endDateField = nullptr;
     StatusField *m_statusField = nullptr;
     QCheckBox *m_payItOff = nullptr;
     QCheckBox *m_mapToPayday = nullptr;
     QCheckBox *m_colorCodeButton = nullptr;
-    QProgressBar *m_runningIndicator = nullptr;
     QProgressBar *m_savePlanIndicator = nullptr;
     QLabel *m_totals = nullptr;
 

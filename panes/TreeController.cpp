@@ -4,6 +4,7 @@
 #include "finance/UndoGroup.h"
 #include "foundation/ManagedCorvalenObject.h"
 #include "panes/ArrayController.h"
+#include "panes/ColumnCells.h"
 #include "panes/DeletionConfirmation.h"
 #include "panes/SortCycle.h"
 #include "platform/MainThread.h"
@@ -426,18 +427,13 @@ QVariant TreeController::data(const QModelIndex &index, int role) const
     Node node = nodeAt(index);
     if (role == ObjectItemRoles::ObjectRole)
         return QVariant::fromValue(static_cast<ManagedObject *>(objectOfNode(node)));
-    if (index.column() >= m_columns.size())
-        return {};
-    const ListColumn &column = m_columns[index.column()];
-    const bool readsValue = role == Qt::DisplayRole || role == ObjectItemRoles::CopyTextRole ||
-                            role == Qt::EditRole || role == ObjectItemRoles::ValueRole;
-    return column.dataForRole(role, readsValue ? nodeValue(node, column.keyPath) : QVariant());
+    return ColumnCells(m_columns).cell(index.column(), role,
+                                       [&](const QString &keyPath) { return nodeValue(node, keyPath); });
 }
 
 bool TreeController::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.column() >= m_columns.size() ||
-        !m_columns[index.column()].editable)
+    if (role != Qt::EditRole || !index.isValid() || !ColumnCells(m_columns).isEditable(index.column()))
         return false;
     ManagedCorvalenObject *object = objectOfNode(nodeAt(index));
     if (!object)
@@ -452,13 +448,7 @@ bool TreeController::setData(const QModelIndex &index, const QVariant &value, in
 
 QVariant TreeController::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_columns[section].title;
-    if (role == ObjectItemRoles::KeyPathRole)
-        return m_columns[section].sortable ? m_columns[section].keyPath : QString();
-    return {};
+    return ColumnCells(m_columns).header(section, orientation, role).value_or(QVariant());
 }
 
 Qt::ItemFlags TreeController::flags(const QModelIndex &index) const
@@ -466,7 +456,7 @@ Qt::ItemFlags TreeController::flags(const QModelIndex &index) const
     if (!index.isValid())
         return {};
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() < m_columns.size() && m_columns[index.column()].editable)
+    if (ColumnCells(m_columns).isEditable(index.column()))
         flags |= Qt::ItemIsEditable;
     return flags;
 }

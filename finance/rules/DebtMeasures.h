@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/RateComparison.h"
+#include "finance/rules/Composition.h"
 #include "platform/Decimal.h"
 
 #include <QDate>
@@ -34,8 +35,8 @@ public:
         virtual Decimal lineItemInterest(qsizetype index, const QDate &date) = 0;
         // What the line item's minimum rule asks on its balance with `pendingInterest` to come.
         virtual Decimal lineItemMinimum(qsizetype index, const QDate &date, const Decimal &pendingInterest) = 0;
-        // MinimumComposition's code, the enforced floor and the fees added to every minimum.
-        virtual int minimumComposition() const = 0;
+        // How the line items' minimums combine, the enforced floor and the fees added to every minimum.
+        virtual Composition minimumComposition() const = 0;
         virtual std::optional<Decimal> enforcedMinimum() const = 0;
         virtual Decimal additionalFees() const = 0;
         virtual PeriodStarts rateStarts() const = 0;

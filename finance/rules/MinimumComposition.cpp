@@ -13,13 +13,13 @@ void MinimumComposition::add(const Decimal &lineItemMinimum)
 Decimal MinimumComposition::composed() const
 {
     switch (m_composition) {
-    case Sum:
-    case SumAlso:
+    case Composition::Sum:
+    case Composition::SumAlso:
         return m_sum;
-    case Lesser:
+    case Composition::Lesser:
         // With no line item to ask, nothing is the least (not the largest amount there is).
         return m_any ? m_least : Decimal();
-    case Greater:
+    case Composition::Greater:
         return m_greatest;
     default:
         return Decimal();

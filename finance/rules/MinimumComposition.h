@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/rules/Composition.h"
 #include "platform/Decimal.h"
 
 #include <optional>
@@ -9,10 +10,9 @@
 class MinimumComposition
 {
 public:
-    // 0 and 3 add up, 1 takes the lesser, 2 the greater; anything else composes nothing.
-    enum Composition { Sum = 0, Lesser = 1, Greater = 2, SumAlso = 3 };
-
-    explicit MinimumComposition(int composition) : m_composition(composition) {}
+    // Sum and SumAlso add up, Lesser takes the lesser, Greater the greater; anything else
+    // composes nothing.
+    explicit MinimumComposition(Composition composition) : m_composition(composition) {}
 
     void add(const Decimal &lineItemMinimum);
     // The composed minimum of the line items added so far.
@@ -23,7 +23,7 @@ public:
     static Decimal capped(const Decimal &withFees, const Decimal &owedWithInterest);
 
 private:
-    int m_composition;
+    Composition m_composition;
     bool m_any = false;
     Decimal m_sum;
     Decimal m_least;

@@ -16,13 +16,13 @@ Decimal RatePeriod::charge(const Decimal &amount, const Decimal &pendingInterest
             .roundedToCents();
     Decimal combined;
     switch (composition) {
-    case Sum:
+    case Composition::Sum:
         combined = fixed + part;
         break;
-    case Lesser:
+    case Composition::Lesser:
         combined = std::min(part, fixed);
         break;
-    case Greater:
+    case Composition::Greater:
         combined = std::max(part, fixed);
         break;
     default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/rules/Composition.h"
 #include "platform/Decimal.h"
 
 #include <QDate>
@@ -10,14 +11,13 @@
 struct RatePeriod
 {
     enum class Kind { Rate, MinimumPayment };
-    // How the percentage part and the fixed part combine; any other value yields nothing.
-    enum Composition { Sum = 0, Lesser = 1, Greater = 2 };
-
     Kind kind = Kind::Rate;
     QDate startDate;
     Decimal apr;   // a percentage: 19.99 is 19.99 %
     Decimal fixed; // the fee of a rate, the fixed amount of a minimum
-    int composition = Sum;
+    // How the percentage part and the fixed part combine; SumAlso or any other value yields
+    // nothing.
+    Composition composition = Composition::Sum;
     // Yes: pending interest is added to the result; no: to the principal first.
     bool interestAccrued = false;
 

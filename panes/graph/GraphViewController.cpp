@@ -27,13 +27,9 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-namespace {
-constexpr int ProgressSteps = 1000;
-} // namespace
-
 GraphViewController::GraphViewController(CorvalenDocument &document)
     : ViewController(document, QStringLiteral("GraphViewController")), m_document(document),
-      m_worker(document)
+      m_worker(document), m_runControl(this, RunControl::Bar::Progress, [this] { run(); })
 {
     buildView();
     fillIncludedGraphs();
@@ -60,18 +56,11 @@ void GraphViewController::buildView()
     m_endDateField = new QLineEdit;
     m_endDateField->setObjectName(QStringLiteral("endDateField"));
     m_endDateField->setPlaceholderText(QStringLiteral("End date (optional)"));
-    m_goButton = new QPushButton(PaneWorker::GoTitle);
-    m_goButton->setObjectName(QStringLiteral("goButton"));
-    connect(m_goButton, &QPushButton::clicked, this, [this] { run(); });
-    m_runningIndicator = new QProgressBar;
-    m_runningIndicator->setRange(0, ProgressSteps);
-    m_runningIndicator->setValue(0);
-    m_runningIndicator->setTextVisible(false);
     controls->addWidget(m_graphSelector);
     controls->addWidget(m_includeButton);
     controls->addWidget(m_endDateField, 1);
-    controls->addWidget(m_goButton);
-    controls->addWidget(m_runningIndicator, 1);
+    controls->addWidget(m_runControl.goButton());
+    controls->addWidget(m_runControl.indicator(), 1);
     layout->addLayout(controls);
     m_graphView = new GraphView;
     m_graphView->setObjectName(QStringLiteral("graphView"));
@@ -135,16 +124,13 @@ void GraphViewController::setGraphObject(std::shared_ptr<LineGraph> chart)
 
 void GraphViewController::run()
 {
-    if (m_goButton->text() != PaneWorker::GoTitle) {
+    if (m_runControl.isUnderWay()) {
         stopGraphing();
         return;
     }
-    m_goButton->setText(PaneWorker::CancelTitle);
-    setProgress(1.0 / 23);
-    if (m_worker.saveDocumentFirst() == PaneWorker::SaveFirst::Failed) {
-        setIdle();
+    // A sliver shows at once: the first of the plans (and the chart after them) is on its way.
+    if (m_runControl.begin(m_worker, 1.0 / 23) == PaneWorker::SaveFirst::Failed)
         return;
-    }
     startRun();
 }
 
@@ -171,8 +157,9 @@ void GraphViewController::startRun()
     auto graphRun =
         std::make_shared<GraphRun>(request, [this](Report &report, int) { report.setDocument(&m_document); });
     graphRun->setMainContext(m_document.managedObjectContext());
-    graphRun->setProgressSink(
-        [this](double fraction) { MainThread::perform([this, fraction] { setProgress(fraction); }, false); });
+    graphRun->setProgressSink([this](double fraction) {
+        MainThread::perform([this, fraction] { m_runControl.setProgress(fraction); }, false);
+    });
     m_currentRun = graphRun;
     m_worker.start(
         [graphRun] { graphRun->cancel(); },
@@ -194,7 +181,7 @@ void GraphViewController::finishRun(GraphRun::Result result)
     if (result.refusal) {
         m_running = false;
         m_document.displaySheetWith(result.refusal->title, result.refusal->message);
-        setIdle();
+        m_runControl.setIdle();
         emit graphFinished();
         return;
     }
@@ -208,21 +195,8 @@ void GraphViewController::finishRun(GraphRun::Result result)
         m_bestBetLabel->setText(m_bestBet);
     }
     m_running = false;
-    setIdle();
+    m_runControl.setIdle();
     emit graphFinished();
-}
-
-void GraphViewController::setProgress(double fraction)
-{
-    if (m_goButton->text() == PaneWorker::GoTitle)
-        return;
-    m_runningIndicator->setValue(qRound(std::clamp(fraction, 0.0, 1.0) * ProgressSteps));
-}
-
-void GraphViewController::setIdle()
-{
-    m_goButton->setText(PaneWorker::GoTitle);
-    m_runningIndicator->setValue(0);
 }
 
 QString GraphViewController::proposedPngName() const

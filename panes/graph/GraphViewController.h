@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panes/PaneWorker.h"
+#include "panes/RunControl.h"
 #include "panes/ViewController.h"
 #include "panes/graph/GraphRun.h"
 
@@ -68,8 +69,8 @@ public:
     QComboBox *graphSelectorButton() const { return m_graphSelector; }
     GraphIncludeButton *includeButton() const { return m_includeButton; }
     QLineEdit *endDateField() const { return m_endDateField; }
-    QPushButton *goButton() const { return m_goButton; }
-    QProgressBar *runningIndicator() const { return m_runningIndicator; }
+    QPushButton *goButton() const { return m_runControl.goButton(); }
+    QProgressBar *runningIndicator() const { return m_runControl.indicator(); }
     GraphView *graphView() const { return m_graphView; }
     QLabel *bestBetLabel() const { return m_bestBetLabel; }
 
@@ -81,16 +82,13 @@ private:
     void fillIncludedGraphs();
     void startRun();
     void finishRun(GraphRun::Result result);
-    void setProgress(double fraction);
-    void setIdle();
 
     CorvalenDocument &m_document;
     PaneWorker m_worker;
+    RunControl m_runControl;
     QComboBox *m_graphSelector = nullptr;
     GraphIncludeButton *m_includeButton = nullptr;
     QLineEdit *m_endDateField = nullptr;
-    QPushButton *m_goButton = nullptr;
-    QProgressBar *m_runningIndicator = nullptr;
     GraphView *m_graphView = nullptr;
     QLabel *m_bestBetLabel = nullptr;
     QPointer<QFileDialog> m_pngPanel;

@@ -35,7 +35,7 @@ struct DebtBook
         rule.setRepeatRule(repeatRule, true);
         debt->setRepeatRuleFields(rule);
         debt->setEnvelopeOrder(4);
-        debt->setMinimumComposition(0);
+        debt->setMinimumComposition(Composition::Sum);
         return debt;
     }
 

@@ -7,6 +7,9 @@ Decimal d(const char *text)
     return DebtBook::money(text);
 }
 
+// A stored code that names no composition: kept as read, it composes nothing.
+constexpr Composition Unknown = static_cast<Composition>(7);
+
 // Two line items with fixed minimums of 25 and 40 and no interest unless asked for.
 struct TwoPartDebt
 {
@@ -33,22 +36,22 @@ TEST(DebtMinimum, CompositionFloorFeesAndCapTable)
     const struct
     {
         const char *what;
-        int composition;
+        Composition composition;
         const char *floor;
         const char *escrow;
         const char *annualFee;
         const char *expected;
     } cases[] = {
-        {"sum", 0, nullptr, "0", "0", "65"},
-        {"lesser", 1, nullptr, "0", "0", "25"},
-        {"greater", 2, nullptr, "0", "0", "40"},
-        {"3 sums as 0", 3, nullptr, "0", "0", "65"},
-        {"unknown composition leaves the fees", 7, nullptr, "0", "0", "0"},
-        {"floor above composed", 1, "50", "0", "0", "50"},
-        {"floor below composed", 0, "50", "0", "0", "65"},
-        {"unknown composition with a floor", 7, "30", "0", "0", "30"},
-        {"escrow and a twelfth of the annual fee", 0, nullptr, "100", "120", "175"},
-        {"fee share rounded to cents", 2, nullptr, "0", "100", "48.33"},
+        {"sum", Composition::Sum, nullptr, "0", "0", "65"},
+        {"lesser", Composition::Lesser, nullptr, "0", "0", "25"},
+        {"greater", Composition::Greater, nullptr, "0", "0", "40"},
+        {"3 sums as 0", Composition::SumAlso, nullptr, "0", "0", "65"},
+        {"unknown composition leaves the fees", Unknown, nullptr, "0", "0", "0"},
+        {"floor above composed", Composition::Lesser, "50", "0", "0", "50"},
+        {"floor below composed", Composition::Sum, "50", "0", "0", "65"},
+        {"unknown composition with a floor", Unknown, "30", "0", "0", "30"},
+        {"escrow and a twelfth of the annual fee", Composition::Sum, nullptr, "100", "120", "175"},
+        {"fee share rounded to cents", Composition::Greater, nullptr, "0", "100", "48.33"},
     };
     for (const auto &c : cases) {
         TwoPartDebt loan;
@@ -61,18 +64,42 @@ TEST(DebtMinimum, CompositionFloorFeesAndCapTable)
     }
 }
 
+// The document keeps the integer; the typed accessors read and write that same integer, one the
+// program never writes included.
+TEST(DebtMinimum, TheCompositionIsStoredAsItsInteger)
+{
+    const struct
+    {
+        Composition composition;
+        int stored;
+    } cases[] = {{Composition::Sum, 0},
+                 {Composition::Lesser, 1},
+                 {Composition::Greater, 2},
+                 {Composition::SumAlso, 3},
+                 {Unknown, 7},
+                 {static_cast<Composition>(-1), -1}};
+    for (const auto &c : cases) {
+        TwoPartDebt loan;
+        loan.debt->setMinimumComposition(c.composition);
+        EXPECT_EQ(loan.debt->value(QStringLiteral("minimumComposition")).toLongLong(), c.stored);
+        loan.debt->setMinimumComposition(Composition::Greater);
+        loan.debt->setValue(c.stored, QStringLiteral("minimumComposition"));
+        EXPECT_EQ(int(loan.debt->minimumComposition()), c.stored);
+    }
+}
+
 TEST(DebtMinimum, CappedByWhatIsOwedWithTheInterest)
 {
     TwoPartDebt loan("40", "0");
     loan.rateA->setMonthlyFee(d("1.50")); // the period's interest and fee
-    loan.debt->setMinimumComposition(0);
+    loan.debt->setMinimumComposition(Composition::Sum);
     loan.debt->setEnforcedMinimumPayment(d("75"));
     EXPECT_EQ(loan.debt->interestAndFee(), d("1.50"));
     EXPECT_EQ(loan.debt->minimumFee(), d("41.50"));
 
     // The line item that owes nothing asks for 0, which the lesser composition picks.
     loan.debt->setEnforcedMinimumPayment(std::nullopt);
-    loan.debt->setMinimumComposition(1);
+    loan.debt->setMinimumComposition(Composition::Lesser);
     EXPECT_EQ(loan.debt->minimumFee(), Decimal());
 }
 
@@ -93,7 +120,7 @@ TEST(DebtMinimum, PaidOffOrEmptyDebtsAskNothingAndCarryNoEscrow)
     EXPECT_FALSE(empty->isComplex());
     EXPECT_EQ(empty->firstEnvelope(), nullptr);
     EXPECT_EQ(empty->dolpScore(), Decimal());
-    empty->setMinimumComposition(1);
+    empty->setMinimumComposition(Composition::Lesser);
     empty->setAnnualFee(d("12"));
     EXPECT_EQ(empty->minimumFeeOnDate(DebtBook::NextDue, {}), d("1"));
 }
@@ -133,7 +160,7 @@ TEST(DebtMinimum, LineItemsWithTheSameNameKeepTheirOwnInterestAndMinimum)
 TEST(DebtMeasures, RatiosCreditAndOrderings)
 {
     TwoPartDebt loan("1000", "0");
-    loan.debt->setMinimumComposition(2);
+    loan.debt->setMinimumComposition(Composition::Greater);
     loan.debt->setEnforcedMinimumPayment(d("50"));
     EXPECT_EQ(loan.debt->dolpScore(), d("20"));
     EXPECT_EQ(loan.debt->minimumFeeAsPercentageOfBalance(), d("0.05"));

@@ -105,7 +105,7 @@ private:
             const QString name = QStringLiteral("Card %1").arg(i + 1, 2, 10, QLatin1Char('0'));
             auto *debt = insert<ManagedDebtObject>(DataModel::Debt, name);
             schedule(debt, m_today.addDays(3 + (i * 5) % 25));
-            debt->setMinimumComposition(0);
+            debt->setMinimumComposition(Composition::Sum);
             debt->setAccount(accountFor(i));
             debt->setOrder(i);
             lineItem(debt, name + QStringLiteral(" balance"), Decimal(1500 + (i * 733) % 9000),

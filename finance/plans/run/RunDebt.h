@@ -103,7 +103,7 @@ private:
     qsizetype lineItemCount() const override { return qsizetype(m_unarchived.size()); }
     Decimal lineItemInterest(qsizetype index, const QDate &date) override;
     Decimal lineItemMinimum(qsizetype index, const QDate &date, const Decimal &pendingInterest) override;
-    int minimumComposition() const override { return m_composition; }
+    Composition minimumComposition() const override { return m_composition; }
     std::optional<Decimal> enforcedMinimum() const override { return m_enforcedMinimum; }
     DebtMeasures::PeriodStarts rateStarts() const override { return m_rateStarts; }
     DebtMeasures::PeriodStarts minimumStarts() const override { return m_minimumStarts; }
@@ -129,7 +129,7 @@ private:
     std::optional<Decimal> m_enforcedMinimum;
     Decimal m_escrow;
     Decimal m_annualFee;
-    int m_composition = 0;
+    Composition m_composition = Composition::Sum;
     int m_lineItemOrdering = 0;
     int m_rounding = 0;
     int m_gracePeriods = 0;

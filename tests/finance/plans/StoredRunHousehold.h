@@ -37,7 +37,7 @@ struct StoredRunHousehold : LedgerHousehold
         rule.setRepeatRule(RepeatRule::EveryMonth, true);
         debt->setRepeatRuleFields(rule);
         debt->initializeForReportWithSortOrder(-1);
-        debt->setMinimumComposition(0);
+        debt->setMinimumComposition(Composition::Sum);
         debt->setIsRevolving(revolving);
         debt->setAccount(checking);
         debt->setOrder(int(ManagedDebtObject::allDebtsInContext(context.get()).size()) - 1);

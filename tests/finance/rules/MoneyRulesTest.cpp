@@ -15,7 +15,7 @@ Decimal d(const char *text)
     return Decimal::parse(QString::fromLatin1(text));
 }
 
-RatePeriod minimum(const char *percent, const char *fixed, int composition, bool accrued = false)
+RatePeriod minimum(const char *percent, const char *fixed, Composition composition, bool accrued = false)
 {
     RatePeriod period;
     period.kind = RatePeriod::Kind::MinimumPayment;
@@ -37,18 +37,19 @@ TEST(RatePeriodCharge, MinimumsCombineTheirPartsAndPendingInterest)
         const char *pending;
         const char *expected;
     } cases[] = {
-        {minimum("2", "5", RatePeriod::Greater), "0", "12"},
-        {minimum("2", "5", RatePeriod::Lesser), "0", "5"},
-        {minimum("2", "5", RatePeriod::Sum), "0", "17"},
-        {minimum("2", "5", RatePeriod::Greater), "40", "12.8"},     // joins the principal
-        {minimum("2", "5", RatePeriod::Greater, true), "40", "52"}, // added to the result
-        {minimum("2", "5", 3), "0", "0"},                           // no such composition
-        {minimum("2", "5", 3, true), "40", "40"},
-        {minimum("1", "0", RatePeriod::Lesser), "0", "0"},
+        {minimum("2", "5", Composition::Greater), "0", "12"},
+        {minimum("2", "5", Composition::Lesser), "0", "5"},
+        {minimum("2", "5", Composition::Sum), "0", "17"},
+        {minimum("2", "5", Composition::Greater), "40", "12.8"},     // joins the principal
+        {minimum("2", "5", Composition::Greater, true), "40", "52"}, // added to the result
+        {minimum("2", "5", Composition::SumAlso), "0", "0"},         // a debt's code only
+        {minimum("2", "5", Composition::SumAlso, true), "40", "40"},
+        {minimum("2", "5", static_cast<Composition>(7)), "0", "0"}, // no such composition
+        {minimum("1", "0", Composition::Lesser), "0", "0"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.period.charge(d("600"), d(c.pending), monthly), d(c.expected))
-            << c.period.composition << " " << c.pending;
+            << int(c.period.composition) << " " << c.pending;
 }
 
 TEST(RatePeriodCharge, RatesSpreadTheYearOverThePaymentsAndRoundHalfToEven)
@@ -86,19 +87,23 @@ TEST(MinimumCompositionRule, ComposesFloorsAddsFeesAndCaps)
 {
     struct Case
     {
-        int composition;
+        Composition composition;
         const char *expected;
-    } cases[] = {{0, "65"}, {1, "25"}, {2, "40"}, {3, "65"}, {7, "0"}};
+    } cases[] = {{Composition::Sum, "65"},
+                 {Composition::Lesser, "25"},
+                 {Composition::Greater, "40"},
+                 {Composition::SumAlso, "65"},
+                 {static_cast<Composition>(7), "0"}};
     for (const Case &c : cases) {
         MinimumComposition minimums(c.composition);
         minimums.add(d("25"));
         minimums.add(d("40"));
-        EXPECT_EQ(minimums.composed(), d(c.expected)) << c.composition;
+        EXPECT_EQ(minimums.composed(), d(c.expected)) << int(c.composition);
     }
-    MinimumComposition none(MinimumComposition::Lesser);
+    MinimumComposition none(Composition::Lesser);
     EXPECT_EQ(none.composed(), Decimal()) << "no line item: nothing is the least";
 
-    MinimumComposition one(MinimumComposition::Sum);
+    MinimumComposition one(Composition::Sum);
     one.add(d("30"));
     EXPECT_EQ(one.withFloorAndFees(d("50"), d("110")), d("160"));
     EXPECT_EQ(one.withFloorAndFees(std::nullopt, d("110")), d("140"));

@@ -166,7 +166,7 @@ TEST(ValueRunParity, DebtsWithEveryKindOfTermRunAsTheStoredDebtsDo)
             if (pick(0, 3) == 0)
                 debt->setEnforcedMinimumPayment(Decimal(pick(20, 80)));
             debt->setMinimumFeeRounding(pick(0, 4) > 2 ? pick(1, 3) : 0);
-            debt->setMinimumComposition(pick(0, 3));
+            debt->setMinimumComposition(static_cast<Composition>(pick(0, 3)));
             debt->setEnvelopeOrder(pick(0, 4));
             debt->setGracePeriods(pick(0, 2));
             debt->setMapEventDateToIncome(pick(0, 3) == 0);
