@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -82,6 +83,10 @@ std::optional<QColor> ActionObject::colorFromArchive(const QByteArray &data)
     const auto channel = [&](const QString &key) {
         return std::clamp(parts->value(key, 1.0).toDouble(), 0.0, 1.0);
     };
+    // std::clamp lets a NaN through, and Qt would turn it into some channel value unchecked.
+    for (const QString &key : {Red, Green, Blue, Alpha})
+        if (!std::isfinite(parts->value(key, 1.0).toDouble()))
+            return std::nullopt;
     return QColor::fromRgbF(float(channel(Red)), float(channel(Green)), float(channel(Blue)),
                             float(channel(Alpha)));
 }

@@ -14,14 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Error lenientError;
     const QVariantMap lenient = CborArchive::decodeLenient(bytes, &lenientError);
     if (strict) {
-        if (lenient != *strict)
-            std::abort(); // the lenient reading of a sound archive is the archive
+        // Compared by their encoding: a NaN is never equal to itself as a value.
         Error again;
         const QByteArray encoded = CborArchive::encode(*strict, &again);
         if (!again.isNull())
             std::abort();
+        if (CborArchive::encode(lenient, &again) != encoded)
+            std::abort(); // the lenient reading of a sound archive is the archive
         const std::optional<QVariantMap> back = CborArchive::decode(encoded, &again);
-        if (!back || *back != *strict)
+        if (!back || CborArchive::encode(*back, &again) != encoded)
             std::abort();
     }
     Error metadataError;

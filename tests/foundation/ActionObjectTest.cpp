@@ -1,10 +1,12 @@
 #include "foundation/ActionObject.h"
 #include "foundation/DataModel.h"
 #include "foundation/colors/ColorPalette.h"
+#include "platform/CborArchive.h"
 #include "platform/store/ObjectContext.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -56,6 +58,31 @@ TEST(ItemColour, UnreadableColourDataCountsAsNone)
     EXPECT_EQ(ActionObject::colorFromArchive("not an archive"), std::nullopt);
     EXPECT_EQ(ActionObject::colorFromArchive({}), std::nullopt);
     EXPECT_EQ(ActionObject::colorFromArchive(ActionObject::archivedColor(Qt::red)), QColor(Qt::red));
+}
+
+// A damaged file can hold a channel that is no number at all; it must not reach the colour.
+TEST(ItemColour, AChannelThatIsNoFiniteNumberCountsAsNoColour)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char *channel;
+        double value;
+    } cases[] = {{"red", nan}, {"green", inf}, {"blue", -inf}, {"alpha", nan}};
+    for (const auto &c : cases) {
+        QVariantMap parts{{"red", 1.0}, {"green", 0.0}, {"blue", 0.0}, {"alpha", 1.0}};
+        parts.insert(QString::fromLatin1(c.channel), c.value);
+        Error error;
+        const QByteArray data = CborArchive::encode(parts, &error);
+        ASSERT_TRUE(error.isNull()) << c.channel;
+        EXPECT_EQ(ActionObject::colorFromArchive(data), std::nullopt) << c.channel << " " << c.value;
+    }
+    // Out of range but finite is still a colour, held to the range.
+    Error error;
+    const QByteArray bright =
+        CborArchive::encode({{"red", 2.0}, {"green", -1.0}, {"blue", 0.0}, {"alpha", 1.0}}, &error);
+    EXPECT_EQ(ActionObject::colorFromArchive(bright), QColor(Qt::red));
 }
 
 TEST(RowColour, ArchivedRowsTakeTheArchiveColourOfTheirParity)
