@@ -3,7 +3,9 @@
 #include "platform/LocaleText.h"
 
 NumberTextFormatter::NumberTextFormatter(QLocale locale)
-    : m_locale(std::move(locale)), m_zeroDigit(LocaleText::zeroDigitOf(m_locale))
+    : m_locale(std::move(locale)), m_zeroDigit(LocaleText::zeroDigitOf(m_locale)),
+      m_groupSeparator(m_locale.groupSeparator()), m_decimalPoint(m_locale.decimalPoint()),
+      m_grouping(!(m_locale.numberOptions() & QLocale::OmitGroupSeparator))
 {
 }
 
@@ -51,15 +53,14 @@ QString NumberTextFormatter::magnitudeText(const Decimal &value, int places) con
     const QString fraction = point < 0 ? QString() : plain.mid(point + 1);
 
     QString grouped;
-    const bool grouping = !(m_locale.numberOptions() & QLocale::OmitGroupSeparator);
     for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (grouping && i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += m_locale.groupSeparator();
+        if (m_grouping && i > 0 && (whole.size() - i) % 3 == 0)
+            grouped += m_groupSeparator;
         grouped += whole.at(i);
     }
     QString text = localDigits(grouped);
     if (!fraction.isEmpty())
-        text += m_locale.decimalPoint() + localDigits(fraction);
+        text += m_decimalPoint + localDigits(fraction);
     return text;
 }
 

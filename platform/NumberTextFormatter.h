@@ -39,5 +39,10 @@ private:
     QString asciiDigits(const QString &localText) const;
 
     QLocale m_locale;
-    char32_t m_zeroDigit; // looked up once: every figure on screen is written through here
+    // Looked up once: every figure on screen, and every amount a run writes into its rows, is
+    // written through here, and the system locale answers each question under a lock.
+    char32_t m_zeroDigit;
+    QString m_groupSeparator;
+    QString m_decimalPoint;
+    bool m_grouping;
 };

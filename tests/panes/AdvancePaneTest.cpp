@@ -1,3 +1,5 @@
+#include "PaneAnswers.h"
+
 #include "document/CachedReports.h"
 #include "document/CorvalenDelegate.h"
 #include "document/DocumentBackups.h"
@@ -85,13 +87,8 @@ struct AdvancePane : ::testing::Test
     {
         QMessageBox *box = sheet();
         ASSERT_NE(box, nullptr);
-        for (QAbstractButton *each : box->buttons())
-            if (each->text() == button) {
-                each->click();
-                QCoreApplication::processEvents();
-                return;
-            }
-        FAIL() << "no button " << button.toStdString();
+        if (!pressSheetButton(box, button))
+            FAIL() << "no button " << button.toStdString();
     }
     // The alert a failure shows: its title and its message.
     std::pair<QString, QString> alert() const
@@ -309,8 +306,9 @@ TEST_F(AdvancePane, AReceiptThatCannotBeDeletedIsNamed)
     if (geteuid() == 0)
         GTEST_SKIP() << "folder permissions do not stop the superuser";
     Error error;
-    const QString copy = ReceiptStore::storeCopy(writeFile(path("scan.png"), "receipt"),
-                                                 QStringLiteral("4f6c1a2e-90b1-4d7e-8a55-3c2b1d0e9f10"), &error);
+    const QString copy =
+        ReceiptStore::storeCopy(writeFile(path("scan.png"), "receipt"),
+                                QStringLiteral("4f6c1a2e-90b1-4d7e-8a55-3c2b1d0e9f10"), &error);
     ASSERT_FALSE(copy.isEmpty()) << error.localizedDescription().toStdString();
     const QString folder = QFileInfo(copy).path();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);

@@ -1,4 +1,5 @@
 #include "HouseholdPaneFixture.h"
+#include "PaneAnswers.h"
 #include "tests/finance/plans/FakeHousehold.h"
 
 #include "document/SheetQueue.h"
@@ -235,19 +236,15 @@ TEST_F(GraphPane, LeavingDuringARunAsksAndCancelKeepsTheSentence)
 {
     auto document = household(QStringLiteral("Leave.cvl3"), 40);
     GraphViewController pane(*document);
-    int asked = 0;
-    bool answer = false;
-    pane.setTerminateQuestion([&] {
-        ++asked;
-        return answer;
-    });
+    LeaveQuestion question;
+    question.answerFor(pane);
     QSignalSpy finished(&pane, &GraphViewController::graphFinished);
     QTest::mouseClick(pane.goButton(), Qt::LeftButton);
     EXPECT_EQ(pane.goButton()->text(), QStringLiteral("Cancel"));
     ASSERT_TRUE(pane.isRunning());
     EXPECT_FALSE(pane.deactivateView());
-    EXPECT_EQ(asked, 1);
-    answer = true;
+    EXPECT_EQ(question.asked, 1);
+    question.answer = true;
     EXPECT_TRUE(pane.deactivateView());
     ASSERT_TRUE(finished.count() > 0 || finished.wait(60000));
     EXPECT_EQ(pane.bestBet(), QString());

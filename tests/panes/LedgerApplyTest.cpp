@@ -72,13 +72,8 @@ struct ApplyingPlan : LedgerBook
     {
         QMessageBox *box = sheet();
         ASSERT_TRUE(box);
-        for (QAbstractButton *candidate : box->buttons())
-            if (candidate->text() == button) {
-                candidate->click();
-                QCoreApplication::processEvents();
-                return;
-            }
-        FAIL() << "no button " << button.toStdString();
+        if (!pressSheetButton(box, button))
+            FAIL() << "no button " << button.toStdString();
     }
     UndoManager &undo() const { return *context->undoManager(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../document/DocumentFixture.h"
+#include "PaneAnswers.h"
 
 #include "document/DemoHousehold.h"
 #include "document/SheetQueue.h"
@@ -89,17 +90,5 @@ struct LedgerFixture : DocumentFixture
         return qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
     }
     // Clicks the sheet's button of that title; false without a sheet or such a button.
-    bool answer(const QString &button) const
-    {
-        QMessageBox *box = sheet();
-        if (!box)
-            return false;
-        for (QAbstractButton *candidate : box->buttons())
-            if (candidate->text() == button) {
-                candidate->click();
-                QCoreApplication::processEvents();
-                return true;
-            }
-        return false;
-    }
+    bool answer(const QString &button) const { return pressSheetButton(sheet(), button); }
 };

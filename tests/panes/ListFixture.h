@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PaneAnswers.h"
+
 #include "document/CorvalenDocument.h"
 #include "document/DocumentFixture.h"
 #include "document/SheetQueue.h"
@@ -71,19 +73,7 @@ struct ListFixture : DocumentFixture
         return qobject_cast<QMessageBox *>(SheetQueue::forWindow(document->window())->currentSheet());
     }
     // Presses the button of the shown sheet with that title.
-    bool answerSheet(const QString &buttonTitle)
-    {
-        QMessageBox *box = sheet();
-        if (!box)
-            return false;
-        for (QAbstractButton *button : box->buttons())
-            if (button->text() == buttonTitle) {
-                button->click();
-                QCoreApplication::processEvents();
-                return true;
-            }
-        return false;
-    }
+    bool answerSheet(const QString &buttonTitle) { return pressSheetButton(sheet(), buttonTitle); }
 
     std::shared_ptr<CorvalenDocument> document;
     ObjectContext *context = nullptr;

@@ -1,3 +1,4 @@
+#include "PaneAnswers.h"
 #include "ScenarioPaneFixture.h"
 
 #include "document/DemoHousehold.h"
@@ -118,18 +119,14 @@ TEST_F(ScenarioPane, LeavingDuringARunAsksAndKeepsThePaneOnCancel)
 {
     auto document = household(QStringLiteral("Leave.cvl3"), 40);
     ReportViewController pane(*document);
-    int asked = 0;
-    bool answer = false;
-    pane.setTerminateQuestion([&] {
-        ++asked;
-        return answer;
-    });
+    LeaveQuestion question;
+    question.answerFor(pane);
     QSignalSpy finished(&pane, &ReportViewController::runFinished);
     QTest::mouseClick(pane.goButton(), Qt::LeftButton);
     if (pane.isRunning()) {
         EXPECT_FALSE(pane.deactivateView());
-        EXPECT_EQ(asked, 1);
-        answer = true;
+        EXPECT_EQ(question.asked, 1);
+        question.answer = true;
         EXPECT_TRUE(pane.deactivateView() || !pane.isRunning());
     }
     ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));

@@ -30,6 +30,7 @@ public:
             const RunLineItem &item = m_debt.m_lineItems[size_t(i)];
             interest.append({item.name, m_debt.interestOf(i, date), item.key});
         }
+        m_handedOut = interest;
         return interest;
     }
     Decimal minimumFeeOnDate(const QDate &date, const InterestDictionary &pendingInterest) override
@@ -85,8 +86,9 @@ public:
     }
 
 private:
-    // The dictionary's amounts by unarchived line item. The one handed out last lines up with the
-    // line items' own order; another names its line item by key, or without a key by name.
+    // The dictionary's amounts by unarchived line item. The one handed out last, unchanged (it
+    // still shares its data with the copy kept), lines up with the line items' own order; another
+    // names its line item by key, or without a key by name.
     std::vector<Decimal> byUnarchived(const InterestDictionary &interest) const
     {
         const std::vector<qsizetype> &unarchived = m_debt.m_unarchived;
@@ -95,10 +97,11 @@ private:
         };
         std::vector<Decimal> amounts(unarchived.size());
         const std::vector<qsizetype> &byOrder = m_debt.m_byOrder;
+        const bool handedOut = !interest.isEmpty() && interest.constData() == m_handedOut.constData();
         const bool same = size_t(interest.size()) == byOrder.size();
         for (qsizetype e = 0; e < interest.size(); ++e) {
             const LineItemInterest &entry = interest.at(e);
-            if (same && m_debt.m_lineItems[size_t(byOrder[size_t(e)])].key == entry.lineItem) {
+            if (handedOut || (same && m_debt.m_lineItems[size_t(byOrder[size_t(e)])].key == entry.lineItem)) {
                 amounts[slotOf(byOrder[size_t(e)])] += entry.amount;
                 continue;
             }
@@ -115,6 +118,7 @@ private:
 
     RunDebt &m_debt;
     mutable std::vector<qsizetype> m_paying;
+    InterestDictionary m_handedOut;
 };
 
 QList<ReportRow> RunDebt::performActionOnDate(const QDate &date, int plan, const EventOptions &options)

@@ -5,7 +5,6 @@
 #include "finance/ManagedTransferObject.h"
 #include "finance/TransferRules.h"
 #include "finance/plans/run/RunAccount.h"
-#include "platform/CurrencyFormatter.h"
 
 using Money = ReportRow::Money;
 using Flag = ReportRow::Flag;
@@ -16,7 +15,11 @@ ValueTransferItem::ValueTransferItem(const ManagedTransferObject &stored, RunAcc
     : ValueItem(stored, Kind::Transfer), m_rule(stored.overtransfer()), m_amount(stored.amount()),
       m_from(from), m_to(to), m_fromName(stored.fromAccount() ? stored.fromAccount()->name() : QString()),
       m_toName(stored.toAccount() ? stored.toAccount()->name() : QString()),
-      m_associatedAccounts(stored.associatedAccounts()), m_incomeDates(incomeDates)
+      m_associatedAccounts(stored.associatedAccounts()),
+      m_withdrawalEvent(QStringLiteral("%1/withdrawal").arg(eventName())),
+      m_depositEvent(QStringLiteral("%1/deposit").arg(eventName())),
+      m_calendarText(QStringLiteral("%1 - Transfer from %2 to %3").arg(eventName(), m_fromName, m_toName)),
+      m_incomeDates(incomeDates)
 {
 }
 
@@ -28,6 +31,7 @@ Decimal ValueTransferItem::obligation() const
 void ValueTransferItem::initializeForReport(int plan, const QVariantMap &options)
 {
     ValueItem::initializeForReport(plan, options);
+    m_currency = CurrencyFormatter::shared();
     m_memo.clear();
     const bool applies = plan >= 0 && (mapsToIncome() ||
                                        options.value(IncomeDateMapping::MapEventDateToIncomeOption).toBool());
@@ -76,23 +80,23 @@ QList<ReportRow> ValueTransferItem::performActionOnDate(const QDate &date, int, 
     ReportRow withdrawal = startRow(date, options);
     common(withdrawal);
     setText(withdrawal, Text::Account, m_from ? m_fromName : QString());
-    setText(withdrawal, Text::Event, QStringLiteral("%1/withdrawal").arg(eventName()));
+    setText(withdrawal, Text::Event, m_withdrawalEvent);
     withdrawal.setColor(ReportRow::ColorKey::Amount, ReportRow::RowColor::Red);
     withdrawal.setMoney(Money::DebtPayment, outcome.amount);
     withdrawal.setMoney(Money::Overpayment, outcome.overpayment);
     withdrawal.setFlag(Flag::HasOverpayment, !outcome.overpayment.isZero());
     withdrawal.setFlag(Flag::IsTransferWithdrawal, true);
-    setText(withdrawal, Text::IcalString,
-            QStringLiteral("%1 - Transfer from %2 to %3").arg(eventName(), m_fromName, m_toName));
+    setText(withdrawal, Text::IcalString, m_calendarText);
+    const CurrencyFormatter &currency = m_currency ? *m_currency : CurrencyFormatter::shared();
     setText(withdrawal, Text::IcalAmntString,
             QStringLiteral("%1 - Transfer %2 from %3 to %4")
-                .arg(eventName(), CurrencyFormatter::shared().format(outcome.amount), m_fromName, m_toName));
+                .arg(eventName(), currency.format(outcome.amount), m_fromName, m_toName));
     startAndFinal(withdrawal, fromStart, m_from);
 
     ReportRow deposit = startRow(date, options);
     common(deposit);
     setText(deposit, Text::Account, m_to ? m_toName : QString());
-    setText(deposit, Text::Event, QStringLiteral("%1/deposit").arg(eventName()));
+    setText(deposit, Text::Event, m_depositEvent);
     deposit.setColor(ReportRow::ColorKey::Amount, ReportRow::RowColor::Green);
     deposit.setFlag(Flag::IsTransferDeposit, true);
     // The calendar export lists the withdrawal only.

@@ -2,6 +2,9 @@
 
 #include "finance/plans/run/RunIncomeDates.h"
 #include "finance/plans/run/ValueItem.h"
+#include "platform/CurrencyFormatter.h"
+
+#include <optional>
 
 class ManagedTransferObject;
 class RunAccount;
@@ -29,6 +32,12 @@ private:
     QString m_fromName;
     QString m_toName;
     QStringList m_associatedAccounts;
+    // The rows' texts that do not change from one occurrence to the next.
+    QString m_withdrawalEvent;
+    QString m_depositEvent;
+    QString m_calendarText;
+    // Taken on the run's own thread as the run sets up, for the calendar text of each amount.
+    std::optional<CurrencyFormatter> m_currency;
     const RunIncomeDates *m_incomeDates;
     RunIncomeDates::Memo m_memo;
 };
