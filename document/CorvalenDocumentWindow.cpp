@@ -212,6 +212,10 @@ void CorvalenDocument::showWindows()
         m_placingWindow = false;
     }
     m_window->show();
+    // The first pane went in before the window was laid out on screen: only now can its lists
+    // say what they lack.
+    if (m_viewMaster)
+        m_viewMaster->fitWindowToView();
     m_window->raise();
     m_window->activateWindow();
 }

@@ -22,6 +22,9 @@ public:
 
     virtual void viewDidResize() = 0;
     virtual void saveViewSize() = 0;
+    // How much wider the shown view would have to be for its lists to show every column whole;
+    // 0 when nothing is cut, and when the pane keeps a size the user gave it.
+    virtual int missingContentWidth() const { return 0; }
 
     virtual bool canPrint() const = 0;
     virtual void print() = 0;

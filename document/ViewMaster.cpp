@@ -8,12 +8,15 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QMainWindow>
+#include <QScreen>
 #include <QSizePolicy>
 #include <QToolBar>
 #include <QWidget>
+#include <algorithm>
 
 std::unique_ptr<ViewMaster> ViewMaster::viewMasterWithToolbarFile(const QString &toolbarFile,
                                                                   ViewMasterOwner *owner)
@@ -184,8 +187,44 @@ bool ViewMaster::chooseViewWithIdentifier(const QString &identifier)
     pane->loadSavedViewSize();
     installView(pane);
     pane->activateView();
+    // After activation: a pane may lay itself out there (the debt pane widens its list).
+    widenWindowForView();
     m_owner->setAutosizing(false);
     return true;
+}
+
+void ViewMaster::fitWindowToView()
+{
+    if (!m_owner)
+        return;
+    m_owner->setAutosizing(true);
+    widenWindowForView();
+    m_owner->setAutosizing(false);
+}
+
+void ViewMaster::widenWindowForView()
+{
+    QMainWindow *window = m_owner ? m_owner->window() : nullptr;
+    Pane *pane = m_selectedViewController;
+    if (!window || !pane || !window->isVisible() || window->centralWidget() != pane->view())
+        return;
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // Splitters and nested layouts share out what the window gains, so a few passes may be
+    // needed before a list gets all it lacks.
+    for (int pass = 0; pass < 4; ++pass) {
+        // Nested layouts settle through posted requests: measure what the window shows now.
+        layOut(window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const int missing = pane->missingContentWidth();
+        const int room = available.right() - window->frameGeometry().right();
+        const int grow = std::min(missing, room);
+        if (grow <= 0)
+            break;
+        window->resize(window->width() + grow, window->height());
+    }
 }
 
 void ViewMaster::installView(Pane *pane)

@@ -54,6 +54,10 @@ public:
     void selectToolbarItem(const QString &identifier);
 
     void windowDidResize();
+    // Widens the window, keeping its top-left corner, until the shown pane's lists show every
+    // column whole or the window reaches the right edge of its screen's free area. It measures
+    // the laid-out pane, so it does nothing while the window is not on screen.
+    void fitWindowToView();
 
     Pane *selectedViewController() const { return m_selectedViewController; }
     QString selectedItemIdentifier() const { return m_selectedItemIdentifier; }
@@ -72,6 +76,8 @@ private:
     QString neighbourIdentifier(int step);
     void addToolbarEntry(const QString &identifier);
     void installView(Pane *pane);
+    // The widening itself, for a caller that has the owner's autosizing on already.
+    void widenWindowForView();
     void putContentView(QWidget *view);
     QSize chromeSize(QMainWindow *window);
     static void layOut(QMainWindow *window);

@@ -61,6 +61,7 @@ public:
     QSize currentDebtViewSize() const;
     void saveViewSize() override;
     void loadSavedViewSize() override;
+    bool keepsRememberedSize() const override;
     void loadSavedViewSizeForDebtView(QWidget *debtView);
     QString sizeKeyFor(const QWidget *debtView) const;
     bool choosingDebtView() const { return m_choosingDebtView; }

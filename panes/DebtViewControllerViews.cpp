@@ -125,6 +125,12 @@ void DebtViewController::loadSavedViewSize()
         loadSavedViewSizeForDebtView(m_selectedView);
 }
 
+bool DebtViewController::keepsRememberedSize() const
+{
+    return ListPaneController::keepsRememberedSize() ||
+           (m_selectedView && viewSizes().contains(sizeKeyFor(m_selectedView)));
+}
+
 void DebtViewController::loadSavedViewSizeForDebtView(QWidget *debtView)
 {
     const QVariantMap sizes = viewSizes();

@@ -6,6 +6,7 @@
 #include "foundation/RepeatDateObject.h"
 #include "platform/AbstractMethodException.h"
 #include "platform/Error.h"
+#include "widgets/ColumnFitting.h"
 #include "widgets/editors/CalendarDateEditor.h"
 #include "widgets/editors/RepeatDateEditor.h"
 
@@ -22,8 +23,10 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStringConverter>
+#include <QTableView>
 #include <QTextDocument>
 #include <QWidget>
+#include <algorithm>
 
 QString ViewController::sizeText(QSize size)
 {
@@ -177,6 +180,23 @@ void ViewController::saveViewSize()
     QVariantMap sizes = m_host.metadataValueForKey(ViewSizesKey).toMap();
     sizes.insert(viewKey(), sizeText(currentViewSize()));
     m_host.setMetadataValue(sizes, ViewSizesKey);
+}
+
+bool ViewController::keepsRememberedSize() const
+{
+    const QSize saved = savedViewSize();
+    return saved.width() >= 100 && saved.height() >= 100;
+}
+
+int ViewController::missingContentWidth() const
+{
+    if (!m_view || keepsRememberedSize())
+        return 0;
+    int missing = 0;
+    for (const QTableView *table : m_view->findChildren<QTableView *>())
+        if (table->isVisible() && table->model() && table->model()->columnCount() > 0)
+            missing = std::max(missing, ColumnFitting::neededWidth(table) - table->width());
+    return missing;
 }
 
 void ViewController::loadSavedViewSize()

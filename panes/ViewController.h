@@ -73,6 +73,10 @@ public:
     QSize savedViewSize() const;
     void saveViewSize() override;
     void loadSavedViewSize() override;
+    // Whether the pane opens at a size the user gave it; such a size is never widened.
+    virtual bool keepsRememberedSize() const;
+    // What the widest shortfall of the view's shown lists asks for.
+    int missingContentWidth() const override;
 
     static QStringList exportOptions();
     // The entity of the pane's list; the base governs none.

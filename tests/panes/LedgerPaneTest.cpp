@@ -2,6 +2,8 @@
 
 #include "document/GradientBarView.h"
 #include "finance/MoneyProxy.h"
+#include "panes/ArrayController.h"
+#include "panes/DebtViewController.h"
 #include "panes/ledger/LedgerChartPanel.h"
 #include "panes/ledger/LedgerOutlineMemory.h"
 #include "widgets/ColoredOutlineView.h"
@@ -208,4 +210,44 @@ TEST_F(LedgerPane, ChartsAndTotalsFollowTheOutline)
     QCoreApplication::processEvents();
     EXPECT_EQ(charts.graphObject(), nullptr);
     EXPECT_EQ(charts.totalsTable()->rowCount(), 0);
+}
+
+// A line item added in the debt pane, or taken away, shows in the budget outline at once, as an
+// envelope added to an account does.
+TEST_F(LedgerPane, ALineItemAddedToADebtShowsInTheOutlineAtOnce)
+{
+    LedgerViewController ledger(*document);
+    show(ledger);
+    DebtViewController debts(*document);
+    debts.view()->resize(900, 600);
+    debts.view()->show();
+    debts.activateView();
+    QCoreApplication::processEvents();
+    BudgetTreeController &tree = *ledger.budgetTreeController();
+    struct Case
+    {
+        const char *debt;
+        int childrenBefore, childrenAfter;
+    } cases[] = {{"Store Card", 0, 2}, {"Visa Card", 2, 3}};
+    for (const Case &c : cases) {
+        const QString name = QString::fromLatin1(c.debt);
+        ManagedObject *debt = nullptr;
+        for (ManagedObject *object : debts.associatedObjectsController()->arrangedObjects())
+            if (object->value(QStringLiteral("name")).toString() == name)
+                debt = object;
+        ASSERT_TRUE(debt) << c.debt;
+        ASSERT_EQ(tree.rowCount(rowNamed(ledger, name)), c.childrenBefore) << c.debt;
+        debts.associatedObjectsController()->setSelectedObjects({debt});
+        QCoreApplication::processEvents();
+        debts.chooseComplex();
+        debts.lineItemsController()->add();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree.rowCount(rowNamed(ledger, name)), c.childrenAfter) << c.debt;
+        context->undoManager()->undo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree.rowCount(rowNamed(ledger, name)), c.childrenBefore) << c.debt << " after the undo";
+        context->undoManager()->redo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tree.rowCount(rowNamed(ledger, name)), c.childrenAfter) << c.debt << " after the redo";
+    }
 }

@@ -1,5 +1,7 @@
 #include "../document/DocumentFixture.h"
+#include "ColumnsShownWhole.h"
 
+#include "document/DemoHousehold.h"
 #include "document/PaneRegistry.h"
 #include "document/SheetQueue.h"
 #include "document/ViewMaster.h"
@@ -8,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QScreen>
+#include <QTableView>
 
 using PanesInADocument = DocumentFixture;
 
@@ -84,8 +88,99 @@ TEST_F(PanesInADocument, EachPaneOpensAtItsOwnSize)
     for (const Case &c : cases) {
         document->chooseView(QString::fromLatin1(c.identifier));
         QCoreApplication::processEvents();
-        EXPECT_EQ(document->window()->centralWidget()->size(), c.size) << c.identifier;
+        const QSize size = document->window()->centralWidget()->size();
+        // Even empty, the ledger's list of transactions wants more than its share for its
+        // titles: on a screen with room it is widened for them, never narrowed.
+        if (c.size.width() == 1080) {
+            EXPECT_GE(size.width(), c.size.width()) << c.identifier;
+            EXPECT_EQ(size.height(), c.size.height()) << c.identifier;
+        } else {
+            EXPECT_EQ(size, c.size) << c.identifier;
+        }
     }
+    document->close();
+}
+
+namespace {
+// The demo household, saved and opened again as a user opens it.
+std::shared_ptr<CorvalenDocument> demoDocument(DocumentFixture &fixture)
+{
+    Error error;
+    {
+        auto fresh = CorvalenDocument::newDocument(&error);
+        DemoHousehold::build(*fresh->managedObjectContext(), Clock::today());
+        EXPECT_TRUE(fresh->saveDocumentAs(fixture.path(QStringLiteral("Demo.cvl3")), &error))
+            << error.localizedDescription().toStdString();
+    }
+    return CorvalenDocument::openDocument(fixture.path(QStringLiteral("Demo.cvl3")), &error);
+}
+
+// The shown pane's visible lists that cut a column short or scroll sideways, by name.
+std::string listsCutShort(QWidget *pane)
+{
+    std::string cut;
+    for (QTableView *table : pane->findChildren<QTableView *>())
+        if (table->isVisible())
+            if (const std::string columns = columnsCutShort(table); !columns.empty())
+                cut += table->objectName().toStdString() + ": " + columns + "; ";
+    return cut;
+}
+} // namespace
+
+// Each pane opens wide enough for its lists to show every column of the household whole, within
+// the screen's free area; a pane laid out wider than its lists need keeps its own size.
+TEST_F(PanesInADocument, EachPaneOpensWideEnoughForItsListsWithinTheScreen)
+{
+    registerPanes();
+    auto document = demoDocument(*this);
+    ASSERT_TRUE(document);
+    document->initializeDocument();
+    document->showWindows();
+    QCoreApplication::processEvents();
+    QMainWindow *window = document->window();
+    const QRect available = window->screen()->availableGeometry();
+    struct Case
+    {
+        const char *identifier;
+        int ownWidth;
+    };
+    const Case cases[] = {{"Accounts", 720}, {"Ledger", 1080}, {"Debts", 820},     {"Transfers", 720},
+                          {"Expenses", 720}, {"Incomes", 720}, {"Scenarios", 900}, {"Graphs", 820}};
+    for (const Case &c : cases) {
+        document->chooseView(QString::fromLatin1(c.identifier));
+        QCoreApplication::processEvents();
+        const int width = window->centralWidget()->width();
+        EXPECT_GE(width, c.ownWidth) << c.identifier;
+        const bool atTheEdge = window->frameGeometry().right() >= available.right();
+        if (!atTheEdge)
+            EXPECT_EQ(listsCutShort(window->centralWidget()), "") << c.identifier;
+        if (width > c.ownWidth)
+            EXPECT_LE(window->frameGeometry().right(), available.right())
+                << c.identifier << " ran off the screen";
+    }
+    EXPECT_FALSE(document->metadataValueForKey(QStringLiteral("viewSizes")).isValid())
+        << "the program's own fitting is not remembered as the user's size";
+    document->close();
+}
+
+// A size the user gave the pane wins over fitting it to its lists.
+TEST_F(PanesInADocument, ARememberedSizeIsNotWidenedToFitTheLists)
+{
+    registerPanes();
+    auto document = demoDocument(*this);
+    ASSERT_TRUE(document);
+    document->setMetadataValue(
+        QVariantMap{{QStringLiteral("LedgerViewController"), QStringLiteral("{700, 600}")}},
+        QStringLiteral("viewSizes"));
+    document->setMetadataValue(QStringLiteral("Ledger"), QStringLiteral("lastTab"));
+    document->initializeDocument();
+    document->showWindows();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document->window()->centralWidget()->size(), QSize(700, 600));
+    document->chooseView(QStringLiteral("Accounts"));
+    document->chooseView(QStringLiteral("Ledger"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(document->window()->centralWidget()->size(), QSize(700, 600));
     document->close();
 }
 
