@@ -159,7 +159,7 @@ void ManagedObject::attach(ObjectContext *context, const EntityDescription *enti
     m_context = context;
     m_entity = entity;
     m_id = id;
-    m_values.resize(entity->attributes().size());
+    m_values = AttributeValues(entity->attributes().size());
     m_relationships.assign(entity->relationships().size(), nullptr);
 }
 
@@ -319,16 +319,16 @@ void ManagedObject::setAttributeValue(int index, const QVariant &value)
 {
     const AttributeDescription *attribute = m_entity->attributes()[size_t(index)];
     QVariant stored = coerce(m_entity, attribute, value);
-    QVariant &slot = m_values[size_t(index)];
-    if (sameValue(slot, stored))
+    const QVariant &held = m_values[size_t(index)];
+    if (sameValue(held, stored))
         return;
     announceChangeToOwners(RelatedChange::Attribute, index);
     willChangeValueForKey(attribute->name);
     if (m_context)
-        m_context->d->registerUndo([this, index, old = slot] { setAttributeValue(index, old); });
+        m_context->d->registerUndo([this, index, old = held] { setAttributeValue(index, old); });
     ensureSnapshot();
     markUpdated();
-    slot = std::move(stored);
+    m_values.set(size_t(index), std::move(stored));
     didChangeValueForKey(attribute->name);
 }
 
@@ -342,7 +342,7 @@ void ManagedObject::setPrimitiveAttributeValue(int index, const QVariant &value)
     announceChangeToOwners(RelatedChange::Attribute, index);
     ensureSnapshot();
     markUpdated();
-    m_values[size_t(index)] = std::move(stored);
+    m_values.set(size_t(index), std::move(stored));
 }
 
 Decimal ManagedObject::decimalValue(int index) const
@@ -506,9 +506,8 @@ void ManagedObject::applyDefaults(bool transientOnly)
         if (transientOnly && !attribute->transient)
             continue;
         QVariant value = coerce(m_entity, attribute, attribute->defaultValue);
-        QVariant &slot = m_values[size_t(attribute->index)];
-        if (!sameValue(slot, value))
-            slot = std::move(value);
+        if (!sameValue(m_values[size_t(attribute->index)], value))
+            m_values.set(size_t(attribute->index), std::move(value));
     }
 }
 
@@ -524,7 +523,7 @@ void ManagedObject::restoreSnapshot()
         if (m_values[i].isValid() == snapshot->values[i].isValid() && m_values[i] == snapshot->values[i])
             continue;
         willChangeValueForKey(attribute->name);
-        m_values[i] = snapshot->values[i];
+        m_values.set(i, snapshot->values[i]);
         didChangeValueForKey(attribute->name);
     }
     for (const RelationshipDescription *relationship : m_entity->relationships()) {

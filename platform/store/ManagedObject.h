@@ -3,6 +3,7 @@
 #include "platform/Decimal.h"
 #include "platform/Error.h"
 #include "platform/Observable.h"
+#include "platform/store/AttributeValues.h"
 #include "platform/store/EntityDescription.h"
 #include "platform/store/ObjectId.h"
 #include "platform/store/OrderedObjectSet.h"
@@ -20,9 +21,9 @@
 
 class ObjectContext;
 
-// The base of every stored object. Values live in a vector by attribute index; relationships in a
-// vector by relationship index (a to-one is a pointer, a to-many an OrderedObjectSet). The context
-// owns its objects: never delete one yourself.
+// The base of every stored object. Values live in a copy-on-write block by attribute index
+// (AttributeValues), relationships in a vector by relationship index (a to-one is a pointer, a
+// to-many an OrderedObjectSet). The context owns its objects: never delete one yourself.
 //
 // Values as QVariant: attributes hold the type of their kind (QString, qint64, bool, Decimal,
 // QDate, QDateTime, QByteArray, double, any QVariant for Transformable), an invalid QVariant for a
@@ -145,7 +146,7 @@ private:
     // The last saved values, kept only while the object has changes.
     struct Snapshot
     {
-        std::vector<QVariant> values;
+        AttributeValues values; // shared with the object's own until either is written
         std::vector<QList<ManagedObject *>> relationships; // a to-one as a list of at most one
     };
     enum : uint8_t { StateInserted = 1, StateDeleted = 2, StateRegistered = 4, StateUpdated = 8 };
@@ -178,7 +179,7 @@ private:
     ObjectContext *m_context = nullptr;
     const EntityDescription *m_entity = nullptr;
     ObjectId m_id;
-    std::vector<QVariant> m_values;
+    AttributeValues m_values;
     std::vector<void *> m_relationships; // ManagedObject * or OrderedObjectSet *, by kind
     std::unique_ptr<Snapshot> m_snapshot;
     uint32_t m_slot = 0; // position in the context's list of its entity

@@ -262,7 +262,7 @@ bool ObjectContext::save(Error *error, SaveResult *result)
     if (m_store) {
         if (!m_store->writeChanges(changes, error)) {
             for (auto it = previous.rbegin(); it != previous.rend(); ++it)
-                it->object->m_values[size_t(it->index)] = it->value;
+                it->object->m_values.set(size_t(it->index), it->value);
             return false;
         }
     } else {
@@ -289,7 +289,7 @@ bool ObjectContext::saveAs(const QString &path, Error *error)
     SqliteStore::Changes all = d->collectFresh();
     if (!SqliteStore::writeFresh(path, *m_model, all, error)) {
         for (auto it = previous.rbegin(); it != previous.rend(); ++it)
-            it->object->m_values[size_t(it->index)] = it->value;
+            it->object->m_values.set(size_t(it->index), it->value);
         return false;
     }
     QHash<ManagedObject *, int64_t> keys;

@@ -226,7 +226,7 @@ void ObjectContext::Private::applyReplacements(std::vector<Replacement> &undoLis
         undoList.push_back({object, replacement.index, object->m_values[size_t(replacement.index)]});
         object->ensureSnapshot();
         object->markUpdated();
-        object->m_values[size_t(replacement.index)] = replacement.value;
+        object->m_values.set(size_t(replacement.index), replacement.value);
     }
     replacements.clear();
 }
@@ -347,7 +347,7 @@ void ObjectContext::Private::adoptKeysSavedElsewhere()
         object->m_state = ManagedObject::StateRegistered;
         inserted.remove(object);
         object->m_snapshot = std::make_unique<ManagedObject::Snapshot>();
-        object->m_snapshot->values.resize(object->m_values.size());
+        object->m_snapshot->values = AttributeValues(object->m_values.size());
         object->m_snapshot->relationships.resize(object->m_relationships.size());
         noteUpdated(object);
     }
@@ -416,11 +416,11 @@ void ObjectContext::Private::mergeRow(const SaveResult::Row &row, bool insertedR
         const size_t i = size_t(attribute->index);
         const QVariant &incoming = row.attributes[i];
         if (object->m_snapshot)
-            object->m_snapshot->values[i] = incoming;
+            object->m_snapshot->values.set(i, incoming);
         if (object->m_values[i].isValid() == incoming.isValid() && object->m_values[i] == incoming)
             continue;
         object->willChangeValueForKey(attribute->name);
-        object->m_values[i] = incoming;
+        object->m_values.set(i, incoming);
         object->didChangeValueForKey(attribute->name);
     }
     touched.insert(object);

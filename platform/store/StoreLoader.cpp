@@ -251,7 +251,7 @@ bool StoreLoader::loadTables(std::vector<Link> &links)
                 int column = 1;
                 for (const AttributeDescription *attribute : table.attributes) {
                     bool ok = true;
-                    object->m_values[size_t(attribute->index)] = readValue(row, column++, attribute, &ok);
+                    object->m_values.set(size_t(attribute->index), readValue(row, column++, attribute, &ok));
                     if (!ok) {
                         fault = QStringLiteral("the %1 of %2 is not %3.")
                                     .arg(attribute->name, rowName(entity, pk), typeWord(attribute->type));
