@@ -24,6 +24,13 @@ public:
         if (onStatus)
             onStatus();
     }
+    void postedFromRun() override
+    {
+        if (onPostedFromRun)
+            onPostedFromRun();
+    }
     // Runs on the main thread at every status the run posts.
     std::function<void()> onStatus;
+    // Runs on the run's thread after each status it posts; set before the run starts.
+    std::function<void()> onPostedFromRun;
 };

@@ -116,4 +116,5 @@ void Report::postProgress(RunState &run, const QDate &date)
     run.statusPostedAt = now;
     StatusTarget *status = run.status;
     MainThread::perform([text = statusText(date), status] { recordStatus(text, status); }, false);
+    status->postedFromRun();
 }

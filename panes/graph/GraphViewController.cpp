@@ -227,19 +227,12 @@ void GraphViewController::exportItems()
             QStringLiteral("You must create a graph before you can export the results"));
         return;
     }
-    auto *panel = new QFileDialog;
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setNameFilter(QStringLiteral("PNG images (*.png)"));
-    panel->setDefaultSuffix(QStringLiteral("png"));
-    panel->selectFile(proposedPngName());
-    m_pngPanel = panel;
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &path) {
+    QFileDialog *panel = newExportPanel(QStringLiteral("PNG images (*.png)"), QStringLiteral("png"));
+    presentExportPanel(panel, proposedPngName(), [this](const QString &path) {
         Error error;
         if (!writePng(path, &error))
             m_document.displayError(error, QStringLiteral("Export failed"));
     });
-    SheetQueue::forWindow(m_document.window())->present(panel);
 }
 
 void GraphViewController::printTo(QPrinter &printer) const

@@ -24,6 +24,20 @@
 namespace {
 struct DebtPane : PaneEditing
 {
+    // The pane of a test, which waits for its amortization job before it goes: a job still
+    // running when the test ends would hand its result to a pane half destroyed, or run on into
+    // the next test.
+    struct Pane : DebtViewController
+    {
+        using DebtViewController::DebtViewController;
+        ~Pane() override
+        {
+            EXPECT_TRUE(
+                QTest::qWaitFor([this] { return !amortization()->runningAmortizationTable(); }, 30000))
+                << "the amortization job did not end";
+        }
+    };
+
     ManagedDebtObject *debt(const QString &name, const char *balance)
     {
         auto *debt = static_cast<ManagedDebtObject *>(context->insertNewObject(DataModel::Debt));
@@ -53,7 +67,7 @@ TEST_F(DebtPane, TotalsTheListedDebtsAndTheirUpcomingMinimums)
     card->setValue(QVariant::fromValue(Decimal(35)), "amountToEndOfMonth");
     loan->setValue(QVariant::fromValue(Decimal(250)), "amountToEndOfMonth");
     UserDefaults::standard().setValue(1, QStringLiteral("snapshotDuration"));
-    DebtViewController pane(*document);
+    Pane pane(*document);
     show(pane);
     EXPECT_EQ(pane.totalLabel()->text(), "Total debts: " + money("9200.40"));
     EXPECT_EQ(pane.view()->findChild<QLabel *>("upcomingPayments")->text(),
@@ -67,7 +81,7 @@ TEST_F(DebtPane, TotalsTheListedDebtsAndTheirUpcomingMinimums)
 // A new user enters a card in the simple view: name, balance, rate and minimum payment.
 TEST_F(DebtPane, EntersADebtInTheSimpleView)
 {
-    DebtViewController pane(*document);
+    Pane pane(*document);
     show(pane);
     pane.addButton()->click();
     QCoreApplication::processEvents();
@@ -99,7 +113,7 @@ TEST_F(DebtPane, GoingWhileAFieldHoldsTheFocusCommitsNothing)
 {
     auto *visa = debt("Visa", "100");
     {
-        DebtViewController pane(*document);
+        Pane pane(*document);
         show(pane);
         pane.associatedObjectsController()->setSelectedObjects({visa});
         QCoreApplication::processEvents();
@@ -118,7 +132,7 @@ TEST_F(DebtPane, GoingWhileAFieldHoldsTheFocusCommitsNothing)
 TEST_F(DebtPane, RefusesARateThatIsNotANumber)
 {
     auto *visa = debt("Visa", "100");
-    DebtViewController pane(*document);
+    Pane pane(*document);
     show(pane);
     pane.associatedObjectsController()->setSelectedObjects({visa});
     QCoreApplication::processEvents();
@@ -135,7 +149,7 @@ TEST_F(DebtPane, RefusesARateThatIsNotANumber)
 TEST_F(DebtPane, EntersACardWithTwoLineItemsAndAPromotionalRate)
 {
     auto *visa = debt("Visa", "1000");
-    DebtViewController pane(*document);
+    Pane pane(*document);
     show(pane);
     pane.associatedObjectsController()->setSelectedObjects({visa});
     QCoreApplication::processEvents();
@@ -186,7 +200,7 @@ TEST_F(DebtPane, EntersACardWithTwoLineItemsAndAPromotionalRate)
 TEST_F(DebtPane, KeepsTheChosenViewAndHonoursAlwaysComplex)
 {
     auto *visa = debt("Visa", "100");
-    DebtViewController pane(*document);
+    Pane pane(*document);
     show(pane);
     pane.associatedObjectsController()->setSelectedObjects({visa});
     QCoreApplication::processEvents();
@@ -249,7 +263,7 @@ struct DebtPaneInWindow : DebtPane
 TEST_F(DebtPaneInWindow, SwitchingViewsFitsTheWindowToTheStoredSizeKeepingItsTop)
 {
     auto *visa = debt("Visa", "100");
-    DebtViewController pane(*document);
+    Pane pane(*document);
     install(pane);
     pane.associatedObjectsController()->setSelectedObjects({visa});
     QCoreApplication::processEvents();
@@ -285,7 +299,7 @@ TEST_F(DebtPaneInWindow, SwitchingViewsFitsTheWindowToTheStoredSizeKeepingItsTop
 TEST_F(DebtPaneInWindow, TheDebtListKeepsTheWidthItWasDraggedTo)
 {
     debt("Visa", "100");
-    DebtViewController pane(*document);
+    Pane pane(*document);
     install(pane);
     DebtSplitView *split = pane.debtSplitView();
     split->moveDividerTo(230);
@@ -311,7 +325,7 @@ TEST_F(DebtPaneInWindow, TheDebtListKeepsTheWidthItWasDraggedTo)
 TEST_F(DebtPane, TheGearSwitchesViewsAndRecordsAlwaysComplex)
 {
     auto *visa = debt("Visa", "100");
-    DebtViewController pane(*document);
+    Pane pane(*document);
     show(pane);
     pane.associatedObjectsController()->setSelectedObjects({visa});
     QCoreApplication::processEvents();
@@ -353,7 +367,7 @@ TEST_F(DebtPaneInWindow, OpensWithEveryColumnOfItsListsWhole)
     minimum->setMonthlyFee(Decimal::parse(QStringLiteral("1234.56")));
     context->processPendingChanges();
     debt("Car loan", "8000");
-    DebtViewController pane(*document);
+    Pane pane(*document);
     installAtItsOwnSize(pane);
     EXPECT_EQ(columnsCutShort(pane.tableView()), "");
 

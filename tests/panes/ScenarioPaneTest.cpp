@@ -16,6 +16,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QThread>
+#include <atomic>
 
 TEST_F(ScenarioPane, ARunFillsTheTableWithTheEnginesOwnRows)
 {
@@ -77,21 +80,33 @@ TEST_F(ScenarioPane, ACancelledRunKeepsItsRowsAndAsksBeforeItIsSaved)
 {
     auto document = household(QStringLiteral("Long.cvl3"), 200);
     ReportViewController pane(*document);
-    // Cancel is clicked when the run shows the first day it reached: by then it has begun, and a
-    // long household leaves it far from its end, however busy the machine.
+    // Cancel is clicked when the run shows the first day it reached, and the run waits right
+    // after posting that day until the click has come: where it stops depends on no thread's
+    // timing, however busy the machine.
     auto *status = pane.view()->findChild<StatusField *>();
     ASSERT_TRUE(status);
-    bool cancelled = false;
+    // Written on one thread and read on the other.
+    std::atomic<bool> held = false;
+    std::atomic<bool> cancelled = false;
+    status->onPostedFromRun = [&] {
+        if (held.exchange(true))
+            return;
+        const QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!cancelled && !deadline.hasExpired())
+            QThread::msleep(1);
+    };
     QObject::connect(status, &QLineEdit::textChanged, &pane, [&](const QString &text) {
         if (text.isEmpty() || cancelled)
             return;
-        cancelled = true;
         QTest::mouseClick(pane.goButton(), Qt::LeftButton);
+        cancelled = true;
     });
     QSignalSpy finished(&pane, &ReportViewController::runFinished);
     QTest::mouseClick(pane.goButton(), Qt::LeftButton);
     EXPECT_EQ(pane.goButton()->text(), QStringLiteral("Cancel"));
     ASSERT_TRUE(finished.count() > 0 || finished.wait(30000));
+    status->onPostedFromRun = nullptr;
+    EXPECT_TRUE(held);
     EXPECT_TRUE(cancelled);
 
     EXPECT_TRUE(pane.lastRun().cancelled);
