@@ -160,13 +160,11 @@ bool ReportViewController::deactivateView()
                 "You must wait for the payment plan to save before switching panes. Please be patient."));
         return false;
     }
-    if (m_running && m_currentReport) {
-        if (!m_worker.confirmAbandon(
-                QStringLiteral("Terminate report?"),
-                QStringLiteral("Leaving the reports screen will terminate your currently processing report")))
-            return false;
-        stopRunningReport();
-    }
+    if (!m_worker.mayLeave(
+            m_running && m_currentReport, QStringLiteral("Terminate report?"),
+            QStringLiteral("Leaving the reports screen will terminate your currently processing report"),
+            [this] { stopRunningReport(); }))
+        return false;
     return ViewController::deactivateView();
 }
 
@@ -478,33 +476,23 @@ void ReportViewController::exportItems()
             QStringLiteral("You must run a report before you can export the results"));
         return;
     }
-    auto *panel = new QFileDialog;
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
+    // The first format offered is a text one; changeFileType() follows the choice from there.
+    QFileDialog *panel = newExportPanel(QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
     auto *encoding = new QComboBox(panel);
     encoding->setObjectName(QStringLiteral("exportEncodingButton"));
     const QStringList options = scenarioExportOptions();
     for (int tag = 0; tag < options.size(); ++tag)
         encoding->addItem(options[tag], tag);
-    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout())) {
-        const int row = grid->rowCount();
-        grid->addWidget(new QLabel(QStringLiteral("Format:")), row, 0);
-        grid->addWidget(encoding, row, 1);
-    }
+    addExportChoice(panel, QStringLiteral("Format:"), encoding);
+    connect(encoding, &QComboBox::currentIndexChanged, this, [this] { changeFileType(); });
     const QString name =
         m_document.displayName().isEmpty() ? QStringLiteral("Untitled") : m_document.displayName();
-    panel->selectFile(QStringLiteral("%1 - %2").arg(name, Report::nameOfReport(m_run.plan)));
-    setExportPanel(panel);
-    changeFileType();
-    connect(encoding, &QComboBox::currentIndexChanged, this, [this] { changeFileType(); });
-    connect(panel, &QFileDialog::fileSelected, this, [this, encoding](const QString &path) {
-        Error error;
-        if (!writeExport(path, encoding->currentData().toInt(), &error))
-            SheetQueue::showAlert(m_document.window(), QStringLiteral("Export failed"),
-                                  error.localizedDescription());
-    });
-    connect(panel, &QDialog::finished, this, [this] { setExportPanel(nullptr); });
-    SheetQueue::forWindow(m_document.window())->present(panel);
+    presentExportPanel(panel, QStringLiteral("%1 - %2").arg(name, Report::nameOfReport(m_run.plan)),
+                       [this, encoding](const QString &path) {
+                           Error error;
+                           if (!writeExport(path, encoding->currentData().toInt(), &error))
+                               alertExportFailure(error);
+                       });
 }
 
 void ReportViewController::changeFileType()

@@ -363,11 +363,17 @@ void ViewController::printHtmlTo(QPrinter &printer) const
 
 void ViewController::print()
 {
+    presentPrintDialog(QPageLayout::Portrait, [this](QPrinter &printer) { printHtmlTo(printer); });
+}
+
+void ViewController::presentPrintDialog(QPageLayout::Orientation orientation,
+                                        std::function<void(QPrinter &)> print)
+{
     auto printer = std::make_shared<QPrinter>();
-    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setPageOrientation(orientation);
     printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
     auto *dialog = new QPrintDialog(printer.get());
-    connect(dialog, &QDialog::accepted, this, [this, printer] { printHtmlTo(*printer); });
+    connect(dialog, &QDialog::accepted, this, [printer, print = std::move(print)] { print(*printer); });
     SheetQueue::forWindow(m_host.window())->present(dialog);
 }
 
@@ -375,11 +381,7 @@ void ViewController::exportItems()
 {
     // Named before anything is built: a pane that governs no kind of item stops here.
     const QString proposedName = proposedExportName(GovernedItems);
-    auto *panel = new QFileDialog;
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setNameFilter(QStringLiteral("Text files (*.txt)"));
-    panel->setDefaultSuffix(QStringLiteral("txt"));
+    QFileDialog *panel = newExportPanel(QStringLiteral("Text files (*.txt)"), QStringLiteral("txt"));
     auto *encoding = new QComboBox(panel);
     encoding->setObjectName(QStringLiteral("exportEncodingButton"));
     const QStringList options = exportOptions();
@@ -389,24 +391,48 @@ void ViewController::exportItems()
     include->setObjectName(QStringLiteral("exportIncludeButton"));
     include->addItem(QStringLiteral("This list"), int(GovernedItems));
     include->addItem(QStringLiteral("All user entered data"), int(UserEnteredData));
-    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout())) {
-        const int row = grid->rowCount();
-        grid->addWidget(new QLabel(QStringLiteral("Format:")), row, 0);
-        grid->addWidget(encoding, row, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Include:")), row + 1, 0);
-        grid->addWidget(include, row + 1, 1);
-    }
+    addExportChoice(panel, QStringLiteral("Format:"), encoding);
+    addExportChoice(panel, QStringLiteral("Include:"), include);
     setupExportPanel(panel);
-    panel->selectFile(proposedName);
-    m_exportPanel = panel;
-    connect(panel, &QFileDialog::fileSelected, this, [this, encoding, include](const QString &path) {
+    presentExportPanel(panel, proposedName, [this, encoding, include](const QString &path) {
         Error error;
         if (!exportToFile(path, encoding->currentData().toInt(), include->currentData().toInt(), &error))
-            SheetQueue::showAlert(m_host.window(), QStringLiteral("Export failed"),
-                                  error.localizedDescription());
+            alertExportFailure(error);
     });
+}
+
+QFileDialog *ViewController::newExportPanel(const QString &nameFilter, const QString &suffix)
+{
+    auto *panel = new QFileDialog;
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setNameFilter(nameFilter);
+    panel->setDefaultSuffix(suffix);
+    return panel;
+}
+
+void ViewController::addExportChoice(QFileDialog *panel, const QString &label, QComboBox *choice)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(panel->layout())) {
+        const int row = grid->rowCount();
+        grid->addWidget(new QLabel(label), row, 0);
+        grid->addWidget(choice, row, 1);
+    }
+}
+
+void ViewController::presentExportPanel(QFileDialog *panel, const QString &name,
+                                        std::function<void(const QString &)> chosen)
+{
+    panel->selectFile(name);
+    m_exportPanel = panel;
+    connect(panel, &QFileDialog::fileSelected, this, std::move(chosen));
     connect(panel, &QDialog::finished, this, [this] { m_exportPanel = nullptr; });
     SheetQueue::forWindow(m_host.window())->present(panel);
+}
+
+void ViewController::alertExportFailure(const Error &error) const
+{
+    SheetQueue::showAlert(m_host.window(), QStringLiteral("Export failed"), error.localizedDescription());
 }
 
 void ViewController::addedNewObjectToController(ArrayController *)

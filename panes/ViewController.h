@@ -4,11 +4,13 @@
 
 #include <QFileDialog>
 #include <QObject>
+#include <QPageLayout>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class ArrayController;
@@ -122,11 +124,26 @@ public:
 
     bool canPrint() const override { return true; }
     void print() override;
+    // The print dialog as the window's sheet, for a page of that orientation with the program's
+    // margins; `print` draws on the printer the user accepted.
+    void presentPrintDialog(QPageLayout::Orientation orientation, std::function<void(QPrinter &)> print);
     void exportItems() override;
     QFileDialog *exportPanel() const { return m_exportPanel; }
-    void setExportPanel(QFileDialog *panel) { m_exportPanel = panel; }
     // Hook sent before the export panel opens.
     virtual void setupExportPanel(QFileDialog *) {}
+
+    // ---- export panels ----
+    // A save panel for an export: the program's own dialog rather than the desktop's, so that it
+    // opens as a sheet of the window like every other.
+    static QFileDialog *newExportPanel(const QString &nameFilter, const QString &suffix);
+    // A labelled choice under the panel's own fields (the format, what to include).
+    static void addExportChoice(QFileDialog *panel, const QString &label, QComboBox *choice);
+    // Proposes `name`, keeps the panel as exportPanel() while it is open and shows it as the
+    // window's sheet; `chosen` gets the path the user picked.
+    void presentExportPanel(QFileDialog *panel, const QString &name,
+                            std::function<void(const QString &)> chosen);
+    // The alert of an export that could not be written.
+    void alertExportFailure(const Error &error) const;
 
 private:
     // The window's calendar set up for the selected item's date under `key`; null without one.

@@ -6,14 +6,16 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
-#include <array>
 #include <memory>
-#include <vector>
 
-// Every debt's balance at one report row. Names and colours are the run's and shared. A snapshot
-// that differs from the previous one in a debt or two keeps only those balances and refers back
-// to it, with a full copy every few steps, so a long run with many debts stays small.
-class DebtSnapshot : public std::enable_shared_from_this<DebtSnapshot>
+// Every debt's balance at one report row. Names and colours are the run's and shared. The
+// snapshots of one run keep their balances together in one history: a snapshot that differs from
+// the one before in a few debts stores only those, with a full copy now and then, so a long run
+// with many debts stays small and any snapshot still reads back whole at little cost.
+//
+// A history grows on the thread of the run that makes it; its snapshots are read elsewhere only
+// once that run has returned its rows.
+class DebtSnapshot
 {
 public:
     struct Debt
@@ -28,48 +30,29 @@ public:
     };
 
     // `balances` follows the layout's debts; `previous` (may be null) is the snapshot before.
+    // Balances equal to the previous ones give back the previous snapshot.
     static std::shared_ptr<const DebtSnapshot> make(std::shared_ptr<const Layout> layout,
                                                     const QList<Decimal> &balances,
                                                     const std::shared_ptr<const DebtSnapshot> &previous);
-    // The same with the previous snapshot by address; every snapshot is owned by a shared pointer.
-    static std::shared_ptr<const DebtSnapshot>
-    make(std::shared_ptr<const Layout> layout, const QList<Decimal> &balances, const DebtSnapshot *previous)
-    {
-        return make(std::move(layout), balances, previous ? previous->shared_from_this() : nullptr);
-    }
 
-    const Decimal &startingTotalDebt() const { return m_layout->startingTotalDebt; }
-    qsizetype size() const { return m_layout->debts.size(); }
-    const QString &name(qsizetype i) const { return m_layout->debts.at(i).name; }
-    const QColor &color(qsizetype i) const { return m_layout->debts.at(i).color; }
+    const Decimal &startingTotalDebt() const;
+    qsizetype size() const;
+    const QString &name(qsizetype i) const;
+    const QColor &color(qsizetype i) const;
     Decimal balance(qsizetype i) const;
+    // Every balance at once, cheaper than asking one by one.
+    QList<Decimal> balances() const;
 
     // The table form: the starting total debt, then {name, balance, color} per debt.
     QVariantList toVariantList() const;
 
+    struct History;
+    DebtSnapshot(std::shared_ptr<History> history, uint32_t entry)
+        : m_history(std::move(history)), m_entry(entry)
+    {
+    }
+
 private:
-    static constexpr int MaxChanges = 2;
-    static constexpr int MaxDepth = 16;
-    struct Full
-    {
-        std::vector<PackedDecimal> values;
-        std::vector<Decimal> overflow;
-    };
-    struct Change
-    {
-        uint32_t index;
-        PackedDecimal value;
-    };
-
-    static std::shared_ptr<const DebtSnapshot> full(std::shared_ptr<const Layout> layout,
-                                                    const QList<Decimal> &balances);
-    // The stored form of debt i, for comparing; nothing when it does not pack.
-    const PackedDecimal *packedAt(qsizetype i) const;
-
-    std::shared_ptr<const Layout> m_layout;
-    std::shared_ptr<const DebtSnapshot> m_base; // null for a full copy
-    std::unique_ptr<Full> m_full;
-    std::array<Change, MaxChanges> m_changes{};
-    uint8_t m_changeCount = 0;
-    uint8_t m_depth = 0;
+    std::shared_ptr<History> m_history;
+    uint32_t m_entry = 0;
 };

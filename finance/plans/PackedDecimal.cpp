@@ -19,47 +19,35 @@ const Decimal &powerOfTen(int exponent)
     return powers[size_t(exponent - MinExponent)];
 }
 
-const Decimal &twoTo64()
-{
-    static const Decimal value = Decimal::parse(u"18446744073709551616");
-    return value;
-}
-
 } // namespace
 
 bool PackedDecimal::fits(const Decimal &value)
 {
-    return (value.coefficient() >> 96) == 0 && value.exponent() >= MinExponent &&
+    return (value.coefficient() >> CoefficientBits) == 0 && value.exponent() >= MinExponent &&
            value.exponent() <= MaxExponent;
 }
 
 PackedDecimal PackedDecimal::pack(const Decimal &value)
 {
     PackedDecimal packed;
-    const unsigned __int128 c = value.coefficient();
-    packed.m_low32 = uint32_t(c);
-    packed.m_mid32 = uint32_t(c >> 32);
-    packed.m_high32 = uint32_t(c >> 64);
-    packed.m_exponent = int16_t(value.exponent());
-    packed.m_negative = value.isNegative() ? 1 : 0;
+    packed.m_bits = uint64_t(value.coefficient()) |
+                    (uint64_t(uint8_t(int8_t(value.exponent()))) << ExponentShift) |
+                    (value.isNegative() ? NegativeBit : 0);
     return packed;
 }
 
 PackedDecimal PackedDecimal::overflowIndex(uint32_t index)
 {
     PackedDecimal packed;
-    packed.m_low32 = index;
-    packed.m_overflow = 1;
+    packed.m_bits = OverflowBit | index;
     return packed;
 }
 
 Decimal PackedDecimal::unpack() const
 {
-    const uint64_t low = (uint64_t(m_mid32) << 32) | m_low32;
-    Decimal value = Decimal(low);
-    if (m_high32 != 0)
-        value += Decimal(uint64_t(m_high32)) * twoTo64();
-    if (m_exponent != 0)
-        value *= powerOfTen(m_exponent);
-    return m_negative ? -value : value;
+    Decimal value = Decimal(m_bits & CoefficientMask);
+    const int exponent = int8_t(uint8_t(m_bits >> ExponentShift));
+    if (exponent != 0)
+        value *= powerOfTen(exponent);
+    return (m_bits & NegativeBit) ? -value : value;
 }

@@ -34,7 +34,7 @@ public:
             m_layout = std::make_shared<const DebtSnapshot::Layout>(std::move(layout));
             m_previous.reset();
         }
-        m_previous = DebtSnapshot::make(m_layout, balances, m_previous.get());
+        m_previous = DebtSnapshot::make(m_layout, balances, m_previous);
         return m_previous;
     }
 

@@ -40,28 +40,23 @@ void ReportRow::copyFrom(const ReportRow &other)
     date = other.date;
     unmappedEventDate = other.unmappedEventDate;
     associatedAccounts = other.associatedAccounts;
-    m_account = other.m_account;
-    m_event = other.m_event;
-    m_originalEvent = other.m_originalEvent;
-    const int count = popcount64(other.m_moneyMask);
-    m_capacity = uint8_t(count);
+    const int count = other.valueCount();
+    m_capacity = uint16_t(count);
     m_values.reset(count ? new PackedDecimal[size_t(count)] : nullptr);
     std::copy(other.m_values.get(), other.m_values.get() + count, m_values.get());
-    m_extras.reset(other.m_extras ? new Extras(*other.m_extras) : nullptr);
+    m_overflow.reset(other.m_overflow ? new std::vector<Decimal>(*other.m_overflow) : nullptr);
     m_snapshot = other.m_snapshot;
+    m_labels = other.m_labels;
     m_moneyMask = other.m_moneyMask;
-    m_colors = other.m_colors;
-    m_debtColor = other.m_debtColor;
-    m_order = other.m_order;
-    m_debtOrder = other.m_debtOrder;
-    m_flagMask = other.m_flagMask;
-    m_flagValues = other.m_flagValues;
-    m_textMask = other.m_textMask;
-    m_entity = other.m_entity;
-    m_hasDebtColor = other.m_hasDebtColor;
-    m_nameLookupIsOriginal = other.m_nameLookupIsOriginal;
     m_zeroMask = other.m_zeroMask;
     m_aliasMask = other.m_aliasMask;
+    m_order = other.m_order;
+    m_flagMask = other.m_flagMask;
+    m_flagValues = other.m_flagValues;
+    m_interestCount = other.m_interestCount;
+    m_textMask = other.m_textMask;
+    m_entity = other.m_entity;
+    m_hasInterest = other.m_hasInterest;
 }
 
 int ReportRow::slotOf(Money key) const
@@ -69,11 +64,42 @@ int ReportRow::slotOf(Money key) const
     return popcount64(m_moneyMask & (bit(key) - 1));
 }
 
-ReportRow::Extras &ReportRow::extras()
+int ReportRow::moneyCount() const
 {
-    if (!m_extras)
-        m_extras = std::make_unique<Extras>();
-    return *m_extras;
+    return popcount64(m_moneyMask);
+}
+
+RowLabels &ReportRow::labelsToChange()
+{
+    if (!m_labels.constData())
+        m_labels = new RowLabels;
+    return *m_labels; // a copy shared with other rows is copied first
+}
+
+PackedDecimal ReportRow::packed(const Decimal &value)
+{
+    if (PackedDecimal::fits(value))
+        return PackedDecimal::pack(value);
+    if (!m_overflow)
+        m_overflow = std::make_unique<std::vector<Decimal>>();
+    m_overflow->push_back(value);
+    return PackedDecimal::overflowIndex(uint32_t(m_overflow->size() - 1));
+}
+
+Decimal ReportRow::unpacked(const PackedDecimal &value) const
+{
+    return value.isOverflow() ? m_overflow->at(value.index()) : value.unpack();
+}
+
+void ReportRow::reserveValues(int count)
+{
+    if (count <= m_capacity)
+        return;
+    const int capacity = std::max(8, count * 2);
+    std::unique_ptr<PackedDecimal[]> grown(new PackedDecimal[size_t(capacity)]);
+    std::copy(m_values.get(), m_values.get() + valueCount(), grown.get());
+    m_values = std::move(grown);
+    m_capacity = uint16_t(capacity);
 }
 
 namespace {
@@ -126,8 +152,7 @@ std::optional<Decimal> ReportRow::money(Money key) const
             return moneyOrZero(Money::FinalBalance) / moneyOrZero(Money::InitialBalance);
         return money(*aliasOf(key));
     }
-    const PackedDecimal &packed = m_values[size_t(slotOf(key))];
-    return packed.isOverflow() ? m_extras->overflow.at(packed.index()) : packed.unpack();
+    return unpacked(m_values[size_t(slotOf(key))]);
 }
 
 void ReportRow::setPercentOutstandingAsRatio()
@@ -158,30 +183,17 @@ void ReportRow::setMoney(Money key, const Decimal &value)
 
 void ReportRow::storeSlot(Money key, const Decimal &value)
 {
-    PackedDecimal packed;
-    if (PackedDecimal::fits(value)) {
-        packed = PackedDecimal::pack(value);
-    } else {
-        auto &overflow = extras().overflow;
-        packed = PackedDecimal::overflowIndex(uint32_t(overflow.size()));
-        overflow.push_back(value);
-    }
+    const PackedDecimal stored = packed(value);
     const int slot = slotOf(key);
     if (m_moneyMask & bit(key)) {
-        m_values[size_t(slot)] = packed;
+        m_values[size_t(slot)] = stored;
         return;
     }
-    const int count = popcount64(m_moneyMask);
-    if (count == m_capacity) {
-        const int capacity = std::max(8, count * 2);
-        std::unique_ptr<PackedDecimal[]> grown(new PackedDecimal[size_t(capacity)]);
-        std::copy(m_values.get(), m_values.get() + count, grown.get());
-        m_values = std::move(grown);
-        m_capacity = uint8_t(capacity);
-    }
+    const int count = valueCount();
+    reserveValues(count + 1);
     std::copy_backward(m_values.get() + slot, m_values.get() + count, m_values.get() + count + 1);
-    m_values[size_t(slot)] = packed;
-    m_moneyMask |= bit(key);
+    m_values[size_t(slot)] = stored;
+    m_moneyMask |= uint32_t(bit(key));
 }
 
 void ReportRow::dropSlot(Money key)
@@ -189,9 +201,9 @@ void ReportRow::dropSlot(Money key)
     if (!(m_moneyMask & bit(key)))
         return;
     const int slot = slotOf(key);
-    const int count = popcount64(m_moneyMask);
+    const int count = valueCount();
     std::copy(m_values.get() + slot + 1, m_values.get() + count, m_values.get() + slot);
-    m_moneyMask &= ~bit(key);
+    m_moneyMask &= ~uint32_t(bit(key));
 }
 
 void ReportRow::removeMoney(Money key)
@@ -226,13 +238,13 @@ void ReportRow::squeeze()
         dropSlot(Money::NetWorth);
         m_aliasMask |= uint32_t(bit(Money::NetWorth));
     }
-    const int count = popcount64(m_moneyMask);
+    const int count = valueCount();
     if (count == m_capacity)
         return;
     std::unique_ptr<PackedDecimal[]> exact(count ? new PackedDecimal[size_t(count)] : nullptr);
     std::copy(m_values.get(), m_values.get() + count, exact.get());
     m_values = std::move(exact);
-    m_capacity = uint8_t(count);
+    m_capacity = uint16_t(count);
 }
 
 void ReportRow::setFlag(Flag key, bool value)
@@ -246,55 +258,26 @@ void ReportRow::setFlag(Flag key, bool value)
 
 const QString &ReportRow::text(Text key) const
 {
-    if (!hasText(key))
+    if (!hasText(key) || !m_labels.constData())
         return emptyText();
-    switch (key) {
-    case Text::Account:
-        return m_account;
-    case Text::Event:
-        return m_event;
-    case Text::OriginalEvent:
-        return m_originalEvent;
-    default:
-        if (key == Text::NameLookup && m_nameLookupIsOriginal)
-            return m_originalEvent;
-        return m_extras->texts[int(key) - int(Text::NameLookup)];
-    }
+    return m_labels->texts[size_t(key)];
 }
 
 void ReportRow::setText(Text key, const QString &value)
 {
     m_textMask |= uint8_t(bit(key));
-    switch (key) {
-    case Text::Account:
-        m_account = value;
-        break;
-    case Text::Event:
-        m_event = value;
-        break;
-    case Text::OriginalEvent:
-        if (m_nameLookupIsOriginal && value != m_originalEvent) {
-            extras().texts[0] = m_originalEvent;
-            m_nameLookupIsOriginal = false;
-        }
-        m_originalEvent = value;
-        break;
-    default:
-        // The lookup name is nearly always the event name: share it instead of keeping a copy.
-        if (key == Text::NameLookup && hasText(Text::OriginalEvent) && value == m_originalEvent) {
-            m_nameLookupIsOriginal = true;
-            break;
-        }
-        if (key == Text::NameLookup)
-            m_nameLookupIsOriginal = false;
-        extras().texts[int(key) - int(Text::NameLookup)] = value;
-    }
+    if (m_labels.constData() && m_labels.constData()->texts[size_t(key)].isSharedWith(value))
+        return;
+    labelsToChange().texts[size_t(key)] = value;
 }
 
 void ReportRow::setColor(ColorKey key, RowColor color)
 {
     const int shift = 4 * int(key);
-    m_colors = (m_colors & ~(uint64_t(0xF) << shift)) | (uint64_t(color) << shift);
+    const uint64_t colors = m_labels.constData() ? m_labels.constData()->colors : 0;
+    const uint64_t changed = (colors & ~(uint64_t(0xF) << shift)) | (uint64_t(color) << shift);
+    if (changed != colors)
+        labelsToChange().colors = changed;
 }
 
 QColor ReportRow::qColor(RowColor color)
@@ -337,27 +320,61 @@ QString ReportRow::entityName(Entity entity)
 
 std::optional<int> ReportRow::debtOrder() const
 {
-    return m_debtOrder == INT32_MIN ? std::nullopt : std::optional<int>(m_debtOrder);
+    if (!m_labels.constData() || m_labels->debtOrder == INT32_MIN)
+        return std::nullopt;
+    return m_labels->debtOrder;
+}
+
+void ReportRow::setDebtOrder(int order)
+{
+    if (!m_labels.constData() || m_labels.constData()->debtOrder != order)
+        labelsToChange().debtOrder = order;
 }
 
 std::optional<QColor> ReportRow::debtColor() const
 {
-    return m_hasDebtColor ? std::optional<QColor>(QColor::fromRgba(m_debtColor)) : std::nullopt;
+    if (!m_labels.constData() || !m_labels->hasDebtColor)
+        return std::nullopt;
+    return QColor::fromRgba(m_labels->debtColor);
 }
 
 void ReportRow::setDebtColor(const QColor &color)
 {
-    m_debtColor = color.rgba();
-    m_hasDebtColor = true;
+    const QRgb rgba = color.rgba();
+    if (m_labels.constData() && m_labels.constData()->hasDebtColor && m_labels.constData()->debtColor == rgba)
+        return;
+    RowLabels &labels = labelsToChange();
+    labels.debtColor = rgba;
+    labels.hasDebtColor = true;
 }
 
-const LineItemInterests *ReportRow::interestDictionary() const
+std::optional<LineItemInterests> ReportRow::interestDictionary() const
 {
-    return m_extras && m_extras->hasInterest ? &m_extras->interest : nullptr;
+    if (!m_hasInterest)
+        return std::nullopt;
+    LineItemInterests interest;
+    interest.reserve(m_interestCount);
+    const int first = moneyCount();
+    for (int i = 0; i < m_interestCount; ++i) {
+        const RowLabels::LineItem &item = m_labels->lineItems.at(i);
+        interest.append({item.name, unpacked(m_values[size_t(first + i)]), item.lineItem});
+    }
+    return interest;
 }
 
 void ReportRow::setInterestDictionary(LineItemInterests interest)
 {
-    extras().interest = std::move(interest);
-    m_extras->hasInterest = true;
+    // The names go with the shared labels, the amounts after the money slots.
+    QList<RowLabels::LineItem> items;
+    items.reserve(interest.size());
+    for (const LineItemInterest &entry : interest)
+        items.append({entry.name, entry.lineItem});
+    if (!m_labels.constData() || m_labels.constData()->lineItems != items)
+        labelsToChange().lineItems = std::move(items);
+    const int first = moneyCount();
+    m_interestCount = 0;
+    reserveValues(first + int(interest.size()));
+    for (const LineItemInterest &entry : interest)
+        m_values[size_t(first + m_interestCount++)] = packed(entry.amount);
+    m_hasInterest = true;
 }

@@ -3,11 +3,13 @@
 #include "finance/plans/DebtSnapshot.h"
 #include "finance/plans/LineItemInterest.h"
 #include "finance/plans/PackedDecimal.h"
+#include "finance/plans/RowLabels.h"
 
 #include <QColor>
 #include <QDate>
 #include <QList>
 #include <QPair>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -17,7 +19,8 @@
 
 // One simulated event of one object, as the run keeps it. Typed fields rather than a dictionary:
 // a fifty-year run holds many thousands of rows. `value(key)` answers the tables by key name; a
-// key the row does not have answers an invalid QVariant.
+// key the row does not have answers an invalid QVariant. Money is packed into eight bytes a value
+// and what repeats from row to row of an item (texts, colours, line-item names) is shared.
 class ReportRow
 {
 public:
@@ -131,7 +134,10 @@ public:
     bool hasText(Text key) const { return m_textMask & bit(key); }
     void setText(Text key, const QString &value);
 
-    RowColor color(ColorKey key) const { return RowColor((m_colors >> (4 * int(key))) & 0xF); }
+    RowColor color(ColorKey key) const
+    {
+        return m_labels ? RowColor((m_labels->colors >> (4 * int(key))) & 0xF) : RowColor::None;
+    }
     void setColor(ColorKey key, RowColor color);
     static QColor qColor(RowColor color);
 
@@ -142,7 +148,7 @@ public:
     std::optional<int> order() const { return m_order < 0 ? std::nullopt : std::optional<int>(m_order); }
     void setOrder(int order) { m_order = order; }
     std::optional<int> debtOrder() const;
-    void setDebtOrder(int order) { m_debtOrder = order; }
+    void setDebtOrder(int order);
     std::optional<QColor> debtColor() const;
     void setDebtColor(const QColor &color);
 
@@ -150,7 +156,7 @@ public:
     static inline const QString InterestNameKey = QStringLiteral("name");
     static inline const QString InterestAmountKey = QStringLiteral("amount");
     static inline const QString InterestLineItemKey = QStringLiteral("lineItem");
-    const LineItemInterests *interestDictionary() const;
+    std::optional<LineItemInterests> interestDictionary() const;
     void setInterestDictionary(LineItemInterests interest);
     // Reads both that list and the name-to-amount map of earlier versions.
     static LineItemInterests interestFromVariant(const QVariant &value);
@@ -169,44 +175,45 @@ public:
     // key give up their slots. Reading is unchanged.
     void squeeze();
 
-private:
-    struct Extras
-    {
-        QString texts[3]; // NameLookup, IcalString, IcalAmntString
-        LineItemInterests interest;
-        bool hasInterest = false;
-        std::vector<Decimal> overflow;
-    };
+    // The shared part; rows whose labels are alike may take one copy (RowTextSharing).
+    const QSharedDataPointer<RowLabels> &labels() const { return m_labels; }
+    void shareLabels(const QSharedDataPointer<RowLabels> &labels) { m_labels = labels; }
 
+private:
     template <class E> static uint64_t bit(E key) { return uint64_t(1) << int(key); }
     int slotOf(Money key) const;
+    int moneyCount() const;
+    int valueCount() const { return moneyCount() + m_interestCount; }
+    PackedDecimal packed(const Decimal &value);
+    Decimal unpacked(const PackedDecimal &value) const;
     void storeSlot(Money key, const Decimal &value);
     void dropSlot(Money key);
+    void reserveValues(int count);
     // Before a key changes, the keys read from it take their own copy.
     void materializeDependents(Money key);
-    Extras &extras();
+    RowLabels &labelsToChange();
     void copyFrom(const ReportRow &other);
 
-    QString m_account;
-    QString m_event;
-    QString m_originalEvent;
+    // The money keys' slots in key order, then the interest of each line item.
     std::unique_ptr<PackedDecimal[]> m_values;
-    std::unique_ptr<Extras> m_extras;
+    // Values too long to pack, by the index their slot holds.
+    std::unique_ptr<std::vector<Decimal>> m_overflow;
     std::shared_ptr<const DebtSnapshot> m_snapshot;
-    uint64_t m_moneyMask = 0; // keys with a slot in m_values
+    QSharedDataPointer<RowLabels> m_labels;
+    uint32_t m_moneyMask = 0; // keys with a slot in m_values
     uint32_t m_zeroMask = 0;  // keys that are zero
     uint32_t m_aliasMask = 0; // keys read from another key or worked out
-    uint64_t m_colors = 0;
-    uint32_t m_debtColor = 0;
     int32_t m_order = -1;
-    int32_t m_debtOrder = INT32_MIN;
     uint16_t m_flagMask = 0;
     uint16_t m_flagValues = 0;
+    uint16_t m_capacity = 0;
+    uint16_t m_interestCount = 0;
     uint8_t m_textMask = 0;
-    uint8_t m_capacity = 0;
     Entity m_entity = Entity::None;
-    bool m_hasDebtColor = false;
-    bool m_nameLookupIsOriginal = false;
+    bool m_hasInterest = false;
 };
+
+static_assert(int(ReportRow::Money::Count) <= 32, "money keys are kept in 32-bit masks");
+static_assert(size_t(ReportRow::Text::Count) == RowLabels::TextCount);
 
 using ReportRows = QList<ReportRow>;

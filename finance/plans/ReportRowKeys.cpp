@@ -177,7 +177,7 @@ QVariant ReportRow::value(const QString &key) const
     case Kind::Accounts:
         return associatedAccounts.isEmpty() ? QVariant() : QVariant(associatedAccounts);
     case Kind::InterestDictionary: {
-        const auto *interest = interestDictionary();
+        const auto interest = interestDictionary();
         if (!interest)
             return {};
         // A list, not a map by name: two line items of a debt may share a name.

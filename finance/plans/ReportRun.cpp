@@ -344,6 +344,7 @@ Report::Ending Report::completeRows(RunState &run, ReportItem *item, QList<Repor
             run.recovery.logOverpayment(item, row);
         if (row.flag(Flag::IsVisible)) {
             row.setOrder(run.visibleRows++);
+            run.sharing.share(row);
             row.squeeze();
             run.rows.append(std::move(row));
         }

@@ -3,6 +3,7 @@
 #include "finance/plans/EventOptions.h"
 #include "finance/plans/Report.h"
 #include "finance/plans/ReportHousehold.h"
+#include "finance/plans/RowTextSharing.h"
 #include "platform/Exception.h"
 
 #include <QDate>
@@ -65,6 +66,7 @@ struct Report::RunState
     bool cancelled = false;
 
     RunningTotals totals;
+    RowTextSharing sharing; // the kept rows' labels, shared across the run
     ShortfallRecovery recovery;
     std::vector<std::pair<const ReportItem *, qsizetype>> debtPositions;
     std::vector<EventKey> sortKeys;

@@ -2,22 +2,18 @@
 
 void RowTextSharing::share(ReportRow &row)
 {
-    for (size_t i = 0; i < TextCount; ++i) {
-        const auto key = ReportRow::Text(i);
-        if (!row.hasText(key))
-            continue;
-        const QString &text = row.text(key);
-        if (text.isSharedWith(m_texts[i]))
-            continue;
-        if (text == m_texts[i])
-            row.setText(key, m_texts[i]);
+    Kept &kept = m_kept[row.text(ReportRow::Text::Event)];
+    const QSharedDataPointer<RowLabels> &labels = row.labels();
+    if (labels && labels != kept.labels) {
+        if (kept.labels.constData() && kept.labels.constData()->sameAs(*labels))
+            row.shareLabels(kept.labels);
         else
-            m_texts[i] = text;
+            kept.labels = labels;
     }
-    if (row.associatedAccounts.isEmpty() || row.associatedAccounts.isSharedWith(m_accounts))
+    if (row.associatedAccounts.isEmpty() || row.associatedAccounts.isSharedWith(kept.accounts))
         return;
-    if (row.associatedAccounts == m_accounts)
-        row.associatedAccounts = m_accounts;
+    if (row.associatedAccounts == kept.accounts)
+        row.associatedAccounts = kept.accounts;
     else
-        m_accounts = row.associatedAccounts;
+        kept.accounts = row.associatedAccounts;
 }

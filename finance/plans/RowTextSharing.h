@@ -2,18 +2,22 @@
 
 #include "finance/plans/ReportRow.h"
 
-#include <array>
+#include <QHash>
 
-// An item's rows repeat the same texts event after event (its name, its account, the accounts it
-// shows on), but each event builds them anew. Rows kept for a whole run share one copy instead.
+// An item's rows repeat the same labels event after event (its name, its account, its colours,
+// the accounts it shows on), but each event builds them anew. Rows kept for a whole run share one
+// copy instead: rows of the same event text that are alike take the copy the last one kept.
 class RowTextSharing
 {
 public:
     void share(ReportRow &row);
 
 private:
-    static constexpr size_t TextCount = size_t(ReportRow::Text::Count);
+    struct Kept
+    {
+        QSharedDataPointer<RowLabels> labels;
+        QStringList accounts;
+    };
 
-    std::array<QString, TextCount> m_texts;
-    QStringList m_accounts;
+    QHash<QString, Kept> m_kept;
 };

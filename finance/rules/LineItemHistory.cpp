@@ -8,6 +8,7 @@ void LineItemHistory::reset(const Decimal &start)
 {
     m_balances = {{CalendarDay::distantPast(), start}};
     m_charges.clear();
+    m_pastGrace.clear();
 }
 
 void LineItemHistory::record(const Decimal &balance, const QDate &date)
@@ -16,7 +17,7 @@ void LineItemHistory::record(const Decimal &balance, const QDate &date)
         // A rollback left the history of this day and later stale: the run writes it anew.
         m_stale = false;
         m_balances.erase(m_balances.lowerBound(date), m_balances.end());
-        m_charges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
+        discardChargesFrom(date);
     }
     m_balances.insert(date, balance);
 }
@@ -36,7 +37,18 @@ void LineItemHistory::discardFrom(const QDate &date)
     if (from == m_balances.begin() && from != m_balances.end())
         ++from;
     m_balances.erase(from, m_balances.end());
-    m_charges.removeIf([&date](const Charge &charge) { return charge.date >= date; });
+    discardChargesFrom(date);
+}
+
+void LineItemHistory::discardChargesFrom(const QDate &date)
+{
+    const auto madeFrom = [&date](const Charge &charge) { return charge.date >= date; };
+    m_charges.removeIf(madeFrom);
+    if (m_pastGrace.isEmpty())
+        return;
+    m_pastGrace.removeIf(madeFrom);
+    m_charges = m_pastGrace + m_charges;
+    m_pastGrace.clear();
 }
 
 Decimal LineItemHistory::principalOutsideGrace(const Decimal &amount, int billingPeriod, int gracePeriods)
@@ -50,6 +62,8 @@ Decimal LineItemHistory::principalOutsideGrace(const Decimal &amount, int billin
         if (charge.billingPeriod + gracePeriods > billingPeriod) {
             principal = std::max(principal - charge.amount, Decimal());
             stillInGrace.append(charge);
+        } else {
+            m_pastGrace.append(charge);
         }
     }
     m_charges = stillInGrace;

@@ -22,7 +22,7 @@ public:
 
     // The interest of one payment period on `amount` by `rate` (null: none), nothing while the
     // balance is not above zero. Charges still in their grace period are left out of the amount;
-    // those past it are forgotten for good.
+    // those past it leave the history's list until a rollback to before their grace ended.
     Decimal interest(const RatePeriod *rate, const Decimal &amount, int billingPeriod, int gracePeriods,
                      const Decimal &periodsPerYear);
     // What the minimum rule (null: none) asks for `amount` with `pendingInterest` still to come;

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -106,13 +105,11 @@ void GraphViewController::activateView()
 
 bool GraphViewController::deactivateView()
 {
-    if (m_running) {
-        if (!m_worker.confirmAbandon(
-                QStringLiteral("Terminate graph?"),
-                QStringLiteral("Leaving the graphs screen will terminate your currently processing graph")))
-            return false;
-        stopGraphing();
-    }
+    if (!m_worker.mayLeave(
+            m_running, QStringLiteral("Terminate graph?"),
+            QStringLiteral("Leaving the graphs screen will terminate your currently processing graph"),
+            [this] { stopGraphing(); }))
+        return false;
     return ViewController::deactivateView();
 }
 
@@ -227,19 +224,12 @@ void GraphViewController::exportItems()
             QStringLiteral("You must create a graph before you can export the results"));
         return;
     }
-    auto *panel = new QFileDialog;
-    panel->setOption(QFileDialog::DontUseNativeDialog);
-    panel->setAcceptMode(QFileDialog::AcceptSave);
-    panel->setNameFilter(QStringLiteral("PNG images (*.png)"));
-    panel->setDefaultSuffix(QStringLiteral("png"));
-    panel->selectFile(proposedPngName());
-    m_pngPanel = panel;
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString &path) {
+    QFileDialog *panel = newExportPanel(QStringLiteral("PNG images (*.png)"), QStringLiteral("png"));
+    presentExportPanel(panel, proposedPngName(), [this](const QString &path) {
         Error error;
         if (!writePng(path, &error))
             m_document.displayError(error, QStringLiteral("Export failed"));
     });
-    SheetQueue::forWindow(m_document.window())->present(panel);
 }
 
 void GraphViewController::printTo(QPrinter &printer) const
@@ -262,10 +252,5 @@ void GraphViewController::printTo(QPrinter &printer) const
 
 void GraphViewController::print()
 {
-    auto printer = std::make_shared<QPrinter>();
-    printer->setPageOrientation(QPageLayout::Landscape);
-    printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
-    auto *dialog = new QPrintDialog(printer.get());
-    connect(dialog, &QDialog::accepted, this, [this, printer] { printTo(*printer); });
-    SheetQueue::forWindow(m_document.window())->present(dialog);
+    presentPrintDialog(QPageLayout::Landscape, [this](QPrinter &printer) { printTo(printer); });
 }

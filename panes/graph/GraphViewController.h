@@ -59,7 +59,7 @@ public:
     bool writePng(const QString &path, Error *error) const;
     void print() override;
     void printTo(QPrinter &printer) const;
-    QFileDialog *pngPanel() const { return m_pngPanel; }
+    QFileDialog *pngPanel() const { return exportPanel(); }
 
     // Asked before a run is abandoned by leaving the pane; the default asks with a modal alert.
     void setTerminateQuestion(std::function<bool()> ask) { m_worker.setTerminateQuestion(std::move(ask)); }
@@ -91,7 +91,6 @@ private:
     QLineEdit *m_endDateField = nullptr;
     GraphView *m_graphView = nullptr;
     QLabel *m_bestBetLabel = nullptr;
-    QPointer<QFileDialog> m_pngPanel;
 
     std::shared_ptr<LineGraph> m_graphObject;
     QImage m_graph;

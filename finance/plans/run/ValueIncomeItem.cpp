@@ -21,12 +21,14 @@ ValueIncomeItem::ValueIncomeItem(const ManagedIncomeObject &stored, RunAccount *
 {
     for (ManagedFundingSourceObject *source : stored.sortedFundingSources()) {
         ManagedBudgetObject *budget = source->envelope();
-        m_fundings.push_back({source->name(),
-                              budget ? budget->name() : QString(),
-                              source->amount(),
-                              source->primaryEnvelope(),
-                              budget ? budgetOf(budget) : nullptr,
-                              {}});
+        const QString budgetName = budget ? budget->name() : QString();
+        m_fundings.push_back(
+            {source->name(),
+             source->primaryEnvelope() ? ReserveEvent : QStringLiteral("Funding %1").arg(budgetName),
+             source->amount(),
+             source->primaryEnvelope(),
+             budget ? budgetOf(budget) : nullptr,
+             {}});
     }
 }
 
@@ -109,8 +111,7 @@ ReportRow ValueIncomeItem::fundingRow(const Funding &funding, const Decimal &amo
     if (!funding.primary && m_account)
         m_account->withdraw(amount, date);
     setText(row, Text::Account, accountName());
-    setText(row, Text::Event,
-            funding.primary ? ReserveEvent : QStringLiteral("Funding %1").arg(funding.budgetName));
+    setText(row, Text::Event, funding.event);
     setText(row, Text::OriginalEvent, eventName());
     setText(row, Text::NameLookup, funding.name);
     row.setMoney(Money::Amount, amount);

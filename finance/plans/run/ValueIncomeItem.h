@@ -33,7 +33,7 @@ private:
     struct Funding
     {
         QString name;       // the funding source's, which its rows look up
-        QString budgetName; // null without a budget
+        QString event;      // its rows' event, made once
         Decimal amount;
         bool primary = false;
         RunBudget *budget = nullptr; // null without a budget

@@ -10,7 +10,8 @@
 
 // Households made from a seed, for the tests that run every plan over many of them: debts due on
 // different days, promotional line items whose rate ends and that sunset into the debt's first
-// line item, and bills that run the account short so that the run's recoveries roll back.
+// line item, a card whose charges wait out a grace period, and bills that run the account short so
+// that the run's recoveries roll back.
 namespace GeneratedHousehold {
 
 // A second line item on the debt: `balance` at `apr`, moving into the debt's first line item on
@@ -69,6 +70,17 @@ inline void fill(StoredRunHousehold &home, std::mt19937 &random)
     for (int i = pick(0, 2); i > 0; --i) {
         const QByteArray amount = money(100, 700);
         home.expense(QStringLiteral("Bill %1").arg(i), amount.constData(), QDate(2026, 4, pick(2, 28)));
+    }
+    // Now and then a store card that shopping is charged to, its charges waiting out a grace period
+    // of one to three billing periods before they bear interest.
+    if (pick(0, 2) == 0) {
+        const QByteArray balance = money(100, 900), apr = money(10, 28), minimum = money(25, 60);
+        ManagedDebtObject *card = home.debt(QStringLiteral("Store card"), balance.constData(),
+                                            apr.constData(), minimum.constData(), true);
+        card->setCreditLimit(StoredRunHousehold::d(money(1500, 4000).constData()));
+        card->setGracePeriods(pick(1, 3));
+        const QByteArray shopping = money(40, 250);
+        home.expense(QStringLiteral("Shopping"), shopping.constData(), QDate(2026, 4, pick(2, 28)), card);
     }
 }
 

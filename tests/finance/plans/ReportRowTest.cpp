@@ -11,11 +11,20 @@ Decimal dec(const char *text)
 
 TEST(PackedDecimal, RoundTripsMoneyAndRefusesWhatItCannotHold)
 {
-    for (const char *text : {"0", "12.34", "-0.01", "123456789012345678901234.5678", "1e-127", "-7e120"}) {
+    for (const char *text :
+         {"0", "12.34", "-0.01", "18014398509481983", "-180143985094819.83", "1e-127", "-7e120", "9e127"}) {
         const Decimal value = dec(text);
         ASSERT_TRUE(PackedDecimal::fits(value)) << text;
         EXPECT_EQ(PackedDecimal::pack(value).unpack(), value) << text;
         EXPECT_EQ(PackedDecimal::pack(value).unpack().toString(), value.toString()) << text;
+    }
+    // Past 2^54 in the coefficient: the row keeps such a value beside its packed ones.
+    for (const char *text : {"18014398509481984", "123456789012345678901234.5678", "-0.18014398509481985"}) {
+        EXPECT_FALSE(PackedDecimal::fits(dec(text))) << text;
+        ReportRow row;
+        row.setMoney(ReportRow::Money::Amount, dec(text));
+        row.squeeze();
+        EXPECT_EQ(row.money(ReportRow::Money::Amount)->toString(), dec(text).toString()) << text;
     }
     EXPECT_FALSE(PackedDecimal::fits(dec("1") / dec("3")));
 }

@@ -206,3 +206,57 @@ TEST(LineItemStateRule, PaymentsStopAtZeroAndSunsetsMoveOnlyWhatIsOwedOnceDue)
         }
     }
 }
+
+TEST(LineItemHistoryRule, ARollbackToInsideAChargesGracePeriodKeepsItOutOfTheInterestAgain)
+{
+    // One period of grace; charges of 300, 200 and 100 made in billing periods 5, 6 and 7. By
+    // period 8 every one bears interest and has left the list; a rollback takes the billing
+    // period back to where it stood on its day.
+    const QDate april(2026, 4, 1), may(2026, 5, 1), june(2026, 6, 1);
+    struct Case
+    {
+        const char *what;
+        QDate rollback;
+        int billingPeriod;
+        const char *principal;
+        qsizetype inGrace;
+    };
+    const Case cases[] = {
+        {"before every charge", QDate(2026, 3, 15), 4, "1000", 0},
+        {"inside the first charge's grace", QDate(2026, 4, 15), 5, "700", 1},
+        {"to the day of the second charge, which goes", may, 5, "700", 1},
+        {"inside the second charge's grace", QDate(2026, 5, 15), 6, "800", 1},
+        {"inside the third charge's grace", QDate(2026, 6, 2), 7, "900", 1},
+        {"after every grace ended", QDate(2026, 7, 2), 8, "1000", 0},
+    };
+    for (const Case &c : cases) {
+        LineItemHistory history;
+        history.reset(d("1000"));
+        history.addCharge({d("300"), april, 5});
+        history.addCharge({d("200"), may, 6});
+        history.addCharge({d("100"), june, 7});
+        ASSERT_EQ(history.principalOutsideGrace(d("1000"), 8, 1), d("1000"));
+        ASSERT_TRUE(history.charges().isEmpty());
+
+        history.discardFrom(c.rollback);
+        EXPECT_EQ(history.principalOutsideGrace(d("1000"), c.billingPeriod, 1), d(c.principal)) << c.what;
+        EXPECT_EQ(history.charges().size(), c.inGrace) << c.what;
+        // Going on from there, each charge still leaves once its grace is over.
+        EXPECT_EQ(history.principalOutsideGrace(d("1000"), 8, 1), d("1000")) << c.what;
+        EXPECT_TRUE(history.charges().isEmpty()) << c.what;
+    }
+}
+
+TEST(LineItemHistoryRule, RewritingAStaleDayBringsBackTheOlderChargesAndDropsThatDaysOnes)
+{
+    const QDate april(2026, 4, 1), may(2026, 5, 1);
+    LineItemHistory history;
+    history.reset(d("1000"));
+    history.addCharge({d("300"), april, 5});
+    history.addCharge({d("200"), may, 6});
+    ASSERT_EQ(history.principalOutsideGrace(d("1000"), 9, 2), d("1000"));
+    history.markStale();
+    history.record(d("900"), may);
+    EXPECT_EQ(history.charges(), (QList<LineItemHistory::Charge>{{d("300"), april, 5}}));
+    EXPECT_EQ(history.principalOutsideGrace(d("1000"), 6, 2), d("700"));
+}
