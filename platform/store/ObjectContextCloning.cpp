@@ -24,7 +24,6 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
     if (m_store)
         clone->m_store = std::make_shared<SqliteStore>(m_store->path(), m_model);
     Private &c = *clone->d;
-    c.registry.reserve(d->registry.size());
     // Each registered object with its copy, in the order the copies are made. The later passes
     // walk this list instead of the sources' lists, and each looks a few objects ahead: copying a
     // large document is mostly waiting for objects to come in from memory.
@@ -35,7 +34,10 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
         uint8_t state;
     };
     std::vector<Copied> copied;
-    copied.reserve(size_t(d->registry.size()));
+    size_t total = 0;
+    for (const std::vector<ManagedObject *> &list : d->byEntity)
+        total += list.size();
+    copied.reserve(total);
     std::vector<std::vector<ManagedObject *>> map(d->byEntity.size());
     for (size_t e = 0; e < d->byEntity.size(); ++e) {
         const std::vector<ManagedObject *> &list = d->byEntity[e];
@@ -57,11 +59,12 @@ std::unique_ptr<ObjectContext> ObjectContext::cloneForReport()
                 copy->m_snapshot = std::make_unique<ManagedObject::Snapshot>();
                 copy->m_snapshot->values = source->m_snapshot->values;
             }
-            c.adopt(copy);
+            c.append(copy); // registered by id only when an id of its entity is asked for
             map[e][source->m_slot] = copy;
             copied.push_back({source, copy, source->m_state});
         }
     }
+    c.registry.defer();
     auto counterpart = [&](const ManagedObject *source) -> ManagedObject * {
         if (!source || source->m_context != this || !(source->m_state & ManagedObject::StateRegistered))
             return nullptr;
