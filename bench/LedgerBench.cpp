@@ -41,7 +41,7 @@ struct Ledger
             t->setType(in ? TransactionType::Deposit : TransactionType::Withdrawal);
             t->setAmount(Decimal(int64_t(100 + i % 997)) / Decimal(100));
             t->setDate(start.addDays((i * 7) / 13));
-            t->setCleared(i % 4 == 0 ? 1 : 0);
+            t->setCleared(i % 4 == 0 ? ClearedState::Cleared : ClearedState::NotCleared);
             t->setName(QStringLiteral("Entry %1").arg(i % 50));
             t->setOrder(i % 5);
             t->setCreator(creators[i % creators.size()]);

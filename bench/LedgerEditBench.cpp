@@ -52,15 +52,18 @@ public:
     QList<ManagedTransactionObject *> &planned() { return m_planned; }
 
     // A report copy as the document makes it for a run.
-    std::unique_ptr<ObjectContext> reportCopy()
+    std::unique_ptr<ObjectContext> reportCopy() { return reportCopyOf(m_context); }
+    std::unique_ptr<ObjectContext> reportCopyOf(ObjectContext &context)
     {
-        auto copy = m_context.cloneForReport();
+        auto copy = context.cloneForReport();
         m_scope.registry.registerReportObjectContext(*copy);
         for (ManagedObject *object : copy->fetch(DataModel::Account))
             if (auto *account = dynamic_cast<ManagedCorvalenObject *>(object))
                 account->prepForROC();
         return copy;
     }
+    QString path() const { return m_context.storePath(); }
+    ContextRegistry &registry() { return m_scope.registry; }
 
     ManagedTransactionObject *add(ManagedBudgetObject *budget, int i, bool planned = false)
     {
@@ -121,6 +124,41 @@ private:
 SavedLedger &ledger()
 {
     static SavedLedger instance;
+    return instance;
+}
+
+// The same ledger as opening its file gives it: every transaction read from the file and none
+// added since, which is how a run usually finds a document.
+class OpenedLedger
+{
+public:
+    explicit OpenedLedger(SavedLedger &saved)
+        : m_saved(saved), m_context(open(saved.path())), m_document(m_context.get())
+    {
+        saved.registry().registerDocument(*m_context, &m_document);
+    }
+    ~OpenedLedger() { m_saved.registry().unregisterDocument(*m_context); }
+
+    std::unique_ptr<ObjectContext> reportCopy() { return m_saved.reportCopyOf(*m_context); }
+
+private:
+    static std::unique_ptr<ObjectContext> open(const QString &path)
+    {
+        Error error;
+        auto context = ObjectContext::openDocument(FinanceModel::model(), path, &error);
+        if (!context)
+            qFatal("could not open the bench document: %s", qPrintable(error.localizedDescription()));
+        return context;
+    }
+
+    SavedLedger &m_saved;
+    std::unique_ptr<ObjectContext> m_context;
+    FakeDocumentServices m_document;
+};
+
+OpenedLedger &openedLedger()
+{
+    static OpenedLedger instance(ledger());
     return instance;
 }
 
@@ -215,6 +253,22 @@ void BM_CopyIntoReportContext(benchmark::State &state)
     state.counters["transactions"] = TransactionCount;
 }
 BENCHMARK(BM_CopyIntoReportContext)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The copy of the document as read from its file: nothing that only this session set (a new
+// transaction's marks) makes a copy's values differ from the document's.
+void BM_CopyOfOpenedDocument(benchmark::State &state)
+{
+    OpenedLedger &opened = openedLedger();
+    for (auto _ : state) {
+        auto copy = opened.reportCopy();
+        benchmark::DoNotOptimize(copy.get());
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.counters["transactions"] = TransactionCount;
+}
+BENCHMARK(BM_CopyOfOpenedDocument)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -46,7 +46,7 @@ void fillLedger(ObjectContext &context, const QDate &today)
         t->setType(in ? TransactionType::Deposit : TransactionType::Withdrawal);
         t->setAmount(Decimal(int64_t(100 + i % 997)) / Decimal(100));
         t->setDate(start.addDays((i * 1826LL) / TransactionCount));
-        t->setCleared(i % 4 == 0 ? 0 : 1);
+        t->setCleared(i % 4 == 0 ? ClearedState::NotCleared : ClearedState::Cleared);
         t->setName(QStringLiteral("Entry %1").arg(i % 300));
         t->setCreator(creators[i % creators.size()]);
         envelopes[i % envelopes.size()]->addTransactionsObject(t);

@@ -61,8 +61,8 @@ public:
         account->setName(name);
         account->setApr(money(apr));
         account->setLiquid(true);
-        account->primaryBudget()->setBalanceFromProxy(money(opening), m_start,
-                                                      QStringLiteral("Starting Balance"), 1);
+        account->primaryBudget()->setBalanceFromProxy(
+            money(opening), m_start, QStringLiteral("Starting Balance"), ClearedState::Cleared);
         return account;
     }
 
@@ -72,7 +72,8 @@ public:
         budget->setName(name);
         account->addEnvelopesObject(budget);
         budget->createOrder();
-        budget->setBalanceFromProxy(money(opening), m_start, QStringLiteral("Starting Balance"), 1);
+        budget->setBalanceFromProxy(money(opening), m_start, QStringLiteral("Starting Balance"),
+                                    ClearedState::Cleared);
         return budget;
     }
 
@@ -102,7 +103,8 @@ public:
             rate->setApr(money(apr));
         for (ManagedRateObject *rule : item->minimumFees())
             rule->setMonthlyFee(money(minimum));
-        item->setBalanceFromProxy(money(balance), m_start, QStringLiteral("Starting Balance"), 1);
+        item->setBalanceFromProxy(money(balance), m_start, QStringLiteral("Starting Balance"),
+                                  ClearedState::Cleared);
         return item;
     }
 

@@ -1,5 +1,6 @@
 #include "document/TransactionSearch.h"
 
+#include "finance/ClearedState.h"
 #include "platform/CalendarDay.h"
 #include "platform/DatePatternReader.h"
 #include "platform/NaturalDateParser.h"
@@ -159,7 +160,8 @@ Predicate TransactionSearch::currentTransactionsPredicate(const QVariantMap &tra
         filterDate = CalendarDay::distantPast();
     else
         filterDate = today.addDays(-range);
-    const Predicate cleared = Predicate::compare(QStringLiteral("cleared"), Op::Equal, 1);
+    const Predicate cleared =
+        Predicate::compare(QStringLiteral("cleared"), Op::Equal, static_cast<int>(ClearedState::Cleared));
     return Predicate::compare(QStringLiteral("future"), Op::Equal, false) &&
            (!cleared ||
             (cleared && Predicate::compare(QStringLiteral("date"), Op::GreaterOrEqual, filterDate)));

@@ -101,7 +101,8 @@ SharedBalanceSummary LineItemLedger::summary(const ManagedLineItem *lineItem,
         if (!transaction->isApplied() || transaction->amount().isZero())
             continue;
         if (const std::optional<Decimal> change = changeOf(lineItem, transaction))
-            result->addChange(*change, transaction->date(), transaction->cleared() != 0);
+            result->addChange(*change, transaction->date(),
+                              transaction->cleared() != ClearedState::NotCleared);
     }
     return result;
 }
@@ -263,7 +264,7 @@ void LineItemLedger::pay(ManagedLineItem *lineItem, Decimal amount, ManagedDebtO
 }
 
 void LineItemLedger::adjust(ManagedLineItem *lineItem, const Decimal &newBalance, const QDate &date,
-                            const QString &name, int cleared)
+                            const QString &name, ClearedState cleared)
 {
     UndoGroup group(lineItem->context());
     const Decimal difference = newBalance - lineItem->balance();
@@ -277,7 +278,7 @@ void LineItemLedger::adjust(ManagedLineItem *lineItem, const Decimal &newBalance
          {"amount", QVariant::fromValue(difference.abs())},
          {"date", date},
          {"newlyApplied", true},
-         {"cleared", cleared}},
+         {"cleared", static_cast<int>(cleared)}},
         &error);
     if (error)
         showError(lineItem, error, created != nullptr, QStringLiteral("Adjustment failed"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/BalanceSummary.h"
+#include "finance/ClearedState.h"
 
 #include <QDate>
 #include <QList>
@@ -40,7 +41,7 @@ public:
                          const QDate &date);
     static void pay(ManagedLineItem *lineItem, Decimal amount, ManagedDebtObject *debt, const QDate &date);
     static void adjust(ManagedLineItem *lineItem, const Decimal &newBalance, const QDate &date,
-                       const QString &name, int cleared);
+                       const QString &name, ClearedState cleared);
 
     static ManagedTransactionObject *createTransaction(ManagedLineItem *lineItem, const QVariantMap &keys,
                                                        Error *error);

@@ -1,5 +1,6 @@
 #include "finance/LoadedDocumentCheck.h"
 
+#include "finance/ClearedState.h"
 #include "finance/TransactionTypes.h"
 #include "foundation/DataModel.h"
 #include "platform/store/ManagedObject.h"
@@ -96,7 +97,7 @@ private:
             if (!linked(transaction, "envelope"))
                 fault(QStringLiteral("%1 belongs to no budget or line item.").arg(describe(transaction)));
             const qint64 cleared = stored(transaction, "cleared").toLongLong();
-            if (cleared < -1 || cleared > 1)
+            if (cleared < qint64(ClearedState::Mixed) || cleared > qint64(ClearedState::Cleared))
                 m_clearedRepairs.append(transaction);
         }
     }
@@ -176,7 +177,8 @@ private:
             m_result.repairs.append(QStringLiteral("%1 had the cleared mark %2; it is now cleared.")
                                         .arg(describe(transaction),
                                              QString::number(stored(transaction, "cleared").toLongLong())));
-            transaction->setValue(QVariant::fromValue(qint64(1)), QStringLiteral("cleared"));
+            transaction->setValue(QVariant::fromValue(qint64(ClearedState::Cleared)),
+                                  QStringLiteral("cleared"));
         }
     }
 

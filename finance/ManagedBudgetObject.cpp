@@ -234,7 +234,7 @@ ManagedBudgetObject::ledgerChangeOf(const ManagedTransactionObject *t) const
 {
     if (t->amount().isZero() || t->type() == TransactionType::Invalid)
         return std::nullopt;
-    return BalanceLedger::Change{t->date(), budgetChange(t, this), t->cleared() != 0};
+    return BalanceLedger::Change{t->date(), budgetChange(t, this), t->cleared() != ClearedState::NotCleared};
 }
 
 void ManagedBudgetObject::showSheet(const QString &title, const QString &message) const
@@ -255,7 +255,8 @@ void ManagedBudgetObject::reportLedgerError(const Error &error, bool created,
 ManagedTransactionObject *ManagedBudgetObject::createTransaction(TransactionType type,
                                                                  ManagedEnvelopeObject *destination,
                                                                  const QString &name, const Decimal &amount,
-                                                                 const QDate &date, int cleared, Error *error)
+                                                                 const QDate &date, ClearedState cleared,
+                                                                 Error *error)
 {
     const auto object = [](ManagedObject *o) { return QVariant::fromValue(o); };
     QVariantMap values{{ManagedTransactionObject::EnvelopeKey, object(this)},
@@ -264,7 +265,7 @@ ManagedTransactionObject *ManagedBudgetObject::createTransaction(TransactionType
                        {ManagedTransactionObject::AmountKey, QVariant::fromValue(amount)},
                        {ManagedTransactionObject::DateKey, date},
                        {ManagedTransactionObject::NewlyAppliedKey, true},
-                       {ManagedTransactionObject::ClearedKey, cleared}};
+                       {ManagedTransactionObject::ClearedKey, static_cast<int>(cleared)}};
     if (destination)
         values.insert(ManagedTransactionObject::DestinationEnvelopeKey, object(destination));
     return ManagedTransactionObject::createTransactionWithDictionary(values, error, context());
@@ -307,9 +308,9 @@ void ManagedBudgetObject::transfer(const Decimal &requested, ManagedBudgetObject
             QStringLiteral("Must transfer more than $0.\nAttempted to transfer %1.").arg(money(amount)),
             &error);
     else
-        created =
-            createTransaction(TransactionType::Transfer, target,
-                              QStringLiteral("Transfer to %1").arg(target->name()), amount, date, 0, &error);
+        created = createTransaction(TransactionType::Transfer, target,
+                                    QStringLiteral("Transfer to %1").arg(target->name()), amount, date,
+                                    ClearedState::NotCleared, &error);
     reportLedgerError(error, created != nullptr, QStringLiteral("Transfer failed"));
 }
 
@@ -329,14 +330,14 @@ void ManagedBudgetObject::pay(const Decimal &requested, ManagedDebtObject *debt,
         Error::errorByAppendingMessage(
             QStringLiteral("Must pay more than $0.\nAttempted to pay %1.").arg(money(amount)), &error);
     else
-        created =
-            createTransaction(TransactionType::Payment, debt->paymentEnvelope(),
-                              QStringLiteral("Payment to %1").arg(debt->name()), amount, date, 0, &error);
+        created = createTransaction(TransactionType::Payment, debt->paymentEnvelope(),
+                                    QStringLiteral("Payment to %1").arg(debt->name()), amount, date,
+                                    ClearedState::NotCleared, &error);
     reportLedgerError(error, created != nullptr, QStringLiteral("Payment failed"));
 }
 
 void ManagedBudgetObject::setBalanceFromProxy(const std::optional<Decimal> &wanted, const QDate &date,
-                                              const QString &name, int cleared)
+                                              const QString &name, ClearedState cleared)
 {
     const Decimal target = wanted.value_or(Decimal());
     const Decimal present = balance();

@@ -79,7 +79,7 @@ public:
     void transfer(const Decimal &amount, ManagedBudgetObject *target, const QDate &date);
     void pay(const Decimal &amount, ManagedDebtObject *debt, const QDate &date);
     void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date, const QString &name,
-                             int cleared) override;
+                             ClearedState cleared) override;
     using ManagedEnvelopeObject::setBalanceFromProxy;
     bool canDeltaFunds(const Decimal &change, Error *error, std::optional<Decimal> *correction) override;
     using ManagedEnvelopeObject::canDeltaFunds;
@@ -105,7 +105,7 @@ private:
     // A new applied transaction of this budget; null when the funds check refused it.
     ManagedTransactionObject *createTransaction(TransactionType type, ManagedEnvelopeObject *destination,
                                                 const QString &name, const Decimal &amount, const QDate &date,
-                                                int cleared, Error *error);
+                                                ClearedState cleared, Error *error);
     void reportLedgerError(const Error &error, bool created, const QString &failureTitle) const;
     void showSheet(const QString &title, const QString &message) const;
 

@@ -9,6 +9,7 @@
 #include "finance/ManagedExpenseObject.h"
 #include "finance/ManagedLineItem.h"
 #include "finance/ManagedRateObject.h"
+#include "finance/PaymentSourceProxy.h"
 #include "finance/UndoGroup.h"
 #include "foundation/DataModel.h"
 #include "foundation/repeat/DateInfoCache.h"
@@ -74,6 +75,7 @@ void ManagedDebtObject::addEnvelopesObject(ManagedLineItem *lineItem)
     UndoGroup group(context());
     startObserving(lineItem);
     addObject(lineItem, EnvelopesKey);
+    lineItemsChanged();
 }
 
 void ManagedDebtObject::removeEnvelopesObject(ManagedLineItem *lineItem)
@@ -83,6 +85,16 @@ void ManagedDebtObject::removeEnvelopesObject(ManagedLineItem *lineItem)
     UndoGroup group(context());
     stopObserving(lineItem);
     removeObject(lineItem, EnvelopesKey);
+    lineItemsChanged();
+}
+
+void ManagedDebtObject::lineItemsChanged()
+{
+    // As an account's outline row hears of its budgets: the row's children and the debt's
+    // balance, which is its line items' sum.
+    if (PaymentSourceProxy *proxy = moneyProxy())
+        proxy->updateValueForKey(MoneyProxy::EnvelopesByProxyKey);
+    updateValueForKey(AdjustingBalanceKey);
 }
 
 void ManagedDebtObject::setAnnualFee(const Decimal &fee)

@@ -267,6 +267,8 @@ private:
     QDate nextIncomeDateForAccount() const;
     bool dueBeforeNextIncome() const;
     QList<ManagedObject *> expensesPaid() const;
+    // Tells the debt's outline row and the watchers of its balance that a line item came or went.
+    void lineItemsChanged();
     // After a load has settled: the upcoming minimums, and a paid-off debt moved past today.
     static void settleAfterLoad(uint64_t contextSerial, const ObjectId &id);
 

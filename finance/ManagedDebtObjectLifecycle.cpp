@@ -39,7 +39,11 @@ void ManagedDebtObject::observeValueForKeyPath(const QString &keyPath, Observabl
                                                const ValueChange &change)
 {
     if (dynamic_cast<ManagedLineItem *>(object)) {
-        updateValueForKey(EnvelopesKey);
+        // The debt's balance is its line items' sum: who shows it must hear of theirs.
+        if (keyPath == u"balance" || keyPath == AdjustingBalanceKey)
+            updateValueForKeys({EnvelopesKey, AdjustingBalanceKey});
+        else
+            updateValueForKey(EnvelopesKey);
         refreshUpcomingAmount();
         return;
     }

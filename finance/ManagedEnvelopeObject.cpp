@@ -112,11 +112,11 @@ void ManagedEnvelopeObject::setBalanceFromProxy(const std::optional<Decimal> &ba
 void ManagedEnvelopeObject::setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date,
                                                 const QString &name)
 {
-    setBalanceFromProxy(balance, date, name, 0);
+    setBalanceFromProxy(balance, date, name, ClearedState::NotCleared);
 }
 
 void ManagedEnvelopeObject::setBalanceFromProxy(const std::optional<Decimal> &, const QDate &,
-                                                const QString &, int)
+                                                const QString &, ClearedState)
 {
     abstractMethod(
         "ManagedEnvelopeObjects don't know how to setAdjustingBalance:onDate:withName:. Please subclass");

@@ -2,6 +2,7 @@
 
 #include "finance/BalanceKeeper.h"
 #include "finance/BalanceLedger.h"
+#include "finance/ClearedState.h"
 #include "finance/TransactionType.h"
 #include "foundation/ManagedCorvalenObject.h"
 
@@ -105,7 +106,7 @@ public:
     void setBalanceFromProxy(const std::optional<Decimal> &balance);
     void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date, const QString &name);
     virtual void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date,
-                                     const QString &name, int cleared);
+                                     const QString &name, ClearedState cleared);
     virtual bool canSetBalance() const;
 
     // ---- questions the ledger asks ----

@@ -462,11 +462,11 @@ void ManagedLineItem::pay(const Decimal &amount, ManagedDebtObject *target, cons
 
 void ManagedLineItem::setAdjustingBalance(const std::optional<Decimal> &newBalance)
 {
-    setBalanceFromProxy(newBalance, Clock::today(), ManualAdjustmentName, 0);
+    setBalanceFromProxy(newBalance, Clock::today(), ManualAdjustmentName, ClearedState::NotCleared);
 }
 
 void ManagedLineItem::setBalanceFromProxy(const std::optional<Decimal> &newBalance, const QDate &date,
-                                          const QString &name, int cleared)
+                                          const QString &name, ClearedState cleared)
 {
     LineItemLedger::adjust(this, newBalance.value_or(Decimal()), date, name, cleared);
 }

@@ -144,7 +144,7 @@ public:
     void pay(const Decimal &amount, ManagedDebtObject *debt, const QDate &date);
     void setAdjustingBalance(const std::optional<Decimal> &balance);
     void setBalanceFromProxy(const std::optional<Decimal> &balance, const QDate &date, const QString &name,
-                             int cleared) override;
+                             ClearedState cleared) override;
     using ManagedEnvelopeObject::setBalanceFromProxy;
 
     // ---- rules, names and lists ----

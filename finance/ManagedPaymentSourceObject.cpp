@@ -294,15 +294,19 @@ bool ManagedPaymentSourceObject::cleanupBeforeDelete()
 const Predicate &ManagedPaymentSourceObject::clearedTransactionsPredicate()
 {
     return ThreadCache::object<Predicate>(
-        QStringLiteral("ManagedPaymentSourceObject"), QStringLiteral("clearedTransactionsPredicate"),
-        [] { return Predicate::compare(QStringLiteral("cleared"), Predicate::Operator::NotEqual, 0); });
+        QStringLiteral("ManagedPaymentSourceObject"), QStringLiteral("clearedTransactionsPredicate"), [] {
+            return Predicate::compare(QStringLiteral("cleared"), Predicate::Operator::NotEqual,
+                                      static_cast<int>(ClearedState::NotCleared));
+        });
 }
 
 const Predicate &ManagedPaymentSourceObject::unclearedTransactionsPredicate()
 {
     return ThreadCache::object<Predicate>(
-        QStringLiteral("ManagedPaymentSourceObject"), QStringLiteral("unclearedTransactionsPredicate"),
-        [] { return Predicate::compare(QStringLiteral("cleared"), Predicate::Operator::Equal, 0); });
+        QStringLiteral("ManagedPaymentSourceObject"), QStringLiteral("unclearedTransactionsPredicate"), [] {
+            return Predicate::compare(QStringLiteral("cleared"), Predicate::Operator::Equal,
+                                      static_cast<int>(ClearedState::NotCleared));
+        });
 }
 
 // ---- keyed access ----

@@ -496,12 +496,12 @@ void ManagedTransactionObject::awakeFromFetch()
     ManagedCorvalenObject::awakeFromFetch();
     // Moving money inside one payment source has nothing to wait for at the bank.
     if (isInternalTransfer())
-        setPrimitive(ClearedKey, QVariant::fromValue(qint64(1)));
+        setPrimitive(ClearedKey, QVariant::fromValue(qint64(ClearedState::Cleared)));
     const TransactionType kind = type();
     if ((kind == TransactionType::Charge || kind == TransactionType::Interest ||
          kind == TransactionType::CashbackBonus) &&
         UserDefaults::standard().boolValue(AutoClearChargesSetting))
-        setPrimitive(ClearedKey, QVariant::fromValue(qint64(1)));
+        setPrimitive(ClearedKey, QVariant::fromValue(qint64(ClearedState::Cleared)));
     setPrimitive(LoadedKey, true);
     m_isApplied = true;
 }

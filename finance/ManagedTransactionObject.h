@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finance/ClearedState.h"
 #include "finance/TransactionTypes.h"
 #include "foundation/ExportableObject.h"
 #include "foundation/ManagedCorvalenObject.h"
@@ -74,9 +75,8 @@ public:
     void setCheckNumber(const std::optional<int> &number);
     QString receipt() const { return stringOf(ReceiptKey); }
     void setReceipt(const QString &path) { setString(ReceiptKey, path); }
-    // -1 mixed, 0 not cleared, 1 cleared.
-    int cleared() const { return intOf(ClearedKey); }
-    void setCleared(int cleared) { setInt(ClearedKey, cleared); }
+    ClearedState cleared() const { return static_cast<ClearedState>(intOf(ClearedKey)); }
+    void setCleared(ClearedState cleared) { setInt(ClearedKey, static_cast<int>(cleared)); }
     bool future() const { return boolOf(FutureKey); }
     bool fromPaymentPlan() const { return boolOf(FromPaymentPlanKey); }
     void setFromPaymentPlan(bool fromPlan) { setBool(FromPaymentPlanKey, fromPlan); }
@@ -174,8 +174,8 @@ public:
     // Inverses: (old type, old destination if any) and (old envelope, old type).
     void undoSetType(const QVariantList &previous);
     void undoSetEnvelope(const QVariantList &previous);
-    int clearedByInterface() const { return cleared(); }
-    void setClearedByInterface(int cleared);
+    ClearedState clearedByInterface() const { return cleared(); }
+    void setClearedByInterface(ClearedState cleared);
 
     // ---- parts of a planned payment ----
     std::optional<Decimal> overpayment() const;

@@ -244,7 +244,7 @@ void ManagedTransactionObject::setName(const QString &newName)
     }
 }
 
-void ManagedTransactionObject::setClearedByInterface(int newCleared)
+void ManagedTransactionObject::setClearedByInterface(ClearedState newCleared)
 {
     UndoGroup group(undoManager());
     setValue(QVariant::fromValue(qint64(newCleared)), ClearedKey);

@@ -139,7 +139,8 @@ const KeyTable<ManagedTransactionObject> &TransactionKeys::table()
          [](const T &t) { return QVariant::fromValue(t.transactionLineItemAmount()); }, nullptr, true},
         {QStringLiteral("clearedByInterface"),
          [](const T &t) { return QVariant::fromValue(qint64(t.clearedByInterface())); },
-         [](T &t, const QVariant &v) { t.setClearedByInterface(v.toInt()); }, true},
+         [](T &t, const QVariant &v) { t.setClearedByInterface(static_cast<ClearedState>(v.toInt())); },
+         true},
         {QStringLiteral("balance"), [](const T &t) { return decimalValue(t.balance()); },
          [](T &t, const QVariant &v) { t.setBalance(TV::decimalFrom(v).value_or(Decimal())); }, true},
     };

@@ -54,7 +54,7 @@ QString TransactionRecord::qifString(const ManagedTransactionObject &transaction
     // Split lines follow the sign of the total, so that they add up to it when read back.
     for (const ManagedSplitRecord *split : transaction.splits())
         record += split->qifString(outgoing);
-    if (transaction.cleared() == 1)
+    if (transaction.cleared() == ClearedState::Cleared)
         record += QStringLiteral("CX\n");
     if (!transaction.memo().isEmpty())
         record += QStringLiteral("M%1\n").arg(qifField(transaction.memo()));
@@ -81,7 +81,7 @@ QStringList TransactionRecord::exportColumns(const ManagedTransactionObject &tra
     const std::optional<int> check = transaction.checkNumber();
     const QDate day = transaction.date();
     const QStringList cells{
-        transaction.cleared() != 0 ? QStringLiteral("YES") : QString(),
+        transaction.cleared() != ClearedState::NotCleared ? QStringLiteral("YES") : QString(),
         day.isValid() ? ShortDateFormatter::shared().format(day) : QString(),
         check ? QString::number(*check) : QString(),
         transaction.name(),

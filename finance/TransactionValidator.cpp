@@ -94,7 +94,7 @@ bool TransactionValidator::validateDestinationEnvelope(ManagedTransactionObject 
 
 bool TransactionValidator::validateCleared(const ManagedTransactionObject &t, QVariant &value)
 {
-    if (value.toInt() != -1)
+    if (value.toInt() != static_cast<int>(ClearedState::Mixed))
         return true;
     // Mixed only makes sense where the two sides can clear at different times.
     const ManagedEnvelopeObject *to = t.destinationEnvelope();
@@ -106,7 +106,7 @@ bool TransactionValidator::validateCleared(const ManagedTransactionObject &t, QV
     if (to && t.isInternalTransfer())
         mixedAllowed = false;
     if (!mixedAllowed)
-        value = QVariant::fromValue(qint64(1));
+        value = QVariant::fromValue(qint64(ClearedState::Cleared));
     return true;
 }
 

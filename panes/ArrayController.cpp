@@ -193,22 +193,10 @@ void ArrayController::contextChanged(const NotificationCenter::Notification &not
 
 void ArrayController::resynchronize()
 {
-    if (!m_entityName.isEmpty()) {
-        const QList<ManagedObject *> fetched = m_context->fetch(m_entityName);
-        QSet<ManagedObject *> live(fetched.begin(), fetched.end());
-        QList<ManagedObject *> gone;
-        for (ManagedObject *object : std::as_const(m_content))
-            if (!live.contains(object))
-                gone.append(object);
-        removeContentObjects(gone);
-        QList<ManagedObject *> added;
-        for (ManagedObject *object : fetched)
-            if (!m_rowOf.contains(object))
-                added.append(object);
-        insertContentObjects(added);
-    } else if (m_owner) {
+    if (!m_entityName.isEmpty())
+        matchContent(m_context->fetch(m_entityName));
+    else if (m_owner)
         syncRelationshipContent();
-    }
     for (int row = 0; row < m_content.size(); ++row)
         m_sortKeysValid[size_t(row)] = false;
     if (!m_content.isEmpty())
@@ -266,14 +254,19 @@ void ArrayController::syncRelationshipContent()
     QList<ManagedObject *> now;
     for (const QVariant &item : m_owner->value(m_toManyKey).toList())
         now.append(item.value<ManagedObject *>());
-    const QSet<ManagedObject *> nowSet(now.begin(), now.end());
+    matchContent(now);
+}
+
+void ArrayController::matchContent(const QList<ManagedObject *> &wanted)
+{
+    const QSet<ManagedObject *> kept(wanted.begin(), wanted.end());
     QList<ManagedObject *> gone;
     for (ManagedObject *object : std::as_const(m_content))
-        if (!nowSet.contains(object))
+        if (!kept.contains(object))
             gone.append(object);
     removeContentObjects(gone);
     QList<ManagedObject *> added;
-    for (ManagedObject *object : now)
+    for (ManagedObject *object : wanted)
         if (!m_rowOf.contains(object))
             added.append(object);
     insertContentObjects(added);

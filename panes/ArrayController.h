@@ -176,6 +176,9 @@ private:
     void insertContentObjects(const QList<ManagedObject *> &objects);
     void removeContentObjects(const QList<ManagedObject *> &objects);
     void syncRelationshipContent();
+    // Removes the rows of objects no longer wanted and appends the wanted ones not shown yet, in
+    // the order given.
+    void matchContent(const QList<ManagedObject *> &wanted);
     void replaceContent(const QList<ManagedObject *> &objects);
     void watch(ManagedObject *object, const QStringList &keys);
     void unwatch(ManagedObject *object);

@@ -27,6 +27,17 @@ bool PaneWorker::confirmAbandon(const QString &title, const QString &message) co
     return box.exec() == QMessageBox::Ok;
 }
 
+bool PaneWorker::mayLeave(bool underWay, const QString &title, const QString &message,
+                          const std::function<void()> &stop) const
+{
+    if (!underWay)
+        return true;
+    if (!confirmAbandon(title, message))
+        return false;
+    stop();
+    return true;
+}
+
 QString PaneWorker::failureText(const std::exception_ptr &failure)
 {
     try {

@@ -34,6 +34,10 @@ public:
     // Whether leaving the pane may abandon the work: a modal alert asks, unless a test set the
     // question.
     bool confirmAbandon(const QString &title, const QString &message) const;
+    // Whether the pane may be left: with work `underWay`, only once the user lets it go, and then
+    // `stop` has been asked to end it.
+    bool mayLeave(bool underWay, const QString &title, const QString &message,
+                  const std::function<void()> &stop) const;
     void setTerminateQuestion(std::function<bool()> ask) { m_askTerminate = std::move(ask); }
 
     // Runs `work` on a new thread, known to the document with `cancel` (may be empty); `finish`

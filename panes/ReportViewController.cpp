@@ -160,13 +160,11 @@ bool ReportViewController::deactivateView()
                 "You must wait for the payment plan to save before switching panes. Please be patient."));
         return false;
     }
-    if (m_running && m_currentReport) {
-        if (!m_worker.confirmAbandon(
-                QStringLiteral("Terminate report?"),
-                QStringLiteral("Leaving the reports screen will terminate your currently processing report")))
-            return false;
-        stopRunningReport();
-    }
+    if (!m_worker.mayLeave(
+            m_running && m_currentReport, QStringLiteral("Terminate report?"),
+            QStringLiteral("Leaving the reports screen will terminate your currently processing report"),
+            [this] { stopRunningReport(); }))
+        return false;
     return ViewController::deactivateView();
 }
 

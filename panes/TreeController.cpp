@@ -65,6 +65,7 @@ void TreeController::setColumns(const QList<ListColumn> &columns)
     beginResetModel();
     m_columns = columns;
     endResetModel();
+    watchAgain(m_root.get());
     synchronize();
 }
 
@@ -73,7 +74,18 @@ void TreeController::setSortDescriptors(const QList<SortDescriptor> &proposed)
     // Keys are compared as text, which SortCycle does.
     m_sortDescriptors = SortCycle::next(m_sortDescriptors, proposed, classDefaultSortDescriptors(),
                                         SortCycle::EmptyProposal::DefaultOrder);
+    watchAgain(m_root.get());
     rearrangeObjects();
+}
+
+void TreeController::watchAgain(Item *item)
+{
+    // Rows already there were watched for the keys of the columns and the sort they came with;
+    // the new ones must reach them too, or a changed balance is never redrawn.
+    for (const auto &child : item->children) {
+        watch(child->node);
+        watchAgain(child.get());
+    }
 }
 
 // ---- the tree ----

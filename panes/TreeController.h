@@ -110,6 +110,8 @@ private:
     int compareNodes(Node a, Node b) const;
     QStringList watchedKeys() const;
     void watch(Node node);
+    // Watches every row under the item again, for keys added since it was first watched.
+    void watchAgain(Item *item);
     void forget(Item *item);
     Item *findItem(Item *from, Node node) const;
 

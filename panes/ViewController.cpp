@@ -363,11 +363,17 @@ void ViewController::printHtmlTo(QPrinter &printer) const
 
 void ViewController::print()
 {
+    presentPrintDialog(QPageLayout::Portrait, [this](QPrinter &printer) { printHtmlTo(printer); });
+}
+
+void ViewController::presentPrintDialog(QPageLayout::Orientation orientation,
+                                        std::function<void(QPrinter &)> print)
+{
     auto printer = std::make_shared<QPrinter>();
-    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setPageOrientation(orientation);
     printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
     auto *dialog = new QPrintDialog(printer.get());
-    connect(dialog, &QDialog::accepted, this, [this, printer] { printHtmlTo(*printer); });
+    connect(dialog, &QDialog::accepted, this, [printer, print = std::move(print)] { print(*printer); });
     SheetQueue::forWindow(m_host.window())->present(dialog);
 }
 

@@ -4,11 +4,13 @@
 
 #include <QFileDialog>
 #include <QObject>
+#include <QPageLayout>
 #include <QPointer>
 #include <QSize>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 class ArrayController;
@@ -122,6 +124,9 @@ public:
 
     bool canPrint() const override { return true; }
     void print() override;
+    // The print dialog as the window's sheet, for a page of that orientation with the program's
+    // margins; `print` draws on the printer the user accepted.
+    void presentPrintDialog(QPageLayout::Orientation orientation, std::function<void(QPrinter &)> print);
     void exportItems() override;
     QFileDialog *exportPanel() const { return m_exportPanel; }
     // Hook sent before the export panel opens.

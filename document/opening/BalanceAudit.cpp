@@ -82,7 +82,7 @@ bool BalanceAudit::applyRows(const QList<Row> &rows, ObjectContext &context)
         const int before = row.envelope->associatedTransactions().size();
         try {
             row.envelope->setBalanceFromProxy(row.suggestedBalance, row.adjustmentDate, adjustmentName(row),
-                                              1);
+                                              ClearedState::Cleared);
         } catch (const Exception &) {
             allMade = false;
             continue;

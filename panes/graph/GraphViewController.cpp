@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -106,13 +105,11 @@ void GraphViewController::activateView()
 
 bool GraphViewController::deactivateView()
 {
-    if (m_running) {
-        if (!m_worker.confirmAbandon(
-                QStringLiteral("Terminate graph?"),
-                QStringLiteral("Leaving the graphs screen will terminate your currently processing graph")))
-            return false;
-        stopGraphing();
-    }
+    if (!m_worker.mayLeave(
+            m_running, QStringLiteral("Terminate graph?"),
+            QStringLiteral("Leaving the graphs screen will terminate your currently processing graph"),
+            [this] { stopGraphing(); }))
+        return false;
     return ViewController::deactivateView();
 }
 
@@ -255,10 +252,5 @@ void GraphViewController::printTo(QPrinter &printer) const
 
 void GraphViewController::print()
 {
-    auto printer = std::make_shared<QPrinter>();
-    printer->setPageOrientation(QPageLayout::Landscape);
-    printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Point);
-    auto *dialog = new QPrintDialog(printer.get());
-    connect(dialog, &QDialog::accepted, this, [this, printer] { printTo(*printer); });
-    SheetQueue::forWindow(m_document.window())->present(dialog);
+    presentPrintDialog(QPageLayout::Landscape, [this](QPrinter &printer) { printTo(printer); });
 }

@@ -110,7 +110,7 @@ QMimeData *LedgerDropController::transactionDragData(const QList<ManagedTransact
     if (transactions.isEmpty())
         return nullptr;
     for (const ManagedTransactionObject *transaction : transactions)
-        if (!transaction || transaction->cleared() != 0)
+        if (!transaction || transaction->cleared() != ClearedState::NotCleared)
             return nullptr; // a cleared transaction stays where the bank put it
     m_dragKind = Kind::Transactions;
     m_draggedNodeObject = ObjectId();

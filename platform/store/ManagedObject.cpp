@@ -511,6 +511,22 @@ void ManagedObject::applyDefaults(bool transientOnly)
     }
 }
 
+ManagedObject::TransientDefaults ManagedObject::transientDefaults(const EntityDescription *entity)
+{
+    TransientDefaults defaults;
+    for (const AttributeDescription *attribute : entity->attributes())
+        if (attribute->transient)
+            defaults.emplace_back(size_t(attribute->index), coerce(entity, attribute, attribute->defaultValue));
+    return defaults;
+}
+
+void ManagedObject::resetTransients(const TransientDefaults &defaults)
+{
+    for (const auto &[index, value] : defaults)
+        if (!sameValue(m_values[index], value))
+            m_values.set(index, value);
+}
+
 void ManagedObject::restoreSnapshot()
 {
     if (!m_snapshot)

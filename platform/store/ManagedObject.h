@@ -17,6 +17,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ObjectContext;
@@ -174,6 +175,11 @@ private:
     void checkDestination(const RelationshipDescription *relationship, const ManagedObject *target) const;
     bool validateProperties(Error *error);
     void applyDefaults(bool transientOnly);
+    // The model defaults of an entity's transient attributes, in their stored form, taken once for
+    // many objects of that entity (a report copy), and what puts them back in place.
+    using TransientDefaults = std::vector<std::pair<size_t, QVariant>>;
+    static TransientDefaults transientDefaults(const EntityDescription *entity);
+    void resetTransients(const TransientDefaults &defaults);
     void restoreSnapshot();
 
     ObjectContext *m_context = nullptr;

@@ -55,10 +55,66 @@ void ObjectContext::Private::noteUpdated(ManagedObject *object)
 
 void ObjectContext::Private::adopt(ManagedObject *object)
 {
+    append(object);
+    registry.insert(object->m_id, object);
+}
+
+void ObjectContext::Private::append(ManagedObject *object)
+{
     std::vector<ManagedObject *> &list = byEntity[size_t(object->m_entity->index())];
     object->m_slot = uint32_t(list.size());
     list.push_back(object);
-    registry.insert(object->m_id, object);
+}
+
+ObjectContext::Private::Registry::Table *ObjectContext::Private::Registry::table(const ObjectId &id) const
+{
+    if (!id.entity())
+        return nullptr;
+    const size_t e = size_t(id.entity()->index());
+    if (e >= m_owner.byEntity.size())
+        return nullptr;
+    if (m_tables.size() < m_owner.byEntity.size()) {
+        m_tables.resize(m_owner.byEntity.size());
+        m_deferred.resize(m_owner.byEntity.size(), 0);
+    }
+    if (m_deferred[e]) {
+        // A context is used by one thread at a time; the lock covers a reader it lent itself to.
+        std::lock_guard<std::recursive_mutex> locked(m_owner.q->m_mutex);
+        if (m_deferred[e]) {
+            Table &filled = m_tables[e];
+            filled.reserve(qsizetype(m_owner.byEntity[e].size()));
+            // Every object listed: until a table is first used, nothing has left it (leaving
+            // goes through remove(), which fills the table first).
+            for (ManagedObject *object : m_owner.byEntity[e])
+                filled.insert(object->m_id, object);
+            m_deferred[e] = 0;
+        }
+    }
+    return &m_tables[e];
+}
+
+ManagedObject *ObjectContext::Private::Registry::value(const ObjectId &id, ManagedObject *none) const
+{
+    const Table *ids = table(id);
+    return ids ? ids->value(id, none) : none;
+}
+
+void ObjectContext::Private::Registry::insert(const ObjectId &id, ManagedObject *object)
+{
+    if (Table *ids = table(id))
+        ids->insert(id, object);
+}
+
+void ObjectContext::Private::Registry::remove(const ObjectId &id)
+{
+    if (Table *ids = table(id))
+        ids->remove(id);
+}
+
+void ObjectContext::Private::Registry::defer()
+{
+    m_tables.assign(m_owner.byEntity.size(), {});
+    m_deferred.assign(m_owner.byEntity.size(), 1);
 }
 
 void ObjectContext::Private::compact()

@@ -19,7 +19,29 @@ struct ObjectContext::Private
     std::vector<std::vector<ManagedObject *>> byEntity;
     std::vector<ManagedObject *> graveyard; // saved deletions and dropped inserts, kept for undo
     std::vector<char> hasDead;              // by entity: an object there left the context since compact()
-    QHash<ObjectId, ManagedObject *> registry;
+    // The registered objects by id, one table per concrete entity. A report copy leaves its
+    // tables empty (few of its objects are ever looked up by id, and it copies tens of thousands)
+    // and fills an entity's table from that entity's registered objects when one of its ids is
+    // first asked for or changed.
+    class Registry
+    {
+    public:
+        explicit Registry(const Private &owner) : m_owner(owner) {}
+        ManagedObject *value(const ObjectId &id, ManagedObject *none) const;
+        bool contains(const ObjectId &id) const { return value(id, nullptr) != nullptr; }
+        void insert(const ObjectId &id, ManagedObject *object);
+        void remove(const ObjectId &id);
+        // Every table is filled when first used, from the objects listed then.
+        void defer();
+
+    private:
+        using Table = QHash<ObjectId, ManagedObject *>;
+        Table *table(const ObjectId &id) const; // nullptr for an id of no entity here
+        const Private &m_owner;
+        mutable std::vector<Table> m_tables;
+        mutable std::vector<char> m_deferred;
+    };
+    Registry registry{*this};
     QSet<ManagedObject *> inserted, updated, deleted;
     std::vector<ManagedObject *> pendingDeleteRules;
     // Changes since the last ObjectsDidChange notice.
@@ -41,6 +63,7 @@ struct ObjectContext::Private
     void registerUndo(std::function<void()> action);
     void noteUpdated(ManagedObject *object);
     void adopt(ManagedObject *object); // append to byEntity and registry
+    void append(ManagedObject *object); // to byEntity only
     void noteDead(const ManagedObject *object) { hasDead[size_t(object->m_entity->index())] = 1; }
     // Takes dead objects out of the lists of the entities that have some; the others are not walked.
     void compact();

@@ -23,33 +23,39 @@ struct TransactionSearchTest : DocumentFixture
         budget = dynamic_cast<ManagedBudgetObject *>(objects(*document, DataModel::Budget).value(0));
         ASSERT_TRUE(budget);
         budget->setName(QStringLiteral("Groceries"));
-        add(QStringLiteral("Rent"), QDate(2026, 3, 1), Decimal::parse(u"1234.50"), 1);
-        add(QStringLiteral("Coffee"), QDate(2025, 7, 4), Decimal::parse(u"1.00"), 1);
-        add(QStringLiteral("Book \"Quotes\" 50% off"), QDate(2026, 2, 27), Decimal::parse(u"12.5"), 0);
-        add(QStringLiteral("Back\\slash"), QDate(2026, 1, 2), Decimal::parse(u"12.34"), 0);
-        add(QStringLiteral("Old cleared"), QDate(2025, 12, 31), Decimal::parse(u"7"), 1);
-        add(QStringLiteral("Mixed"), QDate(2024, 3, 15), Decimal::parse(u"3"), -1);
+        add(QStringLiteral("Rent"), QDate(2026, 3, 1), Decimal::parse(u"1234.50"), ClearedState::Cleared);
+        add(QStringLiteral("Coffee"), QDate(2025, 7, 4), Decimal::parse(u"1.00"), ClearedState::Cleared);
+        add(QStringLiteral("Book \"Quotes\" 50% off"), QDate(2026, 2, 27), Decimal::parse(u"12.5"),
+            ClearedState::NotCleared);
+        add(QStringLiteral("Back\\slash"), QDate(2026, 1, 2), Decimal::parse(u"12.34"),
+            ClearedState::NotCleared);
+        add(QStringLiteral("Old cleared"), QDate(2025, 12, 31), Decimal::parse(u"7"), ClearedState::Cleared);
+        add(QStringLiteral("Mixed"), QDate(2024, 3, 15), Decimal::parse(u"3"), ClearedState::Mixed);
         for (ManagedObject *object : objects(*document, DataModel::Transaction)) {
             auto *transaction = dynamic_cast<ManagedTransactionObject *>(object);
             if (transaction && transaction->name() != QStringLiteral("Fresh"))
                 transaction->setValue(false, QStringLiteral("newlyAdded"));
         }
         // Added since opening: stays in the current list whatever the search.
-        add(QStringLiteral("Fresh"), QDate(2020, 1, 1), Decimal::parse(u"99"), 1);
-        planned = add(QStringLiteral("Planned rent"), QDate(2026, 4, 1), Decimal::parse(u"1234.50"), 0);
+        add(QStringLiteral("Fresh"), QDate(2020, 1, 1), Decimal::parse(u"99"), ClearedState::Cleared);
+        planned = add(QStringLiteral("Planned rent"), QDate(2026, 4, 1), Decimal::parse(u"1234.50"),
+                      ClearedState::NotCleared);
         planned->setFuture(true);
         planned->setValue(false, QStringLiteral("newlyAdded"));
-        pastDue = add(QStringLiteral("Planned late"), QDate(2026, 3, 9), Decimal::parse(u"20"), 0);
+        pastDue = add(QStringLiteral("Planned late"), QDate(2026, 3, 9), Decimal::parse(u"20"),
+                      ClearedState::NotCleared);
         pastDue->setFuture(true);
         pastDue->setValue(false, QStringLiteral("newlyAdded"));
         pastDue->setValue(qint64(-1), QStringLiteral("hasFundsToApply"));
-        dueToday = add(QStringLiteral("Planned today"), QDate(2026, 3, 10), Decimal::parse(u"21"), 0);
+        dueToday = add(QStringLiteral("Planned today"), QDate(2026, 3, 10), Decimal::parse(u"21"),
+                       ClearedState::NotCleared);
         dueToday->setFuture(true);
         dueToday->setValue(false, QStringLiteral("newlyAdded"));
         dueToday->setValue(qint64(1), QStringLiteral("hasFundsToApply"));
     }
 
-    ManagedTransactionObject *add(const QString &name, const QDate &date, const Decimal &amount, int cleared)
+    ManagedTransactionObject *add(const QString &name, const QDate &date, const Decimal &amount,
+                                  ClearedState cleared)
     {
         auto *transaction =
             dynamic_cast<ManagedTransactionObject *>(context->insertNewObject(DataModel::Transaction));

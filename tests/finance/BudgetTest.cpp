@@ -218,7 +218,7 @@ TEST_F(Budget, AdjustingTheBalanceRecordsTheDifference)
         LedgerHousehold fresh;
         ManagedBudgetObject *primary = fresh.primary(fresh.account(QStringLiteral("Checking"), 0));
         fresh.record(primary, T::Deposit, c.from, May1);
-        primary->setBalanceFromProxy(d(c.to), May1, QStringLiteral("Audit"), 1);
+        primary->setBalanceFromProxy(d(c.to), May1, QStringLiteral("Audit"), ClearedState::Cleared);
         const QList<ManagedObject *> ledger = primary->transactions();
         if (!c.type) {
             EXPECT_EQ(ledger.size(), 1) << c.from << " to " << c.to;
@@ -229,7 +229,7 @@ TEST_F(Budget, AdjustingTheBalanceRecordsTheDifference)
         EXPECT_EQ(made->type(), *c.type);
         EXPECT_EQ(made->amount(), d(c.amount));
         EXPECT_EQ(made->name(), "Audit");
-        EXPECT_EQ(made->cleared(), 1);
+        EXPECT_EQ(made->cleared(), ClearedState::Cleared);
         EXPECT_EQ(primary->balance(), d(c.to));
     }
 }
@@ -291,7 +291,8 @@ TEST_F(Budget, ArchivingMovesTheMoneyHomeAndDropsPlannedTransfersIn)
     home.record(bills, T::Deposit, "100", May1);
     home.record(bills, T::Transfer, "40", May1, savings);
     ManagedTransactionObject *planned =
-        home.record(bills, T::Transfer, "5", May1, savings, 0, nullptr, QStringLiteral("plan"), true);
+        home.record(bills, T::Transfer, "5", May1, savings, ClearedState::NotCleared, nullptr,
+                    QStringLiteral("plan"), true);
     savings->setArchived(true);
     EXPECT_TRUE(planned->isDeleted());
     EXPECT_EQ(savings->balance(), d("0"));

@@ -26,8 +26,8 @@ protected:
 
 TEST_F(EnvelopeBalance, BudgetSummaryCountsEachTypeByItsSide)
 {
-    home.record(bills, T::Deposit, "500", May1, nullptr, 1);
-    home.record(bills, T::Transfer, "50", May1, food, -1); // mixed counts as cleared
+    home.record(bills, T::Deposit, "500", May1, nullptr, ClearedState::Cleared);
+    home.record(bills, T::Transfer, "50", May1, food, ClearedState::Mixed); // mixed counts as cleared
     home.record(food, T::Withdrawal, "20", May2);
     home.record(bills, T::Charge, "99", May3); // marks the day, moves nothing
     home.record(bills, T::Invalid, "7", May2); // leaves no trace at all
@@ -55,9 +55,10 @@ TEST_F(EnvelopeBalance, LedgerOrderRunsByDateRankCreatorOrderAndName)
     auto *gym = home.insert<ManagedExpenseObject>(DataModel::Expense, QStringLiteral("Gym"));
     // The day-end balance is the running balance after the day's last transaction in ledger
     // order, so each ordering mistake shows as a wrong day-end value.
-    home.record(bills, T::Withdrawal, "1", May1, nullptr, 0, rent, QStringLiteral("b"));
-    home.record(bills, T::Withdrawal, "2", May1, nullptr, 0, gym, QStringLiteral("a"));
-    home.record(bills, T::Deposit, "100", May1, nullptr, 0, salary);
+    home.record(bills, T::Withdrawal, "1", May1, nullptr, ClearedState::NotCleared, rent,
+                QStringLiteral("b"));
+    home.record(bills, T::Withdrawal, "2", May1, nullptr, ClearedState::NotCleared, gym, QStringLiteral("a"));
+    home.record(bills, T::Deposit, "100", May1, nullptr, ClearedState::NotCleared, salary);
     home.record(bills, T::Deposit, "5", May1);
 
     const QList<ManagedTransactionObject *> sorted = [&] {
@@ -80,12 +81,12 @@ TEST_F(EnvelopeBalance, LedgerOrderRunsByDateRankCreatorOrderAndName)
 TEST_F(EnvelopeBalance, SameCreatorSortsByOrderThenName)
 {
     auto *rent = home.insert<ManagedExpenseObject>(DataModel::Expense, QStringLiteral("Rent"));
-    ManagedTransactionObject *late =
-        home.record(bills, T::Deposit, "1", May1, nullptr, 0, rent, QStringLiteral("a"));
-    ManagedTransactionObject *early =
-        home.record(bills, T::Deposit, "2", May1, nullptr, 0, rent, QStringLiteral("b"));
-    ManagedTransactionObject *tie =
-        home.record(bills, T::Deposit, "3", May1, nullptr, 0, rent, QStringLiteral("a"));
+    ManagedTransactionObject *late = home.record(bills, T::Deposit, "1", May1, nullptr,
+                                                 ClearedState::NotCleared, rent, QStringLiteral("a"));
+    ManagedTransactionObject *early = home.record(bills, T::Deposit, "2", May1, nullptr,
+                                                  ClearedState::NotCleared, rent, QStringLiteral("b"));
+    ManagedTransactionObject *tie = home.record(bills, T::Deposit, "3", May1, nullptr,
+                                                ClearedState::NotCleared, rent, QStringLiteral("a"));
     late->setOrder(9);
     early->setOrder(1);
     tie->setOrder(1);
@@ -100,7 +101,8 @@ TEST_F(EnvelopeBalance, PlannedTransactionsCountOnlyOnceApplied)
 {
     home.record(bills, T::Deposit, "100", May1);
     ManagedTransactionObject *planned =
-        home.record(bills, T::Withdrawal, "30", May2, nullptr, 0, nullptr, QStringLiteral("plan"), true);
+        home.record(bills, T::Withdrawal, "30", May2, nullptr, ClearedState::NotCleared, nullptr,
+                    QStringLiteral("plan"), true);
     EXPECT_EQ(bills->balance(), d("100"));
     EXPECT_EQ(bills->associatedTransactions().size(), 1);
     EXPECT_EQ(bills->auditedBalanceForTransactionsWithPaymentPlan(true)->balance, d("70"));
@@ -191,7 +193,7 @@ TEST_F(EnvelopeBalance, BalanceKeysAreAnnouncedOnlyWhenTheBalanceMoves)
 
 TEST_F(EnvelopeBalance, FilteredEntriesFollowTheDocumentsLedgerFilter)
 {
-    home.record(bills, T::Deposit, "100", May1, nullptr, 1);
+    home.record(bills, T::Deposit, "100", May1, nullptr, ClearedState::Cleared);
     home.record(bills, T::Withdrawal, "30", May2);
     home.document.transactionsPredicate = ManagedPaymentSourceObject::clearedTransactionsPredicate();
     bills->updateFilteredReconciliationCache();
@@ -240,7 +242,8 @@ TEST_F(EnvelopeBalance, PaymentSourceTransactionSetsAndPlanRefresh)
 {
     home.record(bills, T::Transfer, "10", May1, food);
     home.record(food, T::Deposit, "5", May1);
-    home.record(bills, T::Deposit, "1", May2, nullptr, 0, nullptr, QStringLiteral("plan"), true);
+    home.record(bills, T::Deposit, "1", May2, nullptr, ClearedState::NotCleared, nullptr,
+                QStringLiteral("plan"), true);
     EXPECT_EQ(checking->transactions().size(), 3);
     EXPECT_EQ(checking->associatedTransactions()->size(), 2);
     EXPECT_EQ(checking->allAssociatedTransactions()->size(), 3);
@@ -259,7 +262,7 @@ TEST_F(EnvelopeBalance, EditableBalanceAdjustsThePrimaryBudgetToday)
     EXPECT_EQ(adjustment->amount(), d("20"));
     EXPECT_EQ(adjustment->name(), "Manual Adjustment");
     EXPECT_EQ(adjustment->date(), Household::Today);
-    EXPECT_EQ(adjustment->cleared(), 0);
+    EXPECT_EQ(adjustment->cleared(), ClearedState::NotCleared);
     EXPECT_EQ(checking->balance(), d("80"));
 
     checking->setAdjustingBalance(d("80"));

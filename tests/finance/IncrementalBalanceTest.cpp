@@ -35,14 +35,14 @@ public:
         home.document.transactionsPredicate =
             Predicate::compare(QStringLiteral("cleared"), Predicate::Operator::Equal, 0);
         undo()->beginUndoGrouping();
-        deposit = home.record(bills, T::Deposit, "1200", Jan5, nullptr, 1);
+        deposit = home.record(bills, T::Deposit, "1200", Jan5, nullptr, ClearedState::Cleared);
         home.record(bills, T::Withdrawal, "45.10", Jan9);
-        home.record(bills, T::Withdrawal, "19.99", Jan9, nullptr, 1);
+        home.record(bills, T::Withdrawal, "19.99", Jan9, nullptr, ClearedState::Cleared);
         transfer = home.record(bills, T::Transfer, "250", Jan9, food);
         home.record(food, T::Withdrawal, "61.25", Jan20);
         home.record(bills, T::Charge, "5", Jan20); // marks the day only
-        planned =
-            home.record(bills, T::Withdrawal, "300", Feb2, nullptr, 0, nullptr, QStringLiteral("rent"), true);
+        planned = home.record(bills, T::Withdrawal, "300", Feb2, nullptr, ClearedState::NotCleared, nullptr,
+                              QStringLiteral("rent"), true);
         undo()->endUndoGrouping();
         home.context->processPendingChanges();
         refreshAll();
@@ -133,7 +133,7 @@ const Edit Edits[] = {
      }},
     {"AddInTheMiddleOnABusyDay",
      [](IncrementalBalance &f, LedgerHousehold &h) {
-         h.record(f.bills, T::Deposit, "0.99", Jan9, nullptr, 1);
+         h.record(f.bills, T::Deposit, "0.99", Jan9, nullptr, ClearedState::Cleared);
      }},
     {"AddOnANewDayInTheMiddle",
      [](IncrementalBalance &f, LedgerHousehold &h) { h.record(f.food, T::Deposit, "12", Jan9.addDays(3)); }},
@@ -160,8 +160,11 @@ const Edit Edits[] = {
          h.context->processPendingChanges();
      }},
     {"ClearFromTheLedger",
-     [](IncrementalBalance &f, LedgerHousehold &) { f.transfer->setClearedByInterface(1); }},
-    {"UnclearDirectly", [](IncrementalBalance &f, LedgerHousehold &) { f.deposit->setCleared(0); }},
+     [](IncrementalBalance &f, LedgerHousehold &) {
+         f.transfer->setClearedByInterface(ClearedState::Cleared);
+     }},
+    {"UnclearDirectly",
+     [](IncrementalBalance &f, LedgerHousehold &) { f.deposit->setCleared(ClearedState::NotCleared); }},
     {"ApplyAPlannedOne",
      [](IncrementalBalance &f, LedgerHousehold &) { LedgerHousehold::apply(f.planned, true); }},
     {"UnapplyOne",
@@ -186,9 +189,10 @@ TEST_F(IncrementalBalance, ManyEditsInARowKeepTheSameFigures)
 {
     // Edits that each touch the running balance of every later day, one after another.
     for (int i = 0; i < 40; ++i) {
-        ManagedTransactionObject *t = home.record(i % 2 ? bills : food, i % 3 ? T::Withdrawal : T::Deposit,
-                                                  QByteArray::number(i + 0.37, 'f', 2).constData(),
-                                                  Jan5.addDays((i * 7) % 45), nullptr, i % 4 == 0);
+        ManagedTransactionObject *t =
+            home.record(i % 2 ? bills : food, i % 3 ? T::Withdrawal : T::Deposit,
+                        QByteArray::number(i + 0.37, 'f', 2).constData(), Jan5.addDays((i * 7) % 45), nullptr,
+                        i % 4 == 0 ? ClearedState::Cleared : ClearedState::NotCleared);
         if (i % 5 == 0)
             t->setDate(Jan5.addDays(i));
         if (i % 7 == 0)
@@ -203,7 +207,7 @@ TEST_F(IncrementalBalance, ABatchMadeWhileFrozenIsCountedWhenThawed)
     bills->setCanRecalculateBalance(false);
     for (int i = 0; i < 150; ++i)
         home.record(bills, i % 2 ? T::Withdrawal : T::Deposit, "1.05", Jan5.addDays(i % 60), nullptr,
-                    i % 3 == 0);
+                    i % 3 == 0 ? ClearedState::Cleared : ClearedState::NotCleared);
     bills->setCanRecalculateBalance(true);
     expectKeptEqualsCounted("after the batch");
     home.record(bills, T::Withdrawal, "2", Jan9);

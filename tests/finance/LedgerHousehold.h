@@ -29,7 +29,8 @@ struct LedgerHousehold : Household
     }
 
     ManagedTransactionObject *record(ManagedEnvelopeObject *from, TransactionType type, const char *amount,
-                                     const QDate &date, ManagedEnvelopeObject *to = nullptr, int cleared = 0,
+                                     const QDate &date, ManagedEnvelopeObject *to = nullptr,
+                                     ClearedState cleared = ClearedState::NotCleared,
                                      ActionObject *creator = nullptr,
                                      const QString &name = QStringLiteral("entry"), bool future = false)
     {

@@ -263,7 +263,7 @@ TEST(LineItemLedgerOperations, AdjustmentsBecomeChargesOrCashback)
     ManagedLineItem *item = ledger.owing(ledger.book.debt("Loan"), "Principal", "120");
     item->setAdjustingBalance(d("100"));
     EXPECT_EQ(item->balance(), d("100"));
-    item->setBalanceFromProxy(d("120"), Day, "Audit", 1);
+    item->setBalanceFromProxy(d("120"), Day, "Audit", ClearedState::Cleared);
     EXPECT_EQ(item->balance(), d("120"));
 
     QList<ManagedTransactionObject *> made;
@@ -275,10 +275,10 @@ TEST(LineItemLedgerOperations, AdjustmentsBecomeChargesOrCashback)
     EXPECT_EQ(made[0]->amount(), d("20"));
     EXPECT_EQ(made[0]->name(), "Manual Adjustment");
     EXPECT_EQ(made[0]->date(), Household::Today);
-    EXPECT_EQ(made[0]->cleared(), 0);
+    EXPECT_EQ(made[0]->cleared(), ClearedState::NotCleared);
     EXPECT_EQ(made[1]->type(), TransactionType::Charge);
     EXPECT_EQ(made[1]->amount(), d("20"));
-    EXPECT_EQ(made[1]->cleared(), 1);
+    EXPECT_EQ(made[1]->cleared(), ClearedState::Cleared);
 }
 
 TEST(LineItemLedgerOperations, FundsCheckWarnsButNeverRefuses)

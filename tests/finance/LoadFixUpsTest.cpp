@@ -124,23 +124,25 @@ TEST_F(LoadFixUps, TransactionsThatNeedNoClearingLoadCleared)
     const QDate day(2026, 3, 1);
     using T = ManagedTransactionObject;
     using Type = TransactionType;
+    constexpr ClearedState C = ClearedState::Cleared;
+    constexpr ClearedState N = ClearedState::NotCleared;
 
     struct Case
     {
         const char *label;
         T *transaction;
-        int withoutAutoClear;
-        int withAutoClear;
+        ClearedState withoutAutoClear;
+        ClearedState withAutoClear;
     };
     const Case cases[] = {
-        {"transfer inside one account", home.transaction("a", main, Type::Transfer, day, false, holiday), 1,
-         1},
+        {"transfer inside one account", home.transaction("a", main, Type::Transfer, day, false, holiday), C,
+         C},
         {"transfer between accounts",
-         home.transaction("b", main, Type::Transfer, day, false, savings->primaryBudget()), 0, 0},
-        {"charge", home.transaction("c", cardItem, Type::Charge, day), 0, 1},
-        {"interest", home.transaction("d", cardItem, Type::Interest, day), 0, 1},
-        {"cashback bonus", home.transaction("e", cardItem, Type::CashbackBonus, day), 0, 1},
-        {"withdrawal", home.transaction("f", main, Type::Withdrawal, day), 0, 0},
+         home.transaction("b", main, Type::Transfer, day, false, savings->primaryBudget()), N, N},
+        {"charge", home.transaction("c", cardItem, Type::Charge, day), N, C},
+        {"interest", home.transaction("d", cardItem, Type::Interest, day), N, C},
+        {"cashback bonus", home.transaction("e", cardItem, Type::CashbackBonus, day), N, C},
+        {"withdrawal", home.transaction("f", main, Type::Withdrawal, day), N, N},
     };
     save();
     for (bool autoClear : {false, true}) {

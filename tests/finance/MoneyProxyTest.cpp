@@ -28,7 +28,7 @@ protected:
 
 TEST_F(MoneyProxyTest, ProxiesAreMadeOnceAndAnswerTheSummaryKeys)
 {
-    home.record(bills, T::Deposit, "100", May1, nullptr, 1);
+    home.record(bills, T::Deposit, "100", May1, nullptr, ClearedState::Cleared);
     home.record(bills, T::Withdrawal, "30", May1);
     EnvelopeProxy *proxy = bills->moneyProxy();
     ASSERT_NE(proxy, nullptr);

@@ -24,7 +24,7 @@ class ReportCopyBalance : public ::testing::Test
 protected:
     ReportCopyBalance()
     {
-        home.record(bills, T::Deposit, "900", Jan5, nullptr, 1);
+        home.record(bills, T::Deposit, "900", Jan5, nullptr, ClearedState::Cleared);
         moved = home.record(bills, T::Transfer, "120.40", Jan9, food);
         home.record(food, T::Withdrawal, "33.33", Jan9);
         home.context->processPendingChanges();

@@ -199,12 +199,42 @@ TEST(TransactionEdit, ClearingByTheCheckBoxAndMovingTheDate)
     ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
     T *t = ledger.make("pay", main, Type::Deposit, 10);
     t->setValue(1, "clearedByInterface");
-    EXPECT_EQ(t->cleared(), 1);
+    EXPECT_EQ(t->cleared(), ClearedState::Cleared);
     EXPECT_EQ(t->value("clearedByInterface").toInt(), 1);
     ledger.document.chartsMayNeedRefresh = false;
     t->setValue(QDate(2026, 5, 1), "date");
     EXPECT_EQ(t->date(), QDate(2026, 5, 1));
     EXPECT_TRUE(ledger.document.chartsMayNeedRefresh);
+}
+
+// The document keeps the integer: the typed accessors write and read that same integer, both
+// ways, and what the balances count as cleared follows it.
+TEST(TransactionEdit, TheClearedStateIsStoredAsItsInteger)
+{
+    const struct
+    {
+        ClearedState state;
+        int stored;
+        bool countsAsCleared;
+    } cases[] = {{ClearedState::Mixed, -1, true},
+                 {ClearedState::NotCleared, 0, false},
+                 {ClearedState::Cleared, 1, true}};
+    for (const auto &c : cases) {
+        Ledger ledger;
+        ManagedBudgetObject *main = ledger.home.account("Checking", 0)->primaryBudget();
+        T *t = ledger.make("pay", main, Type::Deposit, 10);
+        t->setCleared(c.state);
+        EXPECT_EQ(t->value("cleared").toLongLong(), c.stored) << c.stored;
+        EXPECT_EQ(t->value("clearedByInterface").toLongLong(), c.stored) << c.stored;
+        ledger.context().processPendingChanges();
+        main->recalculateAuditedBalance();
+        EXPECT_EQ(main->unfilteredCachedBalanceInfo()->clearedBalance,
+                  c.countsAsCleared ? Decimal(10) : Decimal())
+            << c.stored;
+        t->setCleared(ClearedState::NotCleared);
+        t->setValue(QVariant::fromValue(qint64(c.stored)), "cleared");
+        EXPECT_EQ(t->cleared(), c.state) << c.stored;
+    }
 }
 
 } // namespace

@@ -30,7 +30,7 @@ TEST_F(TransactionRecords, BankWithdrawalQif)
     ManagedAccountObject *checking = ledger.home.account("Checking", 0);
     ManagedBudgetObject *groceries = ledger.budget(checking, "Groceries");
     T *shop = ledger.make("Weekly shop", groceries, Type::Withdrawal, Decimal::parse(u"25.50"));
-    shop->setCleared(1);
+    shop->setCleared(ClearedState::Cleared);
     shop->setCheckNumber(1042);
     shop->setMemo(QString::fromUtf8("corner shop caf\xc3\xa9"));
     EXPECT_EQ(shop->qifString(), golden("withdrawal.qif"));
@@ -41,7 +41,7 @@ TEST_F(TransactionRecords, CardQifWithSplitsSignedLikeTheTotalAndFieldsOnOneLine
     ManagedDebtObject *card = ledger.home.debt("Card", true);
     ManagedEnvelopeObject *item = card->envelopes().first();
     T *charge = ledger.make("DIY store", item, Type::Charge, 60);
-    charge->setCleared(-1); // mixed is not written as cleared
+    charge->setCleared(ClearedState::Mixed); // mixed is not written as cleared
     charge->setCheckNumber(0);
     charge->setMemo("first line\nsecond line");
     for (auto [name, amount] : {std::pair{"Hardware", 45}, std::pair{"Paint", 15}}) {
@@ -63,7 +63,7 @@ TEST_F(TransactionRecords, ExportRowsGolden)
                           QDate(2026, 4, 1));
     paid->setCreator(rent);
     paid->setCheckNumber(311);
-    paid->setCleared(-1);
+    paid->setCleared(ClearedState::Mixed);
     T *moved = ledger.make("Save\tup", main, Type::Transfer, 40, fun, false, QDate(2026, 4, 2));
     T *bare = ledger.make({}, fun, Type::Deposit, 0, nullptr, false, QDate(2026, 4, 3));
     bare->setValue(QVariant(), "name");

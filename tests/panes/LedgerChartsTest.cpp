@@ -231,13 +231,14 @@ TEST_F(LedgerChartsFixture, AClickNarrowsTheTransactionFilterToThreeDays)
 TEST_F(LedgerChartsFixture, TotalsByNameCountMoneyCrossingTheSelection)
 {
     const QDate day(2026, 3, 6);
-    h.record(h.groceries, Type::Withdrawal, "40", day, nullptr, 0, nullptr, "Market");
-    h.record(h.groceries, Type::Withdrawal, "60", day, nullptr, 0, nullptr, "Market");
-    h.record(h.groceries, Type::Deposit, "20", day, nullptr, 0, nullptr, "Market");
-    h.record(h.rent, Type::Transfer, "25", day, h.groceries, 0, nullptr, "Top up");
-    h.record(h.groceries, Type::Transfer, "15", day, h.rent, 0, nullptr, "Lend");
-    h.record(h.groceries, Type::Transfer, "5", day, h.primary(h.checking), 0, nullptr, "Inside");
-    h.record(h.primary(h.checking), Type::Deposit, "9", day, nullptr, 0, nullptr, "");
+    h.record(h.groceries, Type::Withdrawal, "40", day, nullptr, ClearedState::NotCleared, nullptr, "Market");
+    h.record(h.groceries, Type::Withdrawal, "60", day, nullptr, ClearedState::NotCleared, nullptr, "Market");
+    h.record(h.groceries, Type::Deposit, "20", day, nullptr, ClearedState::NotCleared, nullptr, "Market");
+    h.record(h.rent, Type::Transfer, "25", day, h.groceries, ClearedState::NotCleared, nullptr, "Top up");
+    h.record(h.groceries, Type::Transfer, "15", day, h.rent, ClearedState::NotCleared, nullptr, "Lend");
+    h.record(h.groceries, Type::Transfer, "5", day, h.primary(h.checking), ClearedState::NotCleared, nullptr,
+             "Inside");
+    h.record(h.primary(h.checking), Type::Deposit, "9", day, nullptr, ClearedState::NotCleared, nullptr, "");
 
     struct Expected
     {

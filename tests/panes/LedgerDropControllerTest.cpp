@@ -256,7 +256,7 @@ TEST_F(LedgerDrops, UnclearedTransactionsMoveIntoTheEnvelopeTheyAreDroppedOn)
     T *coffee = record("Coffee", checking->primaryBudget(), Type::Withdrawal, "4", QDate(2026, 3, 3));
     T *lunch = record("Lunch", checking->primaryBudget(), Type::Withdrawal, "11", QDate(2026, 3, 4));
     T *cleared = record("Rent", checking->primaryBudget(), Type::Withdrawal, "900", QDate(2026, 3, 1));
-    cleared->setCleared(1);
+    cleared->setCleared(ClearedState::Cleared);
     context->processPendingChanges();
     EXPECT_FALSE(views.controller->transactionDragData({coffee, cleared})) << "a cleared one stops the drag";
 

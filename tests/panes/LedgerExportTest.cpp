@@ -16,7 +16,7 @@ struct LedgerExportTest : LedgerBook
     LedgerExportTest()
     {
         pay = record("Pay", checking->primaryBudget(), Type::Deposit, "2000", QDate(2026, 3, 1));
-        pay->setCleared(1);
+        pay->setCleared(ClearedState::Cleared);
         topUp =
             record("Top up", checking->primaryBudget(), Type::Transfer, "300", QDate(2026, 3, 2), groceries);
         shop = record("Weekly shop", groceries, Type::Withdrawal, "82.40", QDate(2026, 3, 5));

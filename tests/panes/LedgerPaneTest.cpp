@@ -1,6 +1,8 @@
 #include "LedgerFixture.h"
 
 #include "document/GradientBarView.h"
+#include "finance/ManagedDebtObject.h"
+#include "finance/ManagedLineItem.h"
 #include "finance/MoneyProxy.h"
 #include "panes/ArrayController.h"
 #include "panes/DebtViewController.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTableWidget>
 
@@ -250,4 +253,45 @@ TEST_F(LedgerPane, ALineItemAddedToADebtShowsInTheOutlineAtOnce)
         QCoreApplication::processEvents();
         EXPECT_EQ(tree.rowCount(rowNamed(ledger, name)), c.childrenAfter) << c.debt << " after the redo";
     }
+}
+
+// The outline hears of a debt's line items as they come and go and as their balances change, as
+// it hears of an account's budgets, without waiting for the next pass over the whole document.
+TEST_F(LedgerPane, TheOutlineHearsOfADebtsLineItemsWithoutWaitingForTheNextPass)
+{
+    LedgerViewController ledger(*document);
+    show(ledger);
+    BudgetTreeController &tree = *ledger.budgetTreeController();
+    const QModelIndex row = rowNamed(ledger, QStringLiteral("Store Card"));
+    auto *card =
+        dynamic_cast<ManagedDebtObject *>(BudgetTreeController::proxyOf(tree.nodeAt(row))->paymentSource());
+    ASSERT_TRUE(card);
+    ASSERT_EQ(tree.rowCount(row), 0) << "a debt of one line item shows none";
+    const QString before = tree.index(row.row(), 1).data().toString();
+
+    auto *item = static_cast<ManagedLineItem *>(context->insertNewObject(DataModel::LineItem));
+    item->setName(QStringLiteral("Cash advance"));
+    card->addEnvelopesObject(item);
+    EXPECT_EQ(tree.rowCount(row), 2) << "the new line item and the first";
+
+    QSignalSpy changed(&tree, &QAbstractItemModel::dataChanged);
+    item->setAdjustingBalance(Decimal(500));
+    context->processPendingChanges();
+    const auto debtRowChanged = [&] {
+        for (const QList<QVariant> &arguments : changed) {
+            const QModelIndex first = arguments.at(0).toModelIndex();
+            if (!first.parent().isValid() && first.row() == row.row())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(debtRowChanged()) << "the debt's balance is redrawn";
+    EXPECT_NE(tree.index(row.row(), 1).data().toString(), before);
+
+    changed.clear();
+    card->removeEnvelopesObject(item);
+    EXPECT_EQ(tree.rowCount(row), 0);
+    context->processPendingChanges();
+    EXPECT_TRUE(debtRowChanged()) << "the debt's balance is redrawn without the line item";
+    EXPECT_EQ(tree.index(row.row(), 1).data().toString(), before);
 }

@@ -25,7 +25,7 @@ struct LedgerSearch : LedgerBook
     {
         ManagedEnvelopeObject *primary = checking->primaryEnvelope();
         const auto cleared = [this](T *t) {
-            t->setCleared(1);
+            t->setCleared(ClearedState::Cleared);
             t->setNewlyAdded(false);
         };
         cleared(record(QStringLiteral("Groceries at O'Brien's"), groceries, Type::Withdrawal, "12.50",

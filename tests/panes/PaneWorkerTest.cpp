@@ -172,3 +172,35 @@ TEST_F(PaneWorkers, AFailureSaysWhatWentWrong)
         }
     }
 }
+
+TEST_F(PaneWorkers, LeavingAPaneStopsItsWorkOnlyOnceTheUserLetsItGo)
+{
+    auto document = untitled();
+    PaneWorker worker(*document);
+    const struct
+    {
+        bool underWay;
+        bool letGo;
+        bool mayLeave;
+        int asked;
+        int stopped;
+    } cases[] = {
+        {false, false, true, 0, 0}, // nothing to abandon: no question
+        {true, false, false, 1, 0},
+        {true, true, true, 1, 1},
+    };
+    for (const auto &c : cases) {
+        int asked = 0;
+        int stopped = 0;
+        worker.setTerminateQuestion([&] {
+            ++asked;
+            return c.letGo;
+        });
+        EXPECT_EQ(worker.mayLeave(c.underWay, QStringLiteral("Terminate?"),
+                                  QStringLiteral("Leaving stops it"), [&] { ++stopped; }),
+                  c.mayLeave)
+            << c.underWay << c.letGo;
+        EXPECT_EQ(asked, c.asked) << c.underWay << c.letGo;
+        EXPECT_EQ(stopped, c.stopped) << c.underWay << c.letGo;
+    }
+}

@@ -55,6 +55,29 @@ TEST_F(TreeControllers, ShowRootsInOrderAndFollowTheirChildrenRowByRow)
     EXPECT_EQ(resets.count(), 0);
 }
 
+// Rows that were there before the columns (or the sort) were chosen follow the keys those show,
+// as rows that come later do.
+TEST_F(TreeControllers, RowsFromBeforeTheColumnsWereChosenFollowThem)
+{
+    TreeController tree(context, document.get());
+    tree.setContent("Account", "envelopes");
+    tree.setColumns({ListColumn("name", "Name", {}, true), ListColumn("liquid", "Liquid")});
+    const QModelIndex row = tree.indexOfNode(checking);
+    ASSERT_TRUE(row.isValid());
+    QSignalSpy changed(&tree, &QAbstractItemModel::dataChanged);
+    struct Case
+    {
+        const char *key;
+        QVariant value;
+    } cases[] = {{"name", QStringLiteral("Joint Checking")}, {"liquid", false}};
+    for (const Case &c : cases) {
+        changed.clear();
+        checking->setValue(c.value, QString::fromLatin1(c.key));
+        ASSERT_FALSE(changed.isEmpty()) << c.key;
+        EXPECT_EQ(changed.first().at(0).toModelIndex().row(), row.row()) << c.key;
+    }
+}
+
 TEST_F(TreeControllers, HeaderClicksCycleAndAnEmptySortIsTheDefault)
 {
     TreeController tree(context, document.get());

@@ -345,9 +345,9 @@ TEST_F(KeyReads, FundingSourceKeysAnswerWhatTheAccessorsAnswer)
 TEST_F(KeyReads, TransactionKeysAnswerWhatTheAccessorsAnswer)
 {
     ManagedLineItem *loanItem = owing->sortedEnvelopes().first();
-    ManagedTransactionObject *payment =
-        home.record(home.checking->primaryBudget(), TransactionType::Payment, "150",
-                    StoredRunHousehold::FirstDue, loanItem, 0, nullptr, QStringLiteral("Loan payment"), true);
+    ManagedTransactionObject *payment = home.record(
+        home.checking->primaryBudget(), TransactionType::Payment, "150", StoredRunHousehold::FirstDue,
+        loanItem, ClearedState::NotCleared, nullptr, QStringLiteral("Loan payment"), true);
     payment->setEscrowAmount(Decimal(20));
     ManagedTransactionObject *deposit = home.record(home.checking->primaryBudget(), TransactionType::Deposit,
                                                     "75", StoredRunHousehold::Opened);
@@ -403,7 +403,8 @@ template <class Table, class Item> void expectTableHolds(const Table &table, Ite
 }
 
 // The same for an outline row, which stores nothing: every key it declares answers its getter.
-template <class Table, class Proxy> void expectRowTableHolds(const Table &table, Proxy *row, const char *state)
+template <class Table, class Proxy>
+void expectRowTableHolds(const Table &table, Proxy *row, const char *state)
 {
     ASSERT_NE(row, nullptr) << state;
     for (const auto &key : table.keys()) {
@@ -486,7 +487,8 @@ TEST_F(KeyReads, BalancesSetByKeyAreRecordedAsAdjustments)
         {"debt", card, [&] { return card->balance(); }, "300"},
     };
     for (const auto &c : cases) {
-        c.object->setValue(QVariant::fromValue(StoredRunHousehold::d(c.wanted)), QStringLiteral("adjustingBalance"));
+        c.object->setValue(QVariant::fromValue(StoredRunHousehold::d(c.wanted)),
+                           QStringLiteral("adjustingBalance"));
         home.context->processPendingChanges();
         EXPECT_EQ(c.balance(), StoredRunHousehold::d(c.wanted)) << c.state;
         EXPECT_EQ(c.object->value(QStringLiteral("adjustingBalance")).value<Decimal>(),

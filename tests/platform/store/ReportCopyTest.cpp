@@ -114,6 +114,10 @@ const Edit Edits[] = {
          c.deleteObject(named(c, "Item", "title", "c"));
          c.processPendingChanges();
      }},
+    {"an unsaved object deleted", false,
+     [](ObjectContext &c) { c.deleteObject(named(c, "Item", "title", "new")); }},
+    {"an unsaved object deleted", true,
+     [](ObjectContext &c) { c.deleteObject(named(c, "Item", "title", "new")); }},
     {"a rollback", false, [](ObjectContext &c) { c.rollback(); }},
     {"a rollback", true, [](ObjectContext &c) { c.rollback(); }},
     {"an undo", false, [](ObjectContext &c) { c.undoManager()->undo(); }},
@@ -129,12 +133,9 @@ const Edit Edits[] = {
      }},
 };
 
-} // namespace
-
-TEST(ReportCopy, NeitherSideSeesTheOthersEditsMadeAfterTheCopy)
+// Saved: Ann with items a, b, c; Bob with item d.
+void writeSeed(const QString &seedPath)
 {
-    QTemporaryDir dir;
-    const QString seedPath = dir.filePath(str("seed.cvl3"));
     {
         // Saved: Ann with items a, b, c; Bob with item d.
         ObjectContext seed(testModel());
@@ -151,23 +152,40 @@ TEST(ReportCopy, NeitherSideSeesTheOthersEditsMadeAfterTheCopy)
         Error error;
         ASSERT_TRUE(seed.saveAs(seedPath, &error));
     }
+}
+
+// The seed opened, with what is unsaved when it is copied: an edit (undoable), a transient value,
+// a new object, a deletion.
+std::unique_ptr<ObjectContext> openEdited(const QString &path)
+{
+    Error error;
+    std::unique_ptr<ObjectContext> main = ObjectContext::openDocument(testModel(), path, &error);
+    if (!main)
+        return nullptr;
+    named(*main, "Owner", "name", "Ann")->setValue(str("Anna"), str("name"));
+    named(*main, "Owner", "name", "Anna")->setValue(str("seen"), str("scratch"));
+    ManagedObject *fresh = main->insertNewObject(str("Item"));
+    fresh->setValue(str("new"), str("title"));
+    fresh->setValue(QVariant::fromValue(named(*main, "Owner", "name", "Anna")), str("owner"));
+    main->deleteObject(named(*main, "Item", "title", "d"));
+    main->processPendingChanges();
+    return main;
+}
+
+} // namespace
+
+TEST(ReportCopy, NeitherSideSeesTheOthersEditsMadeAfterTheCopy)
+{
+    QTemporaryDir dir;
+    const QString seedPath = dir.filePath(str("seed.cvl3"));
+    writeSeed(seedPath);
     int round = 0;
     for (const Edit &edit : Edits) {
         const std::string label = std::string(edit.what) + (edit.onCopy ? " in the copy" : " in the source");
         const QString path = dir.filePath(str("doc%1.cvl3").arg(++round));
         ASSERT_TRUE(QFile::copy(seedPath, path));
-        Error error;
-        std::unique_ptr<ObjectContext> main = ObjectContext::openDocument(testModel(), path, &error);
+        std::unique_ptr<ObjectContext> main = openEdited(path);
         ASSERT_TRUE(main);
-        // Unsaved when copied: an edit (undoable), a transient value, a new object, a deletion.
-        named(*main, "Owner", "name", "Ann")->setValue(str("Anna"), str("name"));
-        named(*main, "Owner", "name", "Anna")->setValue(str("seen"), str("scratch"));
-        ManagedObject *fresh = main->insertNewObject(str("Item"));
-        fresh->setValue(str("new"), str("title"));
-        fresh->setValue(QVariant::fromValue(named(*main, "Owner", "name", "Anna")), str("owner"));
-        main->deleteObject(named(*main, "Item", "title", "d"));
-        main->processPendingChanges();
-
         std::unique_ptr<ObjectContext> copy = main->cloneForReport();
         ObjectContext &edited = edit.onCopy ? *copy : *main;
         ObjectContext &other = edit.onCopy ? *main : *copy;
@@ -176,5 +194,39 @@ TEST(ReportCopy, NeitherSideSeesTheOthersEditsMadeAfterTheCopy)
         edit.make(edited);
         EXPECT_NE(contents(edited), editedBefore) << label << ": the edit changed nothing";
         EXPECT_EQ(contents(other), before) << label;
+    }
+}
+
+// A copy finds its objects by id however it was changed first: what it holds under its ids or
+// their saved successors, and nothing under the id of an object that left it.
+TEST(ReportCopy, FindsItsObjectsByIdAfterAnyFirstEdit)
+{
+    QTemporaryDir dir;
+    const QString seedPath = dir.filePath(str("seed.cvl3"));
+    writeSeed(seedPath);
+    int round = 0;
+    for (const Edit &edit : Edits) {
+        if (!edit.onCopy)
+            continue;
+        const QString path = dir.filePath(str("doc%1.cvl3").arg(++round));
+        ASSERT_TRUE(QFile::copy(seedPath, path));
+        std::unique_ptr<ObjectContext> main = openEdited(path);
+        ASSERT_TRUE(main);
+        std::unique_ptr<ObjectContext> copy = main->cloneForReport();
+        QList<ObjectId> before;
+        for (ManagedObject *object : main->registeredObjects() + main->deletedObjects())
+            before.append(object->objectId());
+        edit.make(*copy);
+        const QList<ManagedObject *> held = copy->registeredObjects() + copy->deletedObjects();
+        for (const ObjectId &id : before) {
+            ManagedObject *expected = nullptr;
+            for (ManagedObject *object : held)
+                if (object->objectId() == id)
+                    expected = object;
+            EXPECT_EQ(copy->objectWithId(id), expected) << edit.what << ": " << id.toString().toStdString();
+        }
+        for (ManagedObject *object : held)
+            EXPECT_EQ(copy->objectWithId(object->objectId()), object)
+                << edit.what << ": " << object->objectId().toString().toStdString();
     }
 }
