@@ -195,8 +195,18 @@ const KeyTable<RepeatDateObject> &RepeatDateObject::keyTable()
          [](RepeatDateObject &r, const QVariant &v) { r.setCustomRepeatRule(v.toInt()); }, false},
         {EndsKey.name(), nullptr, [](RepeatDateObject &r, const QVariant &v) { r.setEnds(v.toInt()); },
          false},
+        {RepeatRuleTitleKey,
+         [](const RepeatDateObject &r) { return QVariant(r.repeatRules().value(r.repeatRule())); }, nullptr},
     };
     return table;
+}
+
+QVariant RepeatDateObject::value(const QString &key) const
+{
+    QVariant result;
+    if (keyTable().read(*this, key, result))
+        return result;
+    return ManagedCorvalenObject::value(key);
 }
 
 void RepeatDateObject::setValue(const QVariant &value, const QString &key)

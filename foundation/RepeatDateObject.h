@@ -22,6 +22,8 @@ class RepeatDateObject : public ManagedCorvalenObject, public RepeatHooks
 public:
     static inline const PropertyKey NextDateKey{"nextDate"};
     static inline const PropertyKey RepeatRuleKey{"repeatRule"};
+    // Derived: the title of the item's rule as its repeat menu shows it ("Every month on the 2nd").
+    static inline const QString RepeatRuleTitleKey = QStringLiteral("repeatRuleTitle");
     static inline const PropertyKey CustomRepeatRuleKey{"customRepeatRule"};
     static inline const PropertyKey RepeatMultiplierKey{"repeatMultiplier"};
     static inline const PropertyKey DaysOfWeekKey{"daysOfWeek"};
@@ -78,6 +80,7 @@ public:
 
     // Setting a rule field by key runs the same edit as its setter.
     static const KeyTable<RepeatDateObject> &keyTable();
+    QVariant value(const QString &key) const override;
     void setValue(const QVariant &value, const QString &key) override;
     // The next date and the masks must fit the rule; a two-digit year or an empty mask is replaced.
     bool validateValue(QVariant &value, const QString &key, Error *error) override;

@@ -26,7 +26,7 @@ public:
         if (!contains(column))
             return {};
         const ListColumn &shown = m_columns[column];
-        return shown.dataForRole(role, readsValue(role) ? read(shown.keyPath) : QVariant());
+        return shown.dataForRole(role, readsValue(role) ? read(shown.keyPathForRole(role)) : QVariant());
     }
     // The title, and the key path a click sorts by (none for a column that does not sort);
     // nothing for other roles. Nullopt outside the columns: the model answers its default.

@@ -2,7 +2,6 @@
 
 #include "document/CorvalenDocument.h"
 #include "foundation/RepeatDateObject.h"
-#include "foundation/repeat/RepeatTitles.h"
 #include "panes/ArrayController.h"
 #include "platform/CurrencyFormatter.h"
 #include "platform/Error.h"
@@ -11,6 +10,7 @@
 #include "platform/store/ObjectContext.h"
 #include "widgets/ColoredTableView.h"
 #include "widgets/MoneyCellDelegate.h"
+#include "widgets/ObjectItemRoles.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -118,7 +118,8 @@ ViewController::ExportTable ListPaneController::exportTable(const QString &entit
     for (ManagedObject *object : m_controller->arrangedObjects()) {
         QStringList cells;
         for (const ListColumn &column : columns)
-            cells << column.textForValue(object->valueForKeyPath(column.keyPath));
+            cells << column.textForValue(
+                object->valueForKeyPath(column.keyPathForRole(ObjectItemRoles::CopyTextRole)));
         table.rows << cells;
     }
     return table;
@@ -236,10 +237,9 @@ ListColumn ListPaneController::dateColumn(const QString &keyPath, const QString 
 
 ListColumn ListPaneController::repeatRuleColumn()
 {
-    return ListColumn(RepeatDateObject::RepeatRuleKey.name(), QStringLiteral("Repeats"),
-                      [](const QVariant &value) {
-                          const QStringList titles = RepeatTitles::repeatRules(RepeatRule());
-                          const int rule = value.toInt();
-                          return rule >= 0 && rule < titles.size() ? titles.at(rule) : QString();
-                      });
+    // The rule's value edits and sorts; the cell shows the item's own title of it, with its day.
+    ListColumn column(RepeatDateObject::RepeatRuleKey.name(), QStringLiteral("Repeats"),
+                      [](const QVariant &title) { return title.toString(); });
+    column.textKeyPath = RepeatDateObject::RepeatRuleTitleKey;
+    return column;
 }

@@ -12,6 +12,12 @@ QString ListColumn::textForValue(const QVariant &value) const
     return ValueDescription::text(value);
 }
 
+const QString &ListColumn::keyPathForRole(int role) const
+{
+    const bool text = role == Qt::DisplayRole || role == ObjectItemRoles::CopyTextRole;
+    return text && !textKeyPath.isEmpty() ? textKeyPath : keyPath;
+}
+
 QVariant ListColumn::dataForRole(int role, const QVariant &value) const
 {
     switch (role) {

@@ -13,6 +13,9 @@ struct ListColumn
 
     QString keyPath;
     QString title;
+    // The key path whose value a cell shows and copies as text, when that is not the column's own
+    // value (which edits and sorts still use); empty: the column's own.
+    QString textKeyPath;
     Formatter formatter;
     bool editable = false;
     bool sortable = true;
@@ -31,4 +34,6 @@ struct ListColumn
     // What a list cell answers for a display, copy, edit, value or alignment role, given the
     // column's value read from the row's object; other roles answer nothing.
     QVariant dataForRole(int role, const QVariant &value) const;
+    // The key path a role reads from the row's object.
+    const QString &keyPathForRole(int role) const;
 };

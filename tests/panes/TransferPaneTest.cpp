@@ -1,6 +1,8 @@
 #include "PaneEditing.h"
 #include "finance/ManagedAccountObject.h"
 #include "finance/ManagedTransferObject.h"
+#include "foundation/repeat/RepeatRule.h"
+#include "panes/ArrayController.h"
 #include "foundation/DataModel.h"
 #include "panes/TransferViewController.h"
 #include "platform/CurrencyFormatter.h"
@@ -91,6 +93,17 @@ TEST_F(TransferPane, EntersATransferBetweenTwoAccounts)
     const ViewController::ExportTable table = pane.exportTable(QStringLiteral("Transfer"));
     ASSERT_EQ(table.rows.size(), 1);
     EXPECT_EQ(table.rows[0].last(), QStringLiteral("Savings"));
+    // The rule shows as the item's own title, with its day, in the list and in the export.
+    transfer->setNextDate(QDate(2027, 1, 2));
+    transfer->setRepeatRule(RepeatRule::EveryMonth);
+    ArrayController *list = pane.associatedObjectsController();
+    const int repeats = list->columnForKeyPath(QStringLiteral("repeatRule"));
+    ASSERT_GE(repeats, 0);
+    EXPECT_EQ(list->data(list->index(0, repeats), Qt::DisplayRole).toString(),
+              QStringLiteral("Every month on the 2nd"));
+    EXPECT_EQ(list->data(list->index(0, repeats), Qt::EditRole).toInt(), int(RepeatRule::EveryMonth));
+    EXPECT_EQ(pane.exportTable(QStringLiteral("Transfer")).rows[0].at(repeats),
+              QStringLiteral("Every month on the 2nd"));
     EXPECT_TRUE(pane.view()->grab().save(path(QStringLiteral("transfers.png"))));
 }
 
